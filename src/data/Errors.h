@@ -1,0 +1,31 @@
+#pragma once
+// The exceptions of the system. Everything that leaves an export or reaches
+// the error display derives from std::exception; what() is UTF-8 text that
+// never carries a password.
+#include <QString>
+#include <stdexcept>
+
+class R08Error : public std::runtime_error {
+public:
+    explicit R08Error(const QString &message)
+        : std::runtime_error(message.toStdString()) {}
+    QString message() const { return QString::fromUtf8(what()); }
+};
+
+// A statement or connection failed; the text is the database's message.
+class DatabaseError : public R08Error {
+public:
+    using R08Error::R08Error;
+};
+
+// A text that should have been a number or a date was not.
+class ConvertError : public R08Error {
+public:
+    using R08Error::R08Error;
+};
+
+// Ends a user action without any message (the guard swallows it).
+class SilentAbort : public std::exception {
+public:
+    const char *what() const noexcept override { return "silent abort"; }
+};

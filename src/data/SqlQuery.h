@@ -1,0 +1,46 @@
+#pragma once
+// A statement on the library's connection. Its text is a list of lines, because
+// callers edit it line by line (marker comments, IN-lists); parameters are
+// written :name in the text and matched without regard to case.
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+class DbConnection;
+
+class SqlQuery {
+public:
+    // nullptr means Global_Library->DBXConnection, looked up at run time.
+    explicit SqlQuery(DbConnection *connection = nullptr);
+
+    DbConnection *connection() const;
+
+    QStringList &sql() { return lines_; }
+    const QStringList &sql() const { return lines_; }
+    void setSql(const QStringList &lines) { lines_ = lines; }
+    void setSqlText(const QString &text); // split at CR LF, CR or LF
+    QString text() const;                 // the lines joined by '\n'
+
+    // Binds :name (any letter case). Values keep their type: int/double,
+    // QDate/QDateTime, QString; a null QVariant binds NULL.
+    void setParam(const QString &name, const QVariant &value);
+    QVariant param(const QString &name) const;
+    bool hasParam(const QString &name) const;
+    void clearParams();
+
+    // Runs a statement that returns no rows. Opens the connection first when
+    // it is closed. Throws DatabaseError with the database's message.
+    void execute();
+    // Runs a SELECT; the result is positioned before its first row.
+    // Throws DatabaseError.
+    QSqlQuery run();
+
+    // Statements run through any SqlQuery since the process started (benchmarks).
+    static qint64 statementCount();
+
+private:
+    DbConnection *connection_;
+    QStringList lines_;
+    QVector<QPair<QString, QVariant>> params_;
+};
