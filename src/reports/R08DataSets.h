@@ -1,0 +1,109 @@
+#pragma once
+// The eight read-only data sets of the chilling-room mapping report and the
+// lists they read from the scratch table. The SQL texts are kept as lines
+// because the run edits them line by line (room IN-lists, marker comments).
+//
+// Who opens what:
+//   OpenLinhaProducao()   form show (production-line combo box)
+//   OpenRelatorio()       the run: one row per room
+//   OpenClassifiedData()  the run: the half-carcasses of every room in ONE fetch,
+//                         linked to cds_Relatorio on ID_CAMARA (the master link
+//                         shows the current room's rows; never reopened per room)
+//   OpenResumo()          the run: summary, optional room filter spliced in
+//   OpenLotesForRoom()    when a room header is produced: the lots of the room
+//                         of cds_Relatorio's current row
+//   FillLegendLists() + ReopenLegends()   when the summary's totals are produced
+#include "DataSet.h"
+#include "SqlQuery.h"
+
+#include <QDate>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+// The report's filter state (read by the template and the run).
+struct R08Filters {
+    bool ImprimiDataEmissao = false;   // footer prints "Emissão:" and the print date-time
+    int considerar_carcaca_A_AB = 0;   // non-zero: the company counts half-carcasses
+    qint16 filtrarProcedencia = 0;     // 1 when list 3 (destinations) is in force
+    qint16 filtrarLote = 0;            // 1 when list 4 (lots) is in force
+    QString listaProcedenciaFiltro = QStringLiteral("<Todas>");
+    QString listaLoteFiltro = QStringLiteral("<Todas>");
+    bool exibirConformePara = true;    // chkExibirConformePara
+    bool exibirAssinatura = false;     // chkExibirAssinatura
+
+    // Query parameters of the run.
+    double idLinhaProducao = 0;        // ID_LINHA_PRODUCAO
+    QDate dataAbate;                   // DATA_ABATE; null = empty date editor
+};
+
+// Splits a comma separated text the way the legend lists need it: comma
+// delimiter, blanks (codes 1..32) also separate, double quote as quote
+// character (a doubled quote inside stands for one). "12, 15" -> {12, 15};
+// "1,,2" -> {1, "", 2}; a trailing comma adds one empty piece.
+QStringList splitLegendText(const QString &text);
+
+class R08DataSets : public QObject {
+    Q_OBJECT
+public:
+    explicit R08DataSets(QObject *parent = nullptr);
+    ~R08DataSets() override;
+
+    // Design-time SQL texts (PostgreSQL), as lines.
+    static QStringList sqlLinhaProducao();
+    static QStringList sqlRelatorio();
+    static QStringList sqlClassificado();
+    static QStringList sqlResumo();
+    static QStringList sqlLotes();
+    static QStringList sqlLegenda();
+    static QStringList sqlLegendaAnomalias();
+    static QStringList sqlConformePara();
+
+    // Queries (text + parameters) ...
+    SqlQuery Q_Relatorio;
+    SqlQuery Q_Classificado;
+    SqlQuery Q_Resumo;
+    SqlQuery Q_Lotes;
+    SqlQuery Q_Legenda;
+    SqlQuery Q_LegendaAnomallias;
+    SqlQuery Q_ConformePara;
+    SqlQuery Q_LinhaProducao;
+
+    // ... and their in-memory data sets (owned by this object).
+    DataSet *cds_Relatorio;
+    DataSet *cds_classificado;
+    DataSet *cds_Resumo;
+    DataSet *cds_lotes;
+    DataSet *cds_Legenda;
+    DataSet *cds_LegendaAnomalias;
+    DataSet *cds_ConformePara;
+    DataSet *cds_LinhaProducao;
+
+    R08Filters filters;
+    // Kept design-time texts; the run rebuilds both queries from them.
+    QStringList sqlResumoOriginal;
+    QStringList sqlClassificadoOriginal;
+
+    // Opens cds_LinhaProducao (lines of the session's company first).
+    void OpenLinhaProducao();
+    // Sets Q_Relatorio's parameters from filters and opens cds_Relatorio.
+    void OpenRelatorio();
+    // One fetch of the half-carcasses of every room in cds_Relatorio,
+    // master-linked to it on ID_CAMARA, ordered ID_CAMARA;SEQ_LOTE;SEQUENCIA_ABATE;BANDA.
+    // Leaves cds_Relatorio on its first row.
+    void OpenClassifiedData();
+    // Rebuilds Q_Resumo from sqlResumoOriginal; roomCodeList (integers that
+    // passed conversion, "12,15") replaces the room marker when not blank.
+    void OpenResumo(const QString &roomCodeList);
+    // Re-queries cds_lotes for the room of cds_Relatorio's current row
+    // (ID_CAMARA, ID_LINHA_PRODUCAO, DATA_ABATE of that row, switches from filters).
+    void OpenLotesForRoom();
+    // Lists 5, 6 and 7 of the scratch table from the rows of cds_Resumo;
+    // leaves cds_Resumo after its last row.
+    void FillLegendLists();
+    // Close and reopen cds_Legenda, cds_LegendaAnomalias, cds_ConformePara.
+    void ReopenLegends();
+
+    // Closes every report data set (not the production-line list).
+    void closeReportData();
+};
