@@ -55,6 +55,7 @@ public:
     void setValue(const QVariant &value);
 
 private:
+    friend class DataSet;
     DataSet *owner_;
     int index_;
     QString name_;
@@ -129,6 +130,10 @@ signals:
 private:
     friend class DataSetField;
     void rebuildVisible();
+    void rebuildSorted();
+    void resolveLinks();
+    void followMaster();
+    void moveTo(int row, bool bof, bool eof);
     QVariant currentValue(int column) const;
 
     SqlQuery *query_ = nullptr;
@@ -145,4 +150,8 @@ private:
     DataSet *master_ = nullptr;
     QStringList masterFields_;
     QMetaObject::Connection masterConnection_;
+    QVector<QMetaObject::Connection> extraMasterConnections_;
+    QVector<int> sorted_;      // indices into rows_ in index order
+    QVector<int> sortColumns_; // columns of the index fields
+    QVector<int> linkColumns_; // this set's columns matched with masterFields_
 };

@@ -39,6 +39,14 @@ public:
     // Statements run through any SqlQuery since the process started (benchmarks).
     static qint64 statementCount();
 
+    // The :names of the text, in order of first appearance (quotes, comments
+    // and "::" casts skipped), each once.
+    QStringList paramNames() const;
+    // The text as sent to the server: every :name replaced by the SQL literal
+    // of its value (strings quoted with quotes doubled). Throws DatabaseError
+    // for a parameter without a value.
+    QString expandedText() const;
+
 private:
     DbConnection *connection_;
     QStringList lines_;

@@ -1,0 +1,290 @@
+#include "DbConnection.h"
+
+#include "Errors.h"
+
+#include <QAtomicInt>
+#include <QSqlError>
+
+namespace {
+QAtomicInt connectionSerial;
+
+QString quoteOption(const QString &value)
+{
+    // libpq value quoting: backslash and single quote escaped, value in quotes.
+    QString v = value;
+    v.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    v.replace(QLatin1Char('\''), QLatin1String("\\'"));
+    return QLatin1Char('\'') + v + QLatin1Char('\'');
+}
+}
+
+DbConnection::DbConnection(const QString &connectionName, QObject *parent)
+    : QObject(parent), name_(connectionName)
+{
+    qtName_ = QStringLiteral("%1#%2").arg(name_).arg(connectionSerial.fetchAndAddRelaxed(1) + 1);
+}
+
+DbConnection::~DbConnection()
+{
+    close();
+    if (QSqlDatabase::contains(qtName_))
+        QSqlDatabase::removeDatabase(qtName_);
+}
+
+void DbConnection::closeForChange()
+{
+    if (isOpen())
+        close();
+}
+
+void DbConnection::setDatabase(const QString &database)
+{
+    closeForChange();
+    database_ = database;
+}
+
+void DbConnection::setUserName(const QString &user)
+{
+    closeForChange();
+    user_ = user;
+}
+
+void DbConnection::setPassword(const QString &password)
+{
+    closeForChange();
+    password_ = password;
+}
+
+void DbConnection::setParam(const QString &name, const QString &value)
+{
+    closeForChange();
+    for (auto &p : params_) {
+        if (p.first.compare(name, Qt::CaseInsensitive) == 0) {
+            p.second = value;
+            return;
+        }
+    }
+    params_.append({name, value});
+}
+
+void DbConnection::removeParam(const QString &name)
+{
+    closeForChange();
+    params_.removeIf([&](const QPair<QString, QString> &p) {
+        return p.first.compare(name, Qt::CaseInsensitive) == 0;
+    });
+}
+
+QString DbConnection::param(const QString &name) const
+{
+    for (const auto &p : params_)
+        if (p.first.compare(name, Qt::CaseInsensitive) == 0)
+            return p.second;
+    return {};
+}
+
+bool DbConnection::hasParam(const QString &name) const
+{
+    for (const auto &p : params_)
+        if (p.first.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QStringList DbConnection::paramNames() const
+{
+    QStringList names;
+    for (const auto &p : params_)
+        names << p.first;
+    return names;
+}
+
+void DbConnection::copyParamsFrom(const DbConnection &other)
+{
+    closeForChange();
+    database_ = other.database_;
+    user_ = other.user_;
+    password_ = other.password_;
+    params_ = other.params_;
+}
+
+QString DbConnection::scrub(const QString &text) const
+{
+    if (password_.isEmpty())
+        return text;
+    QString out = text;
+    out.replace(password_, QStringLiteral("****"));
+    return out;
+}
+
+bool DbConnection::parseConnectionString(const QString &text,
+                                         QVector<QPair<QString, QString>> &out)
+{
+    out.clear();
+    const int n = text.size();
+    int i = 0;
+    auto skipSpace = [&] {
+        while (i < n && text.at(i).isSpace())
+            ++i;
+    };
+    while (true) {
+        skipSpace();
+        if (i >= n)
+            return true;
+        int keyStart = i;
+        while (i < n && text.at(i) != QLatin1Char('=') && !text.at(i).isSpace())
+            ++i;
+        QString key = text.mid(keyStart, i - keyStart);
+        skipSpace();
+        if (i >= n || text.at(i) != QLatin1Char('=') || key.isEmpty())
+            return false;
+        ++i; // '='
+        skipSpace();
+        QString value;
+        if (i < n && text.at(i) == QLatin1Char('\'')) {
+            ++i;
+            bool closed = false;
+            while (i < n) {
+                QChar c = text.at(i);
+                if (c == QLatin1Char('\\') && i + 1 < n) {
+                    value += text.at(i + 1);
+                    i += 2;
+                    continue;
+                }
+                if (c == QLatin1Char('\'')) {
+                    closed = true;
+                    ++i;
+                    break;
+                }
+                value += c;
+                ++i;
+            }
+            if (!closed)
+                return false;
+        } else {
+            while (i < n && !text.at(i).isSpace()) {
+                if (text.at(i) == QLatin1Char('\\') && i + 1 < n) {
+                    value += text.at(i + 1);
+                    i += 2;
+                    continue;
+                }
+                value += text.at(i);
+                ++i;
+            }
+        }
+        out.append({key, value});
+    }
+}
+
+QSqlDatabase DbConnection::configuredDatabase()
+{
+    QSqlDatabase db = QSqlDatabase::contains(qtName_)
+                          ? QSqlDatabase::database(qtName_, false)
+                          : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), qtName_);
+    if (!db.isValid())
+        throw DatabaseError(QStringLiteral("The PostgreSQL driver (QPSQL) is not available."));
+
+    QString host, dbName, options;
+    int port = -1;
+    if (database_.contains(QLatin1Char('='))) {
+        QVector<QPair<QString, QString>> pairs;
+        if (!parseConnectionString(database_, pairs))
+            throw DatabaseError(QStringLiteral("Invalid SERVER NAME: malformed connection string."));
+        QStringList extra;
+        for (const auto &p : pairs) {
+            const QString key = p.first.toLower();
+            if (key == QLatin1String("host") || key == QLatin1String("hostaddr")) {
+                if (key == QLatin1String("host") || host.isEmpty())
+                    host = p.second;
+                if (key == QLatin1String("hostaddr") && !host.isEmpty() && host != p.second)
+                    extra << QStringLiteral("hostaddr=") + quoteOption(p.second);
+            } else if (key == QLatin1String("port")) {
+                bool ok = false;
+                port = p.second.toInt(&ok);
+                if (!ok)
+                    throw DatabaseError(QStringLiteral("Invalid port in SERVER NAME: %1").arg(p.second));
+            } else if (key == QLatin1String("dbname")) {
+                dbName = p.second;
+            } else if (key == QLatin1String("password") || key == QLatin1String("user")) {
+                // The login comes from USER NAME and PASSWORD only.
+                continue;
+            } else {
+                extra << p.first + QLatin1Char('=') + quoteOption(p.second);
+            }
+        }
+        options = extra.join(QLatin1Char(' '));
+    } else {
+        dbName = database_;
+    }
+    db.setHostName(host);
+    db.setPort(port);
+    db.setDatabaseName(dbName);
+    db.setUserName(user_);
+    db.setPassword(password_);
+    db.setConnectOptions(options);
+    return db;
+}
+
+void DbConnection::open()
+{
+    if (isOpen() || connecting_)
+        return;
+    connecting_ = true;
+    struct Reset {
+        bool &flag;
+        ~Reset() { flag = false; }
+    } reset{connecting_};
+
+    if (beforeConnect)
+        beforeConnect(*this);
+    QSqlDatabase db = configuredDatabase();
+    if (!db.open()) {
+        const QSqlError err = db.lastError();
+        QString msg = err.databaseText().trimmed();
+        if (msg.isEmpty())
+            msg = err.text().trimmed();
+        if (msg.isEmpty())
+            msg = QStringLiteral("Unable to connect to the database.");
+        db.close();
+        db.setPassword(QString());
+        throw DatabaseError(scrub(msg));
+    }
+    // The driver keeps no need for the password once connected.
+    db.setPassword(QString());
+    open_ = true;
+    try {
+        if (afterConnect)
+            afterConnect(*this);
+    } catch (...) {
+        close();
+        throw;
+    }
+    Q_EMIT connected();
+}
+
+void DbConnection::close()
+{
+    if (QSqlDatabase::contains(qtName_)) {
+        QSqlDatabase db = QSqlDatabase::database(qtName_, false);
+        if (db.isOpen())
+            db.close();
+    }
+    if (open_) {
+        open_ = false;
+        Q_EMIT disconnected();
+    }
+}
+
+bool DbConnection::isOpen() const
+{
+    if (!open_)
+        return false;
+    return QSqlDatabase::contains(qtName_) && QSqlDatabase::database(qtName_, false).isOpen();
+}
+
+QSqlDatabase DbConnection::database()
+{
+    if (!isOpen() && !connecting_)
+        open();
+    return QSqlDatabase::database(qtName_, false);
+}

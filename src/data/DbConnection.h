@@ -1,0 +1,89 @@
+#pragma once
+// One database connection of the library: a QSqlDatabase (driver QPSQL) with
+// the FireDAC-like behaviour the forms rely on. Statements commit on their
+// own, opening a data set on a closed connection connects first, and changing
+// a parameter of an open connection closes it (the next use reconnects and
+// the after-connect hook runs again).
+//
+// The database parameter ("SERVER NAME") is a libpq connection string such as
+// "host=/run/r08 port=5432 dbname=r08"; host, hostaddr, port and dbname go to
+// QSqlDatabase, every other key=value pair is passed as a connect option.
+// A text without "=" is taken as a bare database name.
+#include <QObject>
+#include <QPair>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVector>
+#include <functional>
+
+class DbConnection : public QObject {
+    Q_OBJECT
+public:
+    explicit DbConnection(const QString &connectionName = QStringLiteral("OracleConnection"),
+                          QObject *parent = nullptr);
+    ~DbConnection() override;
+
+    // The logical name ("OracleConnection"); several connections may share it.
+    QString connectionName() const { return name_; }
+
+    void setDatabase(const QString &database);
+    QString databaseText() const { return database_; }
+    void setUserName(const QString &user);
+    QString userName() const { return user_; }
+    void setPassword(const QString &password);
+    // Whether a password is set; the password itself never leaves this class
+    // except towards the driver and copyParamsFrom().
+    bool hasPassword() const { return !password_.isEmpty(); }
+
+    // The connection's own parameters ("DEFAULT COMPANY", ...), names without
+    // regard to case. Setting or removing one closes an open connection.
+    void setParam(const QString &name, const QString &value);
+    void removeParam(const QString &name);
+    QString param(const QString &name) const; // "" when absent
+    bool hasParam(const QString &name) const;
+    QStringList paramNames() const;
+    // Replaces database, user name, password and every parameter by a copy of
+    // other's (closes this connection when open).
+    void copyParamsFrom(const DbConnection &other);
+
+    // Connects (no-op when open); runs beforeConnect, then afterConnect. Throws
+    // DatabaseError with the database's message (never the password). When the
+    // after-connect hook fails the connection is closed again and its error
+    // passed on.
+    void open();
+    void close();
+    bool isOpen() const;
+
+    // The open database; connects first when closed.
+    QSqlDatabase database();
+
+    // Hooks: beforeConnect may still change the parameters; afterConnect runs
+    // on the fresh session before anything else uses it.
+    std::function<void(DbConnection &)> beforeConnect;
+    std::function<void(DbConnection &)> afterConnect;
+
+    // Removes every occurrence of this connection's password from a text
+    // (used on driver messages before they become error texts).
+    QString scrub(const QString &text) const;
+
+    // Parses a libpq connection string into key/value pairs (public for tests).
+    // Returns false for a malformed text (unterminated quote).
+    static bool parseConnectionString(const QString &text, QVector<QPair<QString, QString>> &out);
+
+signals:
+    void connected();
+    void disconnected();
+
+private:
+    void closeForChange();
+    QSqlDatabase configuredDatabase();
+
+    QString name_;
+    QString qtName_; // unique name under which QSqlDatabase registers it
+    QString database_;
+    QString user_;
+    QString password_;
+    QVector<QPair<QString, QString>> params_;
+    bool open_ = false;
+    bool connecting_ = false;
+};

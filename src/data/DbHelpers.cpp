@@ -1,0 +1,130 @@
+#include "DbHelpers.h"
+
+#include "Errors.h"
+#include "Formats.h"
+#include "SqlQuery.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QSqlQuery>
+#include <QStringDecoder>
+
+std::optional<QImage> GetCompanyLogo()
+{
+    try {
+        SqlQuery query;
+        query.setSql({QStringLiteral("SELECT LOGOTIPO FROM ZOVEK_FIS.EMPRESA"),
+                      QStringLiteral(" WHERE CODIGO_EMPRESA = pkg_zovek.get_empresa()")});
+        QSqlQuery q = query.run();
+        if (!q.next() || q.isNull(0))
+            return std::nullopt;
+        QByteArray bytes = q.value(0).toByteArray();
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, "BMP");
+        QImage image = reader.read();
+        if (image.isNull())
+            return std::nullopt;
+        return image;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+double GetServerDateTime()
+{
+    SqlQuery query;
+    query.setSqlText(QStringLiteral("SELECT LOCALTIMESTAMP(0) AS \"Data\""));
+    QSqlQuery q = query.run();
+    if (!q.next())
+        throw DatabaseError(QStringLiteral("The server returned no date and time."));
+    return DateTimeToDelphi(q.value(0).toDateTime());
+}
+
+void ClearInList(int key)
+{
+    SqlQuery query;
+    query.setSqlText(QStringLiteral("DELETE FROM ZOVEK.CLAUSULA_IN WHERE CHAVE = :Chave"));
+    query.setParam(QStringLiteral("Chave"), key);
+    query.execute();
+}
+
+void AddInListValue(int key, const QVariant &value)
+{
+    QString column;
+    QVariant data;
+    if (value.isValid() && !value.isNull()) {
+        switch (value.metaType().id()) {
+        case QMetaType::Short:
+        case QMetaType::Int:
+        case QMetaType::UChar:
+            column = QStringLiteral("NUMERO ) ");
+            data = QVariant(value.toInt());
+            break;
+        case QMetaType::Float:
+        case QMetaType::Double:
+            column = QStringLiteral("NUMERO ) ");
+            data = QVariant(value.toDouble());
+            break;
+        case QMetaType::QDateTime:
+            column = QStringLiteral("DATA )");
+            data = value;
+            break;
+        case QMetaType::QDate:
+            column = QStringLiteral("DATA )");
+            data = QVariant(QDateTime(value.toDate(), QTime(0, 0)));
+            break;
+        case QMetaType::QString:
+            column = QStringLiteral("CARACTER ) ");
+            data = value;
+            break;
+        case QMetaType::QByteArray: {
+            QStringDecoder decoder(QStringConverter::System);
+            column = QStringLiteral("CARACTER ) ");
+            data = QVariant(QString(decoder.decode(value.toByteArray())));
+            break;
+        }
+        default:
+            if (value.metaType() == QMetaType::fromType<Currency>()) {
+                column = QStringLiteral("NUMERO ) ");
+                data = QVariant(value.value<Currency>().toDouble());
+            }
+            break;
+        }
+    }
+    if (column.isEmpty())
+        throw ConvertError(QStringLiteral("Tipo de dado inválido!"));
+
+    SqlQuery query;
+    query.setSql({QStringLiteral("INSERT INTO ZOVEK.CLAUSULA_IN ( CHAVE , "), column,
+                  QStringLiteral("VALUES ( :CHAVE , :DADOS )")});
+    query.setParam(QStringLiteral("CHAVE"), key);
+    query.setParam(QStringLiteral("DADOS"), data);
+    query.execute();
+}
+
+void ReplaceInQuerySQL(SqlQuery &query, const QString &find, const QString &replace)
+{
+    QStringList &lines = query.sql();
+    const int count = lines.size();
+    for (int i = 0; i < count; ++i)
+        lines[i] = ReplaceAllText(lines[i], find, replace);
+}
+
+QString ReplaceAllText(const QString &text, const QString &find, const QString &replace)
+{
+    if (find.isEmpty())
+        return text;
+    QString result;
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype at = text.indexOf(find, from, Qt::CaseSensitive);
+        if (at < 0) {
+            result += QStringView(text).mid(from);
+            return result;
+        }
+        result += QStringView(text).mid(from, at - from);
+        result += replace;
+        from = at + find.size();
+    }
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The library's global data module: the one database connection every query
+// runs on, and the session set-up that prepares each new session (role,
+// date settings, current company) before anything else uses it.
+#include <QObject>
+#include <QString>
+
+class DbConnection;
+
+class TGlobal_Library : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool ePDVOFFLine READ ePDVOFFLine WRITE setEPDVOFFLine)
+public:
+    explicit TGlobal_Library(QObject *owner = nullptr);
+    ~TGlobal_Library() override;
+
+    // Connection name "OracleConnection"; the library's database connection.
+    DbConnection *DBXConnection = nullptr;
+    // Second connection of the offline point-of-sale feature; never opened.
+    DbConnection *SQLconectionThreads = nullptr;
+
+    bool ePDVOFFLine() const { return FePDVOFFLine; }
+    void setEPDVOFFLine(bool value) { FePDVOFFLine = value; }
+
+    void FormCreate();
+    // Session set-up, run by a connection right after it connects.
+    void DBXConnectionAfterConnect(DbConnection &connection);
+    // Parameter logic that would run before SQLconectionThreads connects.
+    void SQLconectionThreadsBeforeConnect();
+    void SQLconectionThreadsAfterConnect();
+
+    // Makes codigo_empresa the session's current company.
+    void SetEmpresa(double codigo_empresa);
+    // Appends msg to the daily log LogPDV/<Nome or Notificacoes_>yyMMdd.txt
+    // beside the running program. Throws R08Error on an input/output error.
+    void SaveLog(const QString &msg, const QString &Nome = QString());
+
+    // Folder and file SaveLog writes to today (for tests and support).
+    static QString logFolder();
+    static QString logFileName(const QString &Nome);
+
+    // "DEFAULT COMPANY" text as a number with the user's locale; 0 when
+    // empty or not numeric.
+    static double companyFromText(const QString &text);
+
+private:
+    void runSessionSetUp(DbConnection &connection);
+    bool FePDVOFFLine = false;
+};
+
+extern TGlobal_Library *Global_Library;
