@@ -1,0 +1,100 @@
+#include "TestSession.h"
+
+#include "ConnectionText.h"
+#include "DbConnection.h"
+#include "Errors.h"
+#include "TestEnv.h"
+#include "U_Global_Library.h"
+
+#include <QFile>
+#include <QSqlError>
+#include <QVector>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+TGlobal_Library *ownLibrary = nullptr;
+}
+
+bool TestSession::available()
+{
+    const QString path = TestEnv::connectionFile();
+    return !path.isEmpty() && QFile::exists(path);
+}
+
+QByteArray TestSession::connectionBytes()
+{
+    QFile file(TestEnv::connectionFile());
+    if (!file.open(QIODevice::ReadOnly))
+        throw R08Error(QStringLiteral("Cannot read the test connection file '%1' (R08_TEST_CONNECTION)")
+                           .arg(TestEnv::connectionFile()));
+    return file.readAll();
+}
+
+ConnectionText TestSession::connectionText()
+{
+    return ConnectionText(QString::fromLocal8Bit(connectionBytes()));
+}
+
+void TestSession::connect()
+{
+    const ConnectionText text = connectionText();
+    if (!Global_Library) {
+        Global_Library = new TGlobal_Library();
+        ownLibrary = Global_Library;
+    }
+    DbConnection *c = Global_Library->DBXConnection;
+    c->setDatabase(text.value(QStringLiteral("SERVER NAME")));
+    c->setUserName(text.value(QStringLiteral("USER NAME")));
+    c->setPassword(text.value(QStringLiteral("PASSWORD")));
+    const QString company = text.value(QStringLiteral("DEFAULT COMPANY"));
+    if (company.isEmpty())
+        c->removeParam(QStringLiteral("DEFAULT COMPANY"));
+    else
+        c->setParam(QStringLiteral("DEFAULT COMPANY"), company);
+    c->open();
+}
+
+void TestSession::disconnect()
+{
+    if (Global_Library && Global_Library == ownLibrary) {
+        delete Global_Library;
+        Global_Library = nullptr;
+    }
+    ownLibrary = nullptr;
+}
+
+QSqlDatabase TestSession::superuser(const QString &name)
+{
+    if (QSqlDatabase::contains(name)) {
+        QSqlDatabase db = QSqlDatabase::database(name);
+        if (db.isOpen())
+            return db;
+    }
+    const ConnectionText text = connectionText();
+    QVector<QPair<QString, QString>> pairs;
+    const QString server = text.value(QStringLiteral("SERVER NAME"));
+    QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
+                                                   : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    if (server.contains(QLatin1Char('=')) && DbConnection::parseConnectionString(server, pairs)) {
+        for (const auto &p : pairs) {
+            if (p.first == QLatin1String("host"))
+                db.setHostName(p.second);
+            else if (p.first == QLatin1String("port"))
+                db.setPort(p.second.toInt());
+            else if (p.first == QLatin1String("dbname"))
+                db.setDatabaseName(p.second);
+        }
+    } else {
+        db.setDatabaseName(server);
+    }
+    QString user = qEnvironmentVariable("R08_TEST_SUPERUSER");
+    if (user.isEmpty()) {
+        if (const passwd *pw = ::getpwuid(::geteuid()))
+            user = QString::fromLocal8Bit(pw->pw_name);
+    }
+    db.setUserName(user);
+    if (!db.open())
+        throw DatabaseError(QStringLiteral("Superuser connection failed: %1").arg(db.lastError().text()));
+    return db;
+}
