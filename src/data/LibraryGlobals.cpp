@@ -1,0 +1,4 @@
+#include "LibraryGlobals.h"
+
+TF_PesquisaGlobal7 *F_PesquisaGlobal7 = nullptr;
+TF_PesquisaGlobal7Report *F_PesquisaGlobal7Report = nullptr;

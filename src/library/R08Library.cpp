@@ -1,0 +1,177 @@
+// libr08.so: the four exports and the load/unload routines.
+//
+// Application object: a host that shows Qt windows creates its QApplication
+// before it calls DBSyncXE. When there is none at the first DBSyncXE (or
+// report call), the library creates its own and destroys it at unload. The
+// library never creates one while being loaded, so a host may load it first
+// and make its QApplication afterwards.
+//
+// The exports catch nothing: a failure leaves them as a C++ exception derived
+// from std::exception (DatabaseError, R08Error) whose what() is the message.
+#include "ConnectionText.h"
+#include "DbConnection.h"
+#include "DbHelpers.h"
+#include "Errors.h"
+#include "Factories.h"
+#include "Formats.h"
+#include "LibraryGlobals.h"
+#include "U_Global_Library.h"
+#include "UMapeamentoDadosParaJSON.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QVector>
+#include <cstdint>
+#include <memory>
+
+#define R08_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+struct LibraryState {
+    QApplication *ownApp = nullptr;   // made by the library, destroyed at unload
+    QPointer<QWidget> owner;          // hidden main window: owns every form
+    QVector<QPointer<QDialog>> forms; // modeless report forms still alive
+    bool exited = false;
+};
+LibraryState *state = nullptr;
+
+QPointer<QDialog> F_RMapeamentoCamaraResfriamentoV6;
+
+void ensureApplication()
+{
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char arg0[] = "libr08";
+        static char *argv[] = {arg0, nullptr};
+        state->ownApp = new QApplication(argc, argv);
+    } else if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        throw R08Error(QStringLiteral("The host's application object is not a QApplication; "
+                                      "the library cannot show windows."));
+    }
+    if (!state->owner) {
+        state->owner = new QWidget();
+        state->owner->setObjectName(QStringLiteral("R08LibraryMainWindow"));
+        state->owner->setAttribute(Qt::WA_DontShowOnScreen);
+    }
+    if (!state->exited)
+        createSearchDialogs(state->owner);
+}
+
+// The local clock as a day count. Test seam: R08_LOCAL_CLOCK_SERVER_OFFSET_SECONDS
+// makes the local clock read the server's clock plus that many seconds.
+double localClock(double server)
+{
+    const QByteArray offset = qgetenv("R08_LOCAL_CLOCK_SERVER_OFFSET_SECONDS");
+    if (!offset.isEmpty()) {
+        bool ok = false;
+        const double seconds = offset.toDouble(&ok);
+        if (ok)
+            return server + seconds / 86400.0;
+    }
+    return DateTimeToDelphi(QDateTime::currentDateTime());
+}
+
+void ShowReportForm(QDialog *form, bool modal)
+{
+    if (!modal) {
+        // Closing a modeless report window releases it.
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        state->forms.removeIf([](const QPointer<QDialog> &p) { return p.isNull(); });
+        state->forms.append(form);
+        form->show();
+        return;
+    }
+    std::unique_ptr<QDialog> release(form);
+    const double server = GetServerDateTime();
+    const double local = localClock(server);
+    if (server - 0.125 > local || server + 0.125 < local) {
+        QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(),
+                        QStringLiteral("Data/hora do servidor é muito diferente do computador local."),
+                        QMessageBox::Ok, state->owner);
+        box.setObjectName(QStringLiteral("ClockWarningBox"));
+        box.exec();
+        return;
+    }
+    form->exec();
+}
+
+void start()
+{
+    CriarMapeamentos();
+    state = new LibraryState;
+    Global_Library = new TGlobal_Library();
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+        ensureApplication();
+    SetShortDateFormat(QStringLiteral("dd/mm/yyyy"));
+}
+
+void finish()
+{
+    if (state) {
+        releaseSearchDialogs();
+        delete Global_Library;
+        Global_Library = nullptr;
+        for (const QPointer<QDialog> &form : std::as_const(state->forms))
+            delete form.data();
+        delete state->owner.data();
+        if (state->ownApp) {
+            delete state->ownApp;
+        }
+        delete state;
+        state = nullptr;
+    }
+    LiberarMapeamentos();
+}
+}
+
+__attribute__((constructor)) static void r08LibraryLoad() { start(); }
+__attribute__((destructor)) static void r08LibraryUnload() { finish(); }
+
+R08_EXPORT void DBSyncXE(intptr_t, intptr_t, const char *connectionText)
+{
+    if (!Global_Library)
+        throw R08Error(QStringLiteral("DBSyncXE called after LibExit."));
+    ensureApplication();
+    const ConnectionText text = ConnectionText::fromLocal8Bit(connectionText);
+    DbConnection *connection = Global_Library->DBXConnection;
+    connection->setDatabase(text.value(QStringLiteral("SERVER NAME")));
+    connection->setUserName(text.value(QStringLiteral("USER NAME")));
+    connection->setPassword(text.value(QStringLiteral("PASSWORD")));
+    const QString company = text.value(QStringLiteral("DEFAULT COMPANY"));
+    if (company.isEmpty())
+        connection->removeParam(QStringLiteral("DEFAULT COMPANY"));
+    else
+        connection->setParam(QStringLiteral("DEFAULT COMPANY"), company);
+    connection->open();
+}
+
+R08_EXPORT void SetEmpresa(double codigo_empresa)
+{
+    if (!Global_Library)
+        throw R08Error(QStringLiteral("SetEmpresa called after LibExit."));
+    Global_Library->SetEmpresa(codigo_empresa);
+}
+
+R08_EXPORT void Ex_F_RMapeamentoCamaraResfriamentoV6(intptr_t, unsigned char modal)
+{
+    if (!Global_Library)
+        throw R08Error(QStringLiteral("The report was called after LibExit."));
+    ensureApplication();
+    QDialog *form = createReportForm(state->owner);
+    F_RMapeamentoCamaraResfriamentoV6 = form;
+    ShowReportForm(form, modal != 0);
+}
+
+R08_EXPORT void LibExit()
+{
+    if (!state)
+        return;
+    releaseSearchDialogs();
+    TGlobal_Library *library = Global_Library;
+    Global_Library = nullptr;
+    delete library; // closes DBXConnection
+    state->exited = true;
+}
