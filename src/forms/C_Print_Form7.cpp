@@ -1,0 +1,210 @@
+#include "C_Print_Form7.h"
+
+#include "ErrorDisplay.h"
+#include "Errors.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+
+#if __has_include("U_Preview7.h")
+#include "U_Preview7.h"
+#define R08_HAVE_PREVIEW 1
+#endif
+
+namespace {
+[[maybe_unused]] QPointer<QObject> &previewWindow()
+{
+    static QPointer<QObject> window;
+    return window;
+}
+
+QToolButton *toolButton(const QString &name, const QString &caption, const QString &hint,
+                        QStyle::StandardPixmap glyph, QToolBar *bar)
+{
+    auto *button = new QToolButton(bar);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setToolTip(hint);
+    button->setStatusTip(hint);
+    button->setAutoRaise(true); // flat
+    button->setFixedSize(65, 26);
+    button->setIcon(bar->style()->standardIcon(glyph));
+    button->setIconSize(QSize(12, 12));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setStyleHint(QFont::SansSerif);
+    f.setPixelSize(11);
+    f.setBold(true);
+    button->setFont(f);
+    QPalette pal = button->palette();
+    pal.setColor(QPalette::ButtonText, QColor(0, 0, 128)); // navy
+    button->setPalette(pal);
+    bar->addWidget(button);
+    return button;
+}
+} // namespace
+
+TCF_Print_Form7::TCF_Print_Form7(QWidget *parent)
+    : TCF_Global_Form7(parent)
+{
+    setObjectName(QStringLiteral("CF_Print_Form7"));
+    setWindowTitle(QStringLiteral("Relatorio"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
+
+    B_Visualiza = toolButton(QStringLiteral("B_Visualiza"), QStringLiteral("&Visualiza"),
+                             QStringLiteral("Exibir o relatório em vídeo"),
+                             QStyle::SP_FileDialogContentsView, ToolBar1);
+    B_Imprime = toolButton(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
+                           QStringLiteral("Imprimir o relatório"), QStyle::SP_DialogSaveButton,
+                           ToolBar1);
+    Template_Separator2 = ToolBar1->addSeparator();
+    Template_Separator2->setObjectName(QStringLiteral("Template_Separator2"));
+    B_Sair = toolButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
+                        QStringLiteral("Fechar a janela"), QStyle::SP_DialogCloseButton,
+                        ToolBar1);
+
+    Print_PopupMenu = new QMenu(this);
+    Print_PopupMenu->setObjectName(QStringLiteral("Print_PopupMenu"));
+    Visualiza1 = Print_PopupMenu->addAction(QStringLiteral("&Visualiza"));
+    Visualiza1->setObjectName(QStringLiteral("Visualiza1"));
+    Visualiza1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    Imprime1 = Print_PopupMenu->addAction(QStringLiteral("&Imprime"));
+    Imprime1->setObjectName(QStringLiteral("Imprime1"));
+    Imprime1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    N1 = Print_PopupMenu->addSeparator();
+    N1->setObjectName(QStringLiteral("N1"));
+    Sair1 = Print_PopupMenu->addAction(QStringLiteral("&Sair"));
+    Sair1->setObjectName(QStringLiteral("Sair1"));
+    Sair1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
+    connect(Visualiza1, &QAction::triggered, this, [this] { Visualiza1Click(Visualiza1); });
+    connect(Imprime1, &QAction::triggered, this, [this] { Imprime1Click(Imprime1); });
+    connect(Sair1, &QAction::triggered, this, [this] { Sair1Click(Sair1); });
+
+    // The actions are looked up when clicked, so a derived form's overrides
+    // (and any rebinding done in its constructor) are the ones that run.
+    EventoVisualizaFilho = [this](QObject *s) { B_VisualizaClick(s); };
+    EventoImprimeFilho = [this](QObject *s) { B_ImprimeClick(s); };
+    connect(B_Visualiza, &QToolButton::clicked, this,
+            [this] { GuardedVisualizaClick(B_Visualiza); });
+    connect(B_Imprime, &QToolButton::clicked, this, [this] { GuardedImprimeClick(B_Imprime); });
+    connect(B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(B_Sair); });
+
+    FormCreate();
+}
+
+TCF_Print_Form7::~TCF_Print_Form7() = default;
+
+void TCF_Print_Form7::FormCreate()
+{
+    BotaoClicado = false;
+}
+
+void TCF_Print_Form7::B_VisualizaClick(QObject *) {}
+
+void TCF_Print_Form7::B_ImprimeClick(QObject *) {}
+
+void TCF_Print_Form7::GuardedVisualizaClick(QObject *sender)
+{
+    runAction(sender, EventoVisualizaFilho);
+}
+
+void TCF_Print_Form7::GuardedImprimeClick(QObject *sender)
+{
+    runAction(sender, EventoImprimeFilho);
+}
+
+void TCF_Print_Form7::runAction(QObject *sender, const NotifyEvent &action)
+{
+    runGuarded(
+        [&] {
+            // Take the focus away first, so the focused control's exit
+            // handling (e.g. a list box refreshing its caption) runs before
+            // the action reads the controls.
+            if (QWidget *focused = focusWidget())
+                focused->clearFocus();
+            if (BotaoClicado)
+                throw SilentAbort();
+            BotaoClicado = true;
+            struct Reset {
+                bool &flag;
+                ~Reset() { flag = false; }
+            } reset{BotaoClicado};
+            if (action)
+                action(sender);
+        },
+        this);
+}
+
+void TCF_Print_Form7::B_SairClick(QObject *)
+{
+    close();
+}
+
+void TCF_Print_Form7::ToolButton6Click(QObject *)
+{
+    close();
+}
+
+std::unique_ptr<QPrintDialog> TCF_Print_Form7::PrintDialog1(QPrinter *printer, QWidget *parent)
+{
+    auto dialog = std::make_unique<QPrintDialog>(printer, parent ? parent : this);
+    dialog->setObjectName(QStringLiteral("PrintDialog1"));
+    dialog->setOption(QAbstractPrintDialog::PrintPageRange, true);
+    return dialog;
+}
+
+void TCF_Print_Form7::B_ConfiguraClick(QObject *)
+{
+    QPrinter printer;
+    auto dialog = PrintDialog1(&printer);
+    dialog->exec(); // the choice is not used
+}
+
+void TCF_Print_Form7::Visualiza1Click(QObject *)
+{
+    B_Visualiza->click();
+}
+
+void TCF_Print_Form7::Imprime1Click(QObject *)
+{
+    B_Imprime->click();
+}
+
+void TCF_Print_Form7::Sair1Click(QObject *)
+{
+    B_Sair->click();
+}
+
+TCF_Preview7 *TCF_Print_Form7::currentPreview()
+{
+#ifdef R08_HAVE_PREVIEW
+    return static_cast<TCF_Preview7 *>(previewWindow().data());
+#else
+    return nullptr;
+#endif
+}
+
+void TCF_Print_Form7::Preview(QObject *, Report *report)
+{
+#ifdef R08_HAVE_PREVIEW
+    auto *window = new TCF_Preview7(nullptr);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    previewWindow() = window;
+    struct Release {
+        TCF_Preview7 *w;
+        ~Release() { w->deleteLater(); }
+    } release{window};
+    window->Execute(report);
+#else
+    (void)report;
+    throw R08Error(QStringLiteral("Visualização indisponível."));
+#endif
+}

@@ -1,0 +1,578 @@
+#include "C_PesquisaGlobal7Report.h"
+
+#include "DataSet.h"
+#include "DataSetModel.h"
+#include "ErrorDisplay.h"
+#include "Errors.h"
+#include "SearchGrid.h"
+#include "SearchLayout.h"
+#include "SqlQuery.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+// Grid columns available for data (the grid's design holds nine data columns
+// besides the mark and the active flag).
+constexpr int GridColumns = 10;
+}
+
+TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("F_PesquisaGlobal7Report"));
+    setWindowTitle(QStringLiteral("Pesquisa "));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
+
+    query_ = new SqlQuery();
+    cdsMain_ = new DataSet(this);
+    cdsMain_->setObjectName(QStringLiteral("cdsMain"));
+    cdsMain_->setQuery(query_);
+    dataModel_ = new DataSetModel(cdsMain_, this);
+    gridModel_ = new SearchGridModel(cdsMain_, this);
+    gridModel_->setSourceModel(dataModel_);
+
+    buildLayout();
+    resize(526, 380);
+    LimparParametros(); // FormCreate
+}
+
+TF_PesquisaGlobal7Report::~TF_PesquisaGlobal7Report()
+{
+    cdsMain_->close();
+    delete query_;
+}
+
+void TF_PesquisaGlobal7Report::buildLayout()
+{
+    auto *form = new QVBoxLayout(this);
+    form->setContentsMargins(0, 0, 0, 0);
+    form->setSpacing(0);
+
+    const SearchToolBarParts bar = buildSearchToolBar(this);
+    Panel_ToolBar = bar.Panel_ToolBar;
+    Panel_TopToolBar = bar.Panel_TopToolBar;
+    ToolBar2 = bar.ToolBar2;
+    Bevel_Panel = bar.Bevel_Panel;
+    B_OK = bar.B_OK;
+    B_Cancela = bar.B_Cancela;
+    B_Localiza = bar.B_Localiza;
+    form->addWidget(Panel_ToolBar);
+
+    const SearchPanelParts panel = buildSearchPanel(this, 57);
+    Panel1 = panel.Panel1;
+    Panel3 = panel.Panel3;
+    RadioMaiuscula = panel.RadioMaiuscula;
+    RadioMinuscula = panel.RadioMinuscula;
+    RadioIdentico = panel.RadioIdentico;
+    ComboBox1 = panel.ComboBox1;
+    ComboBox2 = panel.ComboBox2;
+    Word_Search = panel.Word_Search;
+    pnlAtivo = new QFrame(Panel1);
+    pnlAtivo->setObjectName(QStringLiteral("pnlAtivo"));
+    auto *ativo = new QHBoxLayout(pnlAtivo);
+    ativo->setContentsMargins(0, 0, 0, 0);
+    chkAtivos = new QCheckBox(QStringLiteral("Ativos"), pnlAtivo);
+    chkAtivos->setObjectName(QStringLiteral("chkAtivos"));
+    chkAtivos->setChecked(true);
+    chkInativos = new QCheckBox(QStringLiteral("Inativos"), pnlAtivo);
+    chkInativos->setObjectName(QStringLiteral("chkInativos"));
+    ativo->addWidget(chkAtivos);
+    ativo->addWidget(chkInativos);
+    ativo->addStretch(1);
+    panel.leftColumn->addWidget(pnlAtivo);
+    form->addWidget(Panel1);
+
+    cxGrid1 = new QTableView(this);
+    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    cxGrid1->setModel(gridModel_);
+    delegate_ = new SearchRowDelegate(cxGrid1, cdsMain_);
+    cxGrid1->setItemDelegate(delegate_);
+    cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    cxGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    cxGrid1->setTabKeyNavigation(false);
+    cxGrid1->verticalHeader()->setDefaultSectionSize(20);
+    cxGrid1->verticalHeader()->hide();
+    cxGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    cxGrid1->horizontalHeader()->setMinimumSectionSize(30);
+    cxGrid1->viewport()->installEventFilter(this);
+    form->addWidget(cxGrid1, 1);
+
+    pnlMultiplasSelecao = new QFrame(this);
+    pnlMultiplasSelecao->setObjectName(QStringLiteral("pnlMultiplasSelecao"));
+    pnlMultiplasSelecao->setFixedHeight(25);
+    auto *marks = new QHBoxLayout(pnlMultiplasSelecao);
+    marks->setContentsMargins(2, 0, 2, 0);
+    marks->setSpacing(2);
+    b_SelecionarTodos = searchToolButton(pnlMultiplasSelecao, QStringLiteral("b_SelecionarTodos"),
+                                         QString(), QStringLiteral("Selecionar Todos"),
+                                         QStyle::SP_DialogApplyButton);
+    b_DesmarcarTodos = searchToolButton(pnlMultiplasSelecao, QStringLiteral("b_DesmarcarTodos"),
+                                        QString(), QStringLiteral("Desmarcar Todos"),
+                                        QStyle::SP_DialogResetButton);
+    b_InverterSelecao = searchToolButton(pnlMultiplasSelecao, QStringLiteral("b_InverterSelecao"),
+                                         QString(), QStringLiteral("Inverter Seleção"),
+                                         QStyle::SP_BrowserReload);
+    for (QToolButton *b : {b_SelecionarTodos, b_DesmarcarTodos, b_InverterSelecao}) {
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        b->setFixedSize(24, 22);
+        marks->addWidget(b);
+    }
+    marks->addStretch(1);
+    form->addWidget(pnlMultiplasSelecao);
+
+    // Menus. PopupMenu1 is the form's and the grid's context menu; its F3
+    // item is a shortcut of the whole dialog. Enter and Esc are handled in
+    // keyPressEvent, Enter in the word box by the word box itself.
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    Pesquisar1 = PopupMenu1->addAction(QStringLiteral("&Localizar"));
+    Pesquisar1->setObjectName(QStringLiteral("Pesquisar1"));
+    Pesquisar1->setShortcut(QKeySequence(Qt::Key_F3));
+    Pesquisar1->setShortcutContext(Qt::WindowShortcut);
+    addAction(Pesquisar1);
+    N1 = PopupMenu1->addSeparator();
+    N1->setObjectName(QStringLiteral("N1"));
+    OK1 = PopupMenu1->addAction(QStringLiteral("OK"));
+    OK1->setObjectName(QStringLiteral("OK1"));
+    OK1->setShortcut(QKeySequence(Qt::Key_Return));
+    OK1->setShortcutContext(Qt::WidgetShortcut); // shown in the menu; the key is handled below
+    Cancela1 = PopupMenu1->addAction(QStringLiteral("Cancela"));
+    Cancela1->setObjectName(QStringLiteral("Cancela1"));
+    Cancela1->setShortcut(QKeySequence(Qt::Key_Escape));
+    Cancela1->setShortcutContext(Qt::WidgetShortcut);
+    PopupMenu2 = new QMenu(this);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    Localizar1 = PopupMenu2->addAction(QStringLiteral("Localizar"));
+    Localizar1->setObjectName(QStringLiteral("Localizar1"));
+    Localizar1->setShortcut(QKeySequence(Qt::Key_Return));
+    Localizar1->setShortcutContext(Qt::WidgetShortcut);
+
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { PopupMenu1->popup(mapToGlobal(p)); });
+    cxGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(cxGrid1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { PopupMenu1->popup(cxGrid1->viewport()->mapToGlobal(p)); });
+    Word_Search->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Word_Search, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { PopupMenu2->popup(Word_Search->mapToGlobal(p)); });
+    Word_Search->installEventFilter(this);
+
+    connect(B_OK, &QToolButton::clicked, this, [this] { guarded([this] { B_OKClick(); }); });
+    connect(B_Cancela, &QToolButton::clicked, this,
+            [this] { guarded([this] { B_CancelaClick(); }); });
+    connect(B_Localiza, &QToolButton::clicked, this,
+            [this] { guarded([this] { B_LocalizaClick(); }); });
+    connect(Pesquisar1, &QAction::triggered, this,
+            [this] { guarded([this] { Pesquisar1Click(); }); });
+    connect(OK1, &QAction::triggered, this, [this] { guarded([this] { OK1Click(); }); });
+    connect(Cancela1, &QAction::triggered, this, [this] { guarded([this] { Cancela1Click(); }); });
+    connect(Localizar1, &QAction::triggered, this,
+            [this] { guarded([this] { Localizar1Click(); }); });
+    connect(Word_Search, &QLineEdit::textChanged, this, [this] { Word_SearchChange(); });
+    connect(chkAtivos, &QCheckBox::clicked, this, [this] { guarded([this] { chkAtivosClick(); }); });
+    connect(chkInativos, &QCheckBox::clicked, this,
+            [this] { guarded([this] { chkInativosClick(); }); });
+    connect(b_SelecionarTodos, &QToolButton::clicked, this,
+            [this] { guarded([this] { b_SelecionarTodosClick(); }); });
+    connect(b_DesmarcarTodos, &QToolButton::clicked, this,
+            [this] { guarded([this] { b_DesmarcarTodosClick(); }); });
+    connect(b_InverterSelecao, &QToolButton::clicked, this,
+            [this] { guarded([this] { b_InverterSelecaoClick(); }); });
+
+    // The grid's current row and the data set's cursor are one and the same.
+    connect(cxGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                if (syncingCursor_ || !current.isValid() || !cdsMain_->isOpen())
+                    return;
+                syncingCursor_ = true;
+                cdsMain_->setRecNo(current.row());
+                syncingCursor_ = false;
+                cxGrid1->viewport()->update();
+            });
+    connect(cdsMain_, &DataSet::currentChanged, this, [this](int row) {
+        if (!syncingCursor_)
+            setCurrentRow(row);
+    });
+}
+
+void TF_PesquisaGlobal7Report::guarded(const std::function<void()> &action)
+{
+    runGuarded(action, this);
+}
+
+void TF_PesquisaGlobal7Report::LimparParametros()
+{
+    parametrosPesquisa = TParametrosPesquisa();
+}
+
+void TF_PesquisaGlobal7Report::setCurrentRow(int row)
+{
+    if (row < 0 || row >= gridModel_->rowCount())
+        return;
+    int column = cxGrid1->currentIndex().isValid() ? cxGrid1->currentIndex().column() : 0;
+    for (int c = column; c < gridModel_->columnCount(); ++c) {
+        if (!cxGrid1->isColumnHidden(c)) {
+            column = c;
+            break;
+        }
+    }
+    syncingCursor_ = true;
+    if (cdsMain_->recNo() != row)
+        cdsMain_->setRecNo(row);
+    cxGrid1->setCurrentIndex(gridModel_->index(row, column));
+    syncingCursor_ = false;
+    cxGrid1->viewport()->update();
+}
+
+void TF_PesquisaGlobal7Report::applyColumns()
+{
+    const int columns = gridModel_->columnCount();
+    for (int c = 0; c < columns; ++c)
+        cxGrid1->setColumnHidden(c, c >= shownColumns_ || c >= GridColumns);
+    QHeaderView *header = cxGrid1->horizontalHeader();
+    if (shownColumns_ > 3) {
+        // Many columns: each sized to its content once.
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(QHeaderView::Interactive);
+        cxGrid1->resizeColumnsToContents();
+    } else {
+        header->setSectionResizeMode(QHeaderView::Stretch);
+    }
+    if (parametrosMulti_ && columns > 0) {
+        header->setSectionResizeMode(0, QHeaderView::Fixed);
+        cxGrid1->setColumnWidth(0, 41);
+    }
+    if (columns > 1 && cxGrid1->columnWidth(1) < 50)
+        cxGrid1->setColumnWidth(1, 50);
+}
+
+void TF_PesquisaGlobal7Report::openData()
+{
+    cdsMain_->close();
+    cdsMain_->open();
+    applyColumns();
+    if (!cdsMain_->isEmpty()) {
+        cdsMain_->first();
+        setCurrentRow(0);
+    }
+}
+
+void TF_PesquisaGlobal7Report::MontarConsulta(bool openRows)
+{
+    cdsMain_->close();
+    QStringList lines;
+    lines << QStringLiteral("SELECT T.*  FROM (") << parametrosPesquisa.Sql << QStringLiteral(") T ")
+          << SearchSql::WhereMarker << SearchSql::OrderByMarker;
+    query_->setSql(lines);
+    query_->clearParams();
+    if (openRows)
+        openData();
+}
+
+std::optional<QStringList> TF_PesquisaGlobal7Report::Open()
+{
+    std::optional<QStringList> result;
+    struct CloseRows {
+        DataSet *ds;
+        ~CloseRows() { ds->close(); }
+    } closeRows{cdsMain_};
+    int modal = QDialog::Rejected;
+    const bool multi = parametrosPesquisa.utilizaMultiplasSelecao;
+    try {
+        parametrosMulti_ = multi;
+        pnlMultiplasSelecao->setVisible(multi);
+        gridModel_->setCheckColumn(multi ? 0 : -1);
+
+        if (parametrosPesquisa.nomeCampoAtivo.isEmpty()
+            && parametrosPesquisa.Sql.toUpper().contains(QLatin1String("ATIVO")))
+            parametrosPesquisa.nomeCampoAtivo = QStringLiteral("ATIVO");
+        const QString ativo = parametrosPesquisa.nomeCampoAtivo;
+        pnlAtivo->setVisible(!ativo.isEmpty());
+        delegate_->setActiveField(ativo);
+
+        shownColumns_ = GridColumns;
+        MontarConsulta(true);
+
+        B_Localiza->setVisible(true);
+        Panel1->setVisible(true);
+        Pesquisar1->setEnabled(true);
+
+        ComboBox1->clear();
+        const QStringList names = cdsMain_->fieldNames();
+        ComboBox1->addItems(names);
+        int activeIndex = -1;
+        for (int i = 0; i < names.size(); ++i)
+            if (!ativo.isEmpty() && names.at(i).toUpper() == ativo)
+                activeIndex = i;
+        if (activeIndex >= 0)
+            ComboBox1->removeItem(activeIndex);
+        shownColumns_ = ComboBox1->count(); // the mark column still counted
+        applyColumns();
+        for (int i = ComboBox1->count() - 1; i >= 0; --i)
+            if (ComboBox1->itemText(i).toUpper() == QLatin1String("SEL")) {
+                ComboBox1->removeItem(i);
+                break;
+            }
+        ComboBox1->setCurrentIndex(parametrosPesquisa.DefaultField.toInt() - 1 < ComboBox1->count()
+                                       ? parametrosPesquisa.DefaultField.toInt() - 1
+                                       : -1);
+        const int op = parametrosPesquisa.DefaultOperator.toInt() - 1;
+        ComboBox2->setCurrentIndex(op < ComboBox2->count() ? op : -1);
+
+        Tag = 1;
+        modal = exec();
+    } catch (const std::exception &) {
+        LimparParametros();
+        return std::nullopt;
+    }
+
+    if (modal == QDialog::Accepted) {
+        result = QStringList();
+        try {
+            if (multi) {
+                cdsMain_->first();
+                if (cdsMain_->recordCount() == 1) {
+                    result->append(cdsMain_->field(ResultField + 1)->asString());
+                } else {
+                    DataSetField *sel = cdsMain_->fieldByName(QStringLiteral("SEL"));
+                    DataSetField *value = cdsMain_->field(ResultField + 1);
+                    for (cdsMain_->first(); !cdsMain_->eof(); cdsMain_->next())
+                        if (sel->asInteger() == 1)
+                            result->append(value->asString());
+                }
+            } else if (!cdsMain_->isEmpty()) {
+                result->append(cdsMain_->field(ResultField)->asString());
+            }
+        } catch (const std::exception &) {
+            // The list as far as it was filled.
+        }
+        LimparParametros();
+    }
+    return result;
+}
+
+void TF_PesquisaGlobal7Report::done(int r)
+{
+    // Closing is always allowed; leaving without OK resets the parameters.
+    if (r != QDialog::Accepted)
+        LimparParametros();
+    QDialog::done(r);
+}
+
+void TF_PesquisaGlobal7Report::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TF_PesquisaGlobal7Report::FormShow()
+{
+    vAtualizandoCheck = false;
+    chkAtivos->setChecked(true);
+    chkInativos->setChecked(false);
+    if (Tag == 1) {
+        Word_Search->setFocus();
+        Word_Search->selectAll();
+    } else {
+        cxGrid1->setFocus();
+    }
+    // The first search runs once the dialog's own message loop is running,
+    // so that accepting a single row at once closes the dialog normally.
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible())
+            guarded([this] { B_LocalizaClick(); });
+    });
+}
+
+void TF_PesquisaGlobal7Report::B_OKClick()
+{
+    done(QDialog::Accepted);
+}
+
+void TF_PesquisaGlobal7Report::B_CancelaClick()
+{
+    done(QDialog::Rejected);
+}
+
+void TF_PesquisaGlobal7Report::Pesquisar1Click()
+{
+    B_LocalizaClick();
+}
+
+void TF_PesquisaGlobal7Report::OK1Click()
+{
+    B_OKClick();
+}
+
+void TF_PesquisaGlobal7Report::Cancela1Click()
+{
+    B_CancelaClick();
+}
+
+void TF_PesquisaGlobal7Report::Localizar1Click()
+{
+    B_LocalizaClick(); // a silent abort here leaves the focus where it is
+    cxGrid1->setFocus();
+}
+
+void TF_PesquisaGlobal7Report::Word_SearchChange()
+{
+    B_Localiza->setEnabled(!Word_Search->text().isEmpty());
+}
+
+void TF_PesquisaGlobal7Report::chkAtivosClick()
+{
+    vAtualizandoCheck = true;
+    struct Clear {
+        bool &flag;
+        ~Clear() { flag = false; }
+    } clear{vAtualizandoCheck};
+    B_LocalizaClick();
+}
+
+void TF_PesquisaGlobal7Report::chkInativosClick()
+{
+    chkAtivosClick();
+}
+
+void TF_PesquisaGlobal7Report::B_LocalizaClick()
+{
+    const bool situacao = !pnlAtivo->isHidden();
+    if (situacao && !chkAtivos->isChecked() && !chkInativos->isChecked()) {
+        QMessageBox box(QMessageBox::Information, windowTitle(),
+                        QStringLiteral("Informe uma das situações, \"Ativo\" ou \"Inativo\" !"),
+                        QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("SituacaoMessageBox"));
+        box.exec();
+        return;
+    }
+    // The statement is rebuilt from the caller's text before every search.
+    MontarConsulta(false);
+    {
+        SqlWaitCursor wait;
+        SearchSql::CaseOption option = SearchSql::CaseOption::Identical;
+        if (RadioMaiuscula->isChecked())
+            option = SearchSql::CaseOption::Upper;
+        else if (RadioMinuscula->isChecked())
+            option = SearchSql::CaseOption::Lower;
+        SearchSql::applyWhere(*query_, ComboBox1->currentText(), option, ComboBox2->currentText(),
+                              Word_Search->text());
+        if (situacao) {
+            const QString ativo = parametrosPesquisa.nomeCampoAtivo;
+            if (chkAtivos->isChecked() && !chkInativos->isChecked())
+                query_->sql().append(QLatin1String(" AND ") + ativo + QLatin1String(" = 1 "));
+            else if (!chkAtivos->isChecked() && chkInativos->isChecked())
+                query_->sql().append(QLatin1String(" AND ") + ativo + QLatin1String(" = 0 "));
+            else
+                query_->sql().append(QString());
+        }
+        openData();
+    }
+    if (vAtualizandoCheck || cdsMain_->isEmpty())
+        return;
+    if (cdsMain_->recordCount() >= 2) {
+        // Several rows: the cursor stays on the first and the action that
+        // started the search ends here.
+        cdsMain_->first();
+        setCurrentRow(0);
+        throw SilentAbort();
+    }
+    B_OKClick(); // exactly one row: accepted at once
+}
+
+void TF_PesquisaGlobal7Report::markRows(int mode)
+{
+    if (!cdsMain_->isOpen() || cdsMain_->isEmpty())
+        return;
+    DataSetField *sel = cdsMain_->fieldByName(QStringLiteral("SEL"));
+    const int remembered = cdsMain_->recNo();
+    for (int row = 0; row < cdsMain_->recordCount(); ++row) {
+        cdsMain_->setRecNo(row);
+        int value = mode == 0 ? 1 : 0;
+        if (mode == 2)
+            value = (!sel->isNull() && sel->asInteger() == 0) ? 1 : 0;
+        cdsMain_->edit();
+        cdsMain_->setValue(sel->name(), value);
+        cdsMain_->post();
+    }
+    cdsMain_->setRecNo(remembered);
+    setCurrentRow(remembered);
+    cxGrid1->viewport()->update();
+}
+
+void TF_PesquisaGlobal7Report::b_SelecionarTodosClick()
+{
+    markRows(0);
+}
+
+void TF_PesquisaGlobal7Report::b_DesmarcarTodosClick()
+{
+    markRows(1);
+}
+
+void TF_PesquisaGlobal7Report::b_InverterSelecaoClick()
+{
+    markRows(2);
+}
+
+void TF_PesquisaGlobal7Report::cxGrid1DBTableView1DblClick()
+{
+    if (!cdsMain_->isOpen() || cdsMain_->isEmpty())
+        return;
+    if (parametrosMulti_) {
+        DataSetField *sel = cdsMain_->fieldByName(QStringLiteral("SEL"));
+        cdsMain_->edit();
+        cdsMain_->setValue(sel->name(), 1);
+        cdsMain_->post();
+    }
+    B_OKClick();
+}
+
+void TF_PesquisaGlobal7Report::keyPressEvent(QKeyEvent *event)
+{
+    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            guarded([this] { OK1Click(); });
+            return;
+        }
+        if (event->key() == Qt::Key_Escape) {
+            guarded([this] { Cancela1Click(); });
+            return;
+        }
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TF_PesquisaGlobal7Report::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Word_Search && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            guarded([this] { Localizar1Click(); });
+            return true;
+        }
+    }
+    if (watched == cxGrid1->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        guarded([this] { cxGrid1DBTableView1DblClick(); });
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,152 @@
+#include "SearchLayout.h"
+
+#include "SearchSql.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+QFrame *whitePanel(const QString &name, QWidget *parent)
+{
+    auto *panel = new QFrame(parent);
+    panel->setObjectName(name);
+    panel->setFrameShape(QFrame::NoFrame);
+    panel->setAutoFillBackground(true);
+    QPalette pal = panel->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    panel->setPalette(pal);
+    return panel;
+}
+
+QRadioButton *radio(const QString &name, const QString &caption, QWidget *parent)
+{
+    auto *r = new QRadioButton(caption, parent);
+    r->setObjectName(name);
+    QFont f(QStringLiteral("Tahoma"));
+    f.setStyleHint(QFont::SansSerif);
+    f.setPixelSize(9);
+    f.setBold(true);
+    r->setFont(f);
+    return r;
+}
+} // namespace
+
+QToolButton *searchToolButton(QWidget *parent, const QString &name, const QString &caption,
+                              const QString &hint, int glyph)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(caption);
+    if (!hint.isEmpty())
+        b->setToolTip(hint);
+    b->setAutoRaise(true);
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setIcon(parent->style()->standardIcon(QStyle::StandardPixmap(glyph)));
+    b->setIconSize(QSize(12, 12));
+    QFont f = b->font();
+    f.setBold(true);
+    b->setFont(f);
+    QPalette pal = b->palette();
+    pal.setColor(QPalette::ButtonText, QColor(0, 0, 128));
+    b->setPalette(pal);
+    return b;
+}
+
+SearchToolBarParts buildSearchToolBar(QDialog *dialog)
+{
+    SearchToolBarParts p{};
+    p.Panel_ToolBar = whitePanel(QStringLiteral("Panel_ToolBar"), dialog);
+    p.Panel_ToolBar->setFixedHeight(37);
+    auto *v = new QVBoxLayout(p.Panel_ToolBar);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    p.Panel_TopToolBar = whitePanel(QStringLiteral("Panel_TopToolBar"), p.Panel_ToolBar);
+    p.Panel_TopToolBar->setFixedHeight(5);
+    v->addWidget(p.Panel_TopToolBar);
+    p.ToolBar2 = new QToolBar(p.Panel_ToolBar);
+    p.ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
+    p.ToolBar2->setFixedHeight(29);
+    p.ToolBar2->setStyleSheet(
+        QStringLiteral("QToolBar#ToolBar2 { background: white; border: none; spacing: 0px; }"));
+    p.B_OK = searchToolButton(p.ToolBar2, QStringLiteral("B_OK"), QStringLiteral("&OK"), {},
+                              QStyle::SP_DialogOkButton);
+    p.B_Cancela = searchToolButton(p.ToolBar2, QStringLiteral("B_Cancela"),
+                                   QStringLiteral("&Cancela"), {}, QStyle::SP_DialogCancelButton);
+    p.B_Localiza = searchToolButton(p.ToolBar2, QStringLiteral("B_Localiza"),
+                                    QStringLiteral("&Localizar"),
+                                    QStringLiteral("Localiza um registro"),
+                                    QStyle::SP_FileDialogContentsView);
+    p.B_Localiza->setEnabled(false);
+    for (QToolButton *b : {p.B_OK, p.B_Cancela})
+        b->setFixedSize(65, 28);
+    p.B_Localiza->setFixedSize(65, 28);
+    p.ToolBar2->addWidget(p.B_OK);
+    p.ToolBar2->addWidget(p.B_Cancela);
+    p.ToolBar2->addSeparator();
+    p.ToolBar2->addWidget(p.B_Localiza);
+    v->addWidget(p.ToolBar2);
+    v->addStretch(1);
+    p.Bevel_Panel = new QFrame(p.Panel_ToolBar);
+    p.Bevel_Panel->setObjectName(QStringLiteral("Bevel_Panel"));
+    p.Bevel_Panel->setFrameShape(QFrame::HLine);
+    p.Bevel_Panel->setFrameShadow(QFrame::Sunken);
+    p.Bevel_Panel->setFixedHeight(3);
+    v->addWidget(p.Bevel_Panel);
+    return p;
+}
+
+SearchPanelParts buildSearchPanel(QDialog *dialog, int height)
+{
+    SearchPanelParts p{};
+    p.Panel1 = new QFrame(dialog);
+    p.Panel1->setObjectName(QStringLiteral("Panel1"));
+    p.Panel1->setFixedHeight(height);
+    auto *h = new QHBoxLayout(p.Panel1);
+    h->setContentsMargins(4, 2, 4, 2);
+    h->setSpacing(4);
+
+    p.leftColumn = new QVBoxLayout;
+    p.leftColumn->setSpacing(2);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(4);
+    p.ComboBox1 = new QComboBox(p.Panel1);
+    p.ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    p.ComboBox1->setFixedWidth(145);
+    p.ComboBox2 = new QComboBox(p.Panel1);
+    p.ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
+    p.ComboBox2->setFixedWidth(81);
+    p.ComboBox2->addItems(SearchSql::operatorEntries());
+    p.Word_Search = new QLineEdit(p.Panel1);
+    p.Word_Search->setObjectName(QStringLiteral("Word_Search"));
+    p.Word_Search->setFixedWidth(196);
+    row->addWidget(p.ComboBox1);
+    row->addWidget(p.ComboBox2);
+    row->addWidget(p.Word_Search);
+    row->addStretch(1);
+    p.leftColumn->addLayout(row);
+    h->addLayout(p.leftColumn, 1);
+
+    p.Panel3 = new QFrame(p.Panel1);
+    p.Panel3->setObjectName(QStringLiteral("Panel3"));
+    auto *r = new QVBoxLayout(p.Panel3);
+    r->setContentsMargins(2, 0, 2, 0);
+    r->setSpacing(0);
+    p.RadioMaiuscula = radio(QStringLiteral("RadioMaiuscula"), QStringLiteral("&Maiúsculas"), p.Panel3);
+    p.RadioMinuscula = radio(QStringLiteral("RadioMinuscula"), QStringLiteral("Mi&núsculas"), p.Panel3);
+    p.RadioIdentico = radio(QStringLiteral("RadioIdentico"), QStringLiteral("&Idêntico"), p.Panel3);
+    p.RadioMaiuscula->setChecked(true);
+    r->addWidget(p.RadioMaiuscula);
+    r->addWidget(p.RadioMinuscula);
+    r->addWidget(p.RadioIdentico);
+    h->addWidget(p.Panel3);
+    return p;
+}
