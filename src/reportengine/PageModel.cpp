@@ -1,0 +1,47 @@
+#include "PageModel.h"
+
+#include <algorithm>
+
+namespace reportengine {
+
+std::vector<const PageItem *> PageModel::itemsNamed(int page, const QString &name) const
+{
+    std::vector<const PageItem *> found;
+    if (page < 0 || page >= pageCount())
+        return found;
+    for (const PageItem &item : pages[size_t(page)].items)
+        if (item.name == name)
+            found.push_back(&item);
+    return found;
+}
+
+QStringList PageModel::texts(int page) const
+{
+    QStringList result;
+    if (page < 0 || page >= pageCount())
+        return result;
+    std::vector<const PageItem *> items;
+    for (const PageItem &item : pages[size_t(page)].items)
+        if (item.kind == PageItem::Kind::Text)
+            items.push_back(&item);
+    std::stable_sort(items.begin(), items.end(), [](const PageItem *a, const PageItem *b) {
+        if (qAbs(a->rect.top() - b->rect.top()) > 0.01)
+            return a->rect.top() < b->rect.top();
+        return a->rect.left() < b->rect.left();
+    });
+    for (const PageItem *item : items)
+        result << item->text;
+    return result;
+}
+
+int PageModel::countText(const QString &text) const
+{
+    int count = 0;
+    for (const Page &page : pages)
+        for (const PageItem &item : page.items)
+            if (item.kind == PageItem::Kind::Text && item.text == text)
+                ++count;
+    return count;
+}
+
+} // namespace reportengine

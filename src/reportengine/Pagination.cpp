@@ -1,0 +1,147 @@
+#include "Pagination.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace reportengine {
+
+namespace {
+constexpr double Epsilon = 0.001;
+
+bool sameKey(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() != b.isNull())
+        return false;
+    if (a.isNull())
+        return true;
+    if (a.typeId() == b.typeId())
+        return a == b;
+    return a.toString() == b.toString();
+}
+} // namespace
+
+int groupBreakLevel(const QVector<QVariant> &previous, const QVector<QVariant> &current)
+{
+    const int n = int(qMin(previous.size(), current.size()));
+    for (int i = 0; i < n; ++i)
+        if (!sameKey(previous[i], current[i]))
+            return i;
+    return int(current.size());
+}
+
+StretchResult layoutStretch(const std::vector<StretchItem> &items, double designHeight, bool parentGrows)
+{
+    const size_t n = items.size();
+    StretchResult result;
+    result.tops.resize(n);
+    result.heights.resize(n);
+    std::vector<size_t> order(n);
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return items[a].top < items[b].top; });
+    std::vector<double> push(n, 0.0);
+    double growth = 0.0; // how much the parent's content grew at its lowest point
+    for (size_t k = 0; k < n; ++k) {
+        const size_t i = order[k];
+        const StretchItem &item = items[i];
+        double shift = 0.0;
+        for (size_t m = 0; m < k; ++m) {
+            const size_t j = order[m];
+            const double grown = items[j].naturalHeight - items[j].height;
+            if (grown > Epsilon && items[j].top + items[j].height <= item.top + Epsilon)
+                shift = std::max(shift, push[j] + grown);
+        }
+        // An item pushed by a stretcher above also carries its own pushes on.
+        for (size_t m = 0; m < k; ++m) {
+            const size_t j = order[m];
+            if (push[j] > Epsilon && items[j].top + items[j].height <= item.top + Epsilon)
+                shift = std::max(shift, push[j]);
+        }
+        push[i] = shift;
+        result.tops[i] = item.top + shift;
+        result.heights[i] = std::max(item.height, item.naturalHeight);
+        if (!item.anchorBottom && !item.stretchWithParent)
+            growth = std::max(growth, shift + result.heights[i] - item.height);
+    }
+    result.parentHeight = parentGrows ? designHeight + std::max(0.0, growth) : designHeight;
+    for (size_t i = 0; i < n; ++i) {
+        const StretchItem &item = items[i];
+        const double below = designHeight - (item.top + item.height);
+        if (item.anchorBottom) {
+            result.tops[i] = result.parentHeight - below - result.heights[i];
+        } else if (item.stretchWithParent) {
+            result.heights[i] = std::max(result.heights[i], result.parentHeight - below - result.tops[i]);
+        }
+    }
+    return result;
+}
+
+ColumnCursor::ColumnCursor(std::vector<double> columnX, ColumnFill fill)
+    : columnX_(columnX.empty() ? std::vector<double>{0.0} : std::move(columnX)), fill_(fill)
+{
+}
+
+void ColumnCursor::startPage(double top, double bottom)
+{
+    column_ = 0;
+    top_ = top;
+    bottom_ = bottom;
+    y_ = rowTop_ = rowBottom_ = reached_ = top;
+    hasContent_ = false;
+}
+
+void ColumnCursor::nextColumn(double top)
+{
+    if (fill_ == ColumnFill::TopToBottom && !isLastColumn()) {
+        ++column_;
+        y_ = top;
+        hasContent_ = false;
+    }
+}
+
+double ColumnCursor::y() const
+{
+    return fill_ == ColumnFill::TopToBottom ? y_ : rowTop_;
+}
+
+bool ColumnCursor::fits(double height, bool fullWidth) const
+{
+    if (fill_ == ColumnFill::TopToBottom)
+        return y_ + height <= bottom_ + Epsilon;
+    const double rowStart = (fullWidth && column_ != 0) ? rowBottom_ : rowTop_;
+    return rowStart + height <= bottom_ + Epsilon;
+}
+
+QPointF ColumnCursor::place(double height, bool fullWidth)
+{
+    hasContent_ = true;
+    if (fill_ == ColumnFill::TopToBottom) {
+        const QPointF at(columnX_[size_t(column_)], y_);
+        y_ += height;
+        reached_ = std::max(reached_, y_);
+        return at;
+    }
+    if (fullWidth && column_ != 0) {
+        rowTop_ = rowBottom_;
+        column_ = 0;
+    }
+    const QPointF at(columnX_[size_t(column_)], rowTop_);
+    rowBottom_ = std::max(rowBottom_, rowTop_ + height);
+    reached_ = std::max(reached_, rowBottom_);
+    if (fullWidth || ++column_ >= int(columnX_.size())) {
+        column_ = 0;
+        rowTop_ = rowBottom_;
+    }
+    return at;
+}
+
+ColumnCursor::Move ColumnCursor::moveFor(double height, bool fullWidth) const
+{
+    if (fits(height, fullWidth) || !hasContent_)
+        return Move::Stay;
+    if (fill_ == ColumnFill::TopToBottom && !isLastColumn())
+        return Move::NextColumn;
+    return Move::NextPage;
+}
+
+} // namespace reportengine

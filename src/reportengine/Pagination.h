@@ -1,0 +1,91 @@
+#pragma once
+// The small pagination rules of the engine, kept apart from the data walk so
+// they can be tested with tables: group breaks, stretching inside a band or
+// region, and the column cursor that decides where the next block goes.
+#include "PageSetup.h"
+
+#include <QPointF>
+#include <QVariant>
+#include <QVector>
+#include <vector>
+
+namespace reportengine {
+
+// Index of the outermost group whose key changed between two rows; the
+// number of groups when none changed.
+int groupBreakLevel(const QVector<QVariant> &previous, const QVector<QVariant> &current);
+
+// Vertical stretching of the children of one band or region.
+struct StretchItem {
+    double top = 0;            // design top (mm, relative to the parent)
+    double height = 0;         // design height
+    double naturalHeight = 0;  // height the content needs (>= height when it grows)
+    bool anchorBottom = false; // keeps its distance to the parent's bottom
+    bool stretchWithParent = false; // bottom keeps its distance to the parent's bottom
+};
+struct StretchResult {
+    std::vector<double> tops;
+    std::vector<double> heights;
+    double parentHeight = 0;
+};
+// Each item that grows pushes down every item whose design top is at or
+// below its design bottom (by its growth plus its own push). The parent
+// grows by the largest push+growth when parentGrows; anchored and
+// stretch-with-parent items then follow the parent's bottom edge.
+StretchResult layoutStretch(const std::vector<StretchItem> &items, double designHeight, bool parentGrows);
+
+// Where blocks go in the columns of one page area.
+class ColumnCursor {
+public:
+    ColumnCursor() = default;
+    ColumnCursor(std::vector<double> columnX, ColumnFill fill);
+
+    // A fresh page (or area start): column 0 at top, limit bottom.
+    void startPage(double top, double bottom);
+    // TopToBottom: the next column of the same page, starting at top.
+    void nextColumn(double top);
+
+    // Would a block of height h fit where it would go next?
+    bool fits(double height, bool fullWidth = false) const;
+    // Anything placed in the current column (TopToBottom) or page (LeftToRight).
+    bool hasContent() const { return hasContent_; }
+    bool isLastColumn() const { return column_ + 1 >= int(columnX_.size()); }
+    ColumnFill fill() const { return fill_; }
+    int column() const { return column_; }
+    int columnCount() const { return int(columnX_.size()); }
+    double columnX(int column) const { return columnX_[size_t(column)]; }
+    double top() const { return top_; }
+    double bottom() const { return bottom_; }
+    void setBottom(double bottom) { bottom_ = bottom; }
+    // Next y in the current column (TopToBottom) or row (LeftToRight).
+    double y() const;
+    double spaceLeft() const { return bottom_ - y(); }
+    // Lowest bottom reached on this page by any column.
+    double reachedBottom() const { return reached_; }
+
+    // Places a block of height h and returns its top-left. fullWidth (for
+    // LeftToRight): the block takes a whole row of its own.
+    QPointF place(double height, bool fullWidth = false);
+    // Marks the column as used without placing (column headers do not count
+    // as content: call place() then clearContent()).
+    void clearContent() { hasContent_ = false; }
+
+    enum class Move { Stay, NextColumn, NextPage };
+    // What must happen before a block of height h is placed: it stays when it
+    // fits or when the column is still empty (a block too big for any column
+    // is then cut by the caller).
+    Move moveFor(double height, bool fullWidth = false) const;
+
+private:
+    std::vector<double> columnX_{0.0};
+    ColumnFill fill_ = ColumnFill::TopToBottom;
+    int column_ = 0;
+    double top_ = 0, bottom_ = 0;
+    double y_ = 0;       // TopToBottom cursor
+    double rowTop_ = 0;  // LeftToRight row
+    double rowBottom_ = 0;
+    double reached_ = 0;
+    bool hasContent_ = false;
+};
+
+} // namespace reportengine

@@ -1,0 +1,175 @@
+#pragma once
+// A banded report template and its generation.
+//
+// Building (report code):
+//   Report report("ppRel");
+//   report.setPageSetup(PageSetup::a4(Orientation::Landscape));
+//   report.setPipeline(roomsPipeline);                   // not owned, or:
+//   report.setPipeline(report.addPipeline(std::make_unique<CursorPipeline<DataSet>>(&cds, "P1")));
+//   Band *header = report.addBand(BandKind::PageHeader, "ppHeaderBand2", 42.3);
+//   header->add<Label>("ppLabel1", QRectF(150, 0, 130, 6), "Title")->setFont("Arial", 14, true);
+//   Group *g = report.addGroup("ppGroup2", "NUMERO_CAMARA");
+//   g->setNewPage(true);
+//   g->addHeader("ppGroupHeaderBand2", 17.5);
+//   Band *detail = report.addBand(BandKind::Detail, "ppDetailBand3", 10);
+//   auto *sub = detail->add<SubReport>("ppSubReport4", QRectF(0, 0, 284.3, 10), "ppChildReport4");
+//   sub->setSpanPages(true);
+//   Report *child = sub->childReport();                   // same API as the main report
+//   child->pageSetup().columnCount = 2; ...
+//   report.setBeforePrint([&] { report.find<Label>("ppLabel18")->setCaption("..."); });
+//
+// Generation: generate() walks the data and returns the page model; band
+// events run in print order, exceptions thrown by them (or by pipelines)
+// propagate unchanged out of generate() and every output call. The engine
+// never shows a message. Layout happens once; only texts that need the page
+// count ("Página N de M") are completed in a second, cheap pass over the
+// finished pages.
+//
+// Layout is device independent: texts are measured with font metrics of a
+// 1200 dpi reference, so the screen, the PDF and the printer get the very
+// same pages.
+#include "Band.h"
+#include "Group.h"
+#include "PageModel.h"
+#include "PageSetup.h"
+#include "PipelineSource.h"
+#include "ReportComponent.h"
+#include "ReportElements.h"
+#include "ReportError.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QLocale>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QPrinter;
+class QWidget;
+
+namespace reportengine {
+
+enum class DeviceType { Screen, Printer };
+
+class Report : public ReportComponent {
+public:
+    explicit Report(QString name = QStringLiteral("Report"));
+    ~Report() override;
+
+    // ---- template -------------------------------------------------------
+    PageSetup &pageSetup() { return pageSetup_; }
+    const PageSetup &pageSetup() const { return pageSetup_; }
+    void setPageSetup(const PageSetup &setup) { pageSetup_ = setup; }
+
+    // The pipeline whose rows drive the detail band (not owned).
+    void setPipeline(PipelineSource *pipeline) { pipeline_ = pipeline; }
+    PipelineSource *pipeline() const { return pipeline_; }
+    // Keeps a pipeline alive as long as the report; returns it.
+    PipelineSource *addPipeline(std::unique_ptr<PipelineSource> pipeline);
+
+    // One band of each kind except GroupHeader/GroupFooter (use Group).
+    // Adding a kind twice throws ReportError.
+    Band *addBand(BandKind kind, const QString &name, double heightMm);
+    Band *band(BandKind kind) const; // nullptr when absent
+
+    Group *addGroup(const QString &name, const QString &fieldName,
+                    PipelineSource *pipeline = nullptr);
+    const std::vector<std::unique_ptr<Group>> &groups() const { return groups_; }
+
+    // Report-level before-print event: once at the start of every
+    // generation (of the main report), or every time a child report starts.
+    void setBeforePrint(std::function<void()> handler) { beforePrint_ = std::move(handler); }
+    const std::function<void()> &beforePrint() const { return beforePrint_; }
+
+    // The SubReport element holding this child report (nullptr for a main report).
+    SubReport *subReport() const { return subReport_; }
+
+    // ---- lookup ---------------------------------------------------------
+    // Any band, group, element, region, sub-report or child report of this
+    // report or of its child reports, by name (case-sensitive); nullptr when
+    // absent or of another type.
+    template <class T>
+    T *find(const QString &name) const { return dynamic_cast<T *>(findComponent(name)); }
+    // Like find, but throws ReportError when absent.
+    template <class T>
+    T *get(const QString &name) const
+    {
+        T *found = find<T>(name);
+        if (!found)
+            throw ReportError(QStringLiteral("Componente de relatório não encontrado: ") + name);
+        return found;
+    }
+    ReportComponent *findComponent(const QString &name) const;
+
+    // ---- settings ----------------------------------------------------------
+    // Locale for numbers (decimal and thousands separators); pt_BR default.
+    QLocale locale() const { return locale_; }
+    void setLocale(const QLocale &locale) { locale_ = locale; }
+    // Wording of SystemVariableKind::PageNoDesc; %1 page, %2 page count.
+    QString pageNoDescFormat() const { return pageNoDesc_; }
+    void setPageNoDescFormat(const QString &format) { pageNoDesc_ = format; }
+    // Date-time printed by PrintDateTime variables; invalid (the default)
+    // means "now" at the start of each generation.
+    void setPrintDateTime(const QDateTime &when) { fixedPrintTime_ = when; }
+    QDateTime printDateTime() const { return printTime_; } // of the last generation
+    // Title of the PDF document and of the print job.
+    QString documentTitle() const { return title_; }
+    void setDocumentTitle(const QString &title) { title_ = title; }
+    // Where the caller wants the report to go; stored for the caller.
+    DeviceType deviceType() const { return device_; }
+    void setDeviceType(DeviceType type) { device_ = type; }
+
+    // ---- generation and output (main report) -------------------------------
+    // Lays the report out. Throws what band events and pipelines throw, and
+    // ReportError for a broken template.
+    PageModel generate();
+
+    // Generates and writes a PDF file. Throws ReportError when the file
+    // cannot be written.
+    void writePdf(const QString &path);
+    void writePdf(const PageModel &model, const QString &path) const;
+
+    // Printing. With the print dialog on (default), a QPrintDialog with a
+    // page range asks where and what to print; cancelling returns false.
+    // With the dialog off, the job goes straight to the default printer, or
+    // to printerOutputFile() as a PDF when that is set (used by tests).
+    bool printDialogEnabled() const { return printDialog_; }
+    void setPrintDialogEnabled(bool on) { printDialog_ = on; }
+    QString printerOutputFile() const { return printerFile_; }
+    void setPrinterOutputFile(const QString &path) { printerFile_ = path; }
+    // Generates, then prints. The dialog's parent is parent.
+    bool print(QWidget *parent = nullptr);
+    // Prints pages already generated (the viewer prints what it shows).
+    bool print(const PageModel &model, QWidget *parent = nullptr) const;
+    // Paints pages [fromPage, toPage] (1-based, 0 = all) on a set-up printer.
+    void printTo(const PageModel &model, QPrinter &printer, int fromPage = 0, int toPage = 0) const;
+
+    // Picture of one page (0-based) for the screen, dotsPerInch resolution.
+    static QImage pageImage(const PageModel &model, int page, double dotsPerInch);
+
+    // Adds this report's components (and its children's) to a name table.
+    void registerComponents(QHash<QString, ReportComponent *> &names) const;
+
+private:
+    friend class SubReport;
+    mutable QHash<QString, ReportComponent *> names_;
+    mutable quint64 namesVersion_ = ~quint64(0);
+
+    PageSetup pageSetup_;
+    PipelineSource *pipeline_ = nullptr;
+    std::vector<std::unique_ptr<PipelineSource>> ownedPipelines_;
+    std::vector<std::unique_ptr<Band>> bands_;
+    std::vector<std::unique_ptr<Group>> groups_;
+    std::function<void()> beforePrint_;
+    SubReport *subReport_ = nullptr;
+    QLocale locale_;
+    QString pageNoDesc_;
+    QDateTime fixedPrintTime_;
+    QDateTime printTime_;
+    QString title_;
+    DeviceType device_ = DeviceType::Screen;
+    bool printDialog_ = true;
+    QString printerFile_;
+};
+
+} // namespace reportengine

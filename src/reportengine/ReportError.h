@@ -1,0 +1,16 @@
+#pragma once
+// Errors of the engine itself (bad template, output file that cannot be
+// written, unknown component name). Exceptions thrown by band events and
+// pipelines are not wrapped: they leave Report::generate() as they are.
+#include <QString>
+#include <stdexcept>
+
+namespace reportengine {
+
+class ReportError : public std::runtime_error {
+public:
+    explicit ReportError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    QString message() const { return QString::fromUtf8(what()); }
+};
+
+} // namespace reportengine

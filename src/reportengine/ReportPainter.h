@@ -1,0 +1,18 @@
+#pragma once
+// Paints pages of a PageModel on any QPainter: PDF writer, printer, or an
+// image for the screen. Millimetres are converted with the painter device's
+// own resolution; fonts keep their point sizes.
+#include "PageModel.h"
+
+class QPainter;
+
+namespace reportengine {
+
+class ReportPainter {
+public:
+    // Paints page (0-based) with its top-left corner at the painter's origin.
+    // pixelsPerMm: device pixels per millimetre (dpi / 25.4).
+    static void paintPage(QPainter &painter, const PageModel &model, int page, double pixelsPerMm);
+};
+
+} // namespace reportengine

@@ -1,0 +1,40 @@
+#pragma once
+// Text measurement on a fixed 1200 dpi reference, independent of the screen,
+// so layout is the same on every output device. Metrics are cached per font
+// and widths per (font, text).
+#include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace reportengine {
+
+class FontMetricsMm {
+public:
+    explicit FontMetricsMm(const QFont &font);
+    double lineHeightMm() const { return lineHeight_; }
+    double widthMm(const QString &text) const;
+
+private:
+    QFontMetricsF metrics_;
+    double lineHeight_;
+    mutable QHash<QString, double> widths_;
+};
+
+class TextMetrics {
+public:
+    // Metrics of a font; the reference stays valid for the process lifetime.
+    static const FontMetricsMm &forFont(const QFont &font);
+};
+
+// Breaks text into lines no wider than widthMm. Explicit '\n' always breaks.
+// wordWrap breaks between words (a word longer than the line is cut between
+// characters); charWrap breaks between any characters. With neither, every
+// paragraph stays one line.
+QStringList breakLines(const QString &text, double widthMm, bool wordWrap, bool charWrap,
+                       const std::function<double(const QString &)> &widthOf);
+
+} // namespace reportengine
