@@ -1,0 +1,444 @@
+#include "U_RMapeamentoCamaraResfriamentoV6.h"
+
+#include "C_PesquisaGlobal7Report.h"
+#include "DbHelpers.h"
+#include "ErrorDisplay.h"
+#include "Errors.h"
+#include "LibraryGlobals.h"
+#include "R08Template.h"
+#include "R08Widgets.h"
+#include "Report.h"
+
+#if __has_include("U_Preview7.h")
+#include "U_Preview7.h"
+#define R08_FORM_HAVE_PREVIEW 1
+#endif
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QShowEvent>
+#include <QStyle>
+#include <QToolButton>
+
+namespace {
+const int kF3 = Qt::Key_F3; // virtual-key 114
+
+QLabel *label(const QString &name, const QString &caption, QWidget *parent, const QRect &geometry,
+              Qt::Alignment align = Qt::AlignRight | Qt::AlignVCenter)
+{
+    auto *l = new QLabel(caption, parent);
+    l->setObjectName(name);
+    l->setGeometry(geometry);
+    l->setAlignment(align);
+    return l;
+}
+
+QLabel *navyLabel(const QString &name, QWidget *parent, const QRect &geometry)
+{
+    QLabel *l = label(name, QStringLiteral("<Todas>"), parent, geometry, Qt::AlignLeft | Qt::AlignTop);
+    l->setTextFormat(Qt::PlainText);
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    l->setPalette(pal);
+    return l;
+}
+
+// An SQL string literal: the text between single quotes, inner quotes doubled.
+QString quoted(const QString &text)
+{
+    QString v = text;
+    v.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + v + QLatin1Char('\'');
+}
+} // namespace
+
+TF_RMapeamentoCamaraResfriamentoV6::TF_RMapeamentoCamaraResfriamentoV6(QWidget *owner)
+    : TCF_Print_Form7(owner)
+    , data_(std::make_unique<R08DataSets>())
+    , run_(*data_)
+{
+    setObjectName(QStringLiteral("F_RMapeamentoCamaraResfriamentoV6"));
+    setWindowTitle(QStringLiteral("R08 - Mapeamento de Câmaras de Resfriamento"));
+    buildControls();
+    setClientSize(508, 435);
+    // "&Imprime" runs the same handler as "&Visualiza"; the sender tells them apart.
+    EventoImprimeFilho = [this](QObject *sender) { B_VisualizaClick(sender); };
+}
+
+TF_RMapeamentoCamaraResfriamentoV6::~TF_RMapeamentoCamaraResfriamentoV6()
+{
+    // The template reads the data sets: release it first.
+    report_.reset();
+}
+
+void TF_RMapeamentoCamaraResfriamentoV6::buildControls()
+{
+    QWidget *client = ClientPanel();
+    const int labelX = 8, labelW = 92, editX = 106;
+
+    Label1 = label(QStringLiteral("Label1"), QStringLiteral("Linha Produção"), client, QRect(labelX, 18, labelW, 21));
+    DBLookupComboBoxLinha = new R08LookupComboBox(client);
+    DBLookupComboBoxLinha->setObjectName(QStringLiteral("DBLookupComboBoxLinha"));
+    DBLookupComboBoxLinha->setGeometry(editX, 18, 353, 21);
+
+    Label2 = label(QStringLiteral("Label2"), QStringLiteral("Data do Abate"), client, QRect(labelX, 48, labelW, 21));
+    cxDateEditDataAbate = new R08DateEdit(client);
+    cxDateEditDataAbate->setObjectName(QStringLiteral("cxDateEditDataAbate"));
+    cxDateEditDataAbate->setGeometry(editX, 48, 100, 21);
+
+    auto memoRow = [&](int y, const QString &lblName, const QString &caption, const QString &memoName,
+                       const QString &btnName, const QString &textName, QLabel *&lbl, R08Memo *&memo,
+                       QToolButton *&btn, QLabel *&text) {
+        lbl = label(lblName, caption, client, QRect(labelX, y, labelW, 21));
+        memo = new R08Memo(client);
+        memo->setObjectName(memoName);
+        memo->setGeometry(editX, y, 81, 72);
+        btn = new QToolButton(client);
+        btn->setObjectName(btnName);
+        btn->setAutoRaise(true); // flat speed button
+        btn->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+        btn->setToolTip(QStringLiteral("Pesquisar (F3)"));
+        btn->setFocusPolicy(Qt::NoFocus);
+        btn->setGeometry(editX + 84, y, 23, 22);
+        text = navyLabel(textName, client, QRect(editX + 112, y + 4, 200, 16));
+    };
+    memoRow(78, QStringLiteral("lblDestino"), QStringLiteral("Habilitação"), QStringLiteral("edtDestinos"),
+            QStringLiteral("b_pesquisaDestino"), QStringLiteral("lblDestinos"), lblDestino, edtDestinos,
+            b_pesquisaDestino, lblDestinos);
+    memoRow(158, QStringLiteral("lblLote"), QStringLiteral("Lote"), QStringLiteral("edtLote"),
+            QStringLiteral("btnLote"), QStringLiteral("txtLote"), lblLote, edtLote, btnLote, txtLote);
+    memoRow(238, QStringLiteral("lblCamara"), QStringLiteral("Câmara"), QStringLiteral("edtCamara"),
+            QStringLiteral("btnCamara"), QStringLiteral("txtCamara"), lblCamara, edtCamara, btnCamara,
+            txtCamara);
+
+    chkExibirConformePara = new QCheckBox(QStringLiteral("Exibir Conforme Para"), client);
+    chkExibirConformePara->setObjectName(QStringLiteral("chkExibirConformePara"));
+    chkExibirConformePara->setGeometry(editX, 322, 200, 17);
+    chkExibirConformePara->setChecked(true);
+    chkExibirAssinatura = new QCheckBox(QStringLiteral("Exibir Assinaturas"), client);
+    chkExibirAssinatura->setObjectName(QStringLiteral("chkExibirAssinatura"));
+    chkExibirAssinatura->setGeometry(editX, 346, 200, 17);
+
+    // Tab order: line, date, destinations, lots, rooms, the two check boxes.
+    QWidget::setTabOrder(DBLookupComboBoxLinha, cxDateEditDataAbate);
+    QWidget::setTabOrder(cxDateEditDataAbate, edtDestinos);
+    QWidget::setTabOrder(edtDestinos, edtLote);
+    QWidget::setTabOrder(edtLote, edtCamara);
+    QWidget::setTabOrder(edtCamara, chkExibirConformePara);
+    QWidget::setTabOrder(chkExibirConformePara, chkExibirAssinatura);
+
+    // Every handler runs inside the guard: errors are shown, never thrown at Qt.
+    auto guarded = [this](auto fn) { return [this, fn]() { runGuarded([&] { fn(); }, this); }; };
+    connect(DBLookupComboBoxLinha, &R08LookupComboBox::closeUp, this,
+            guarded([this] { DBLookupComboBoxLinhaCloseUp(DBLookupComboBoxLinha); }));
+    connect(DBLookupComboBoxLinha, &QComboBox::currentIndexChanged, this, [this] { syncLineRow(); });
+    connect(b_pesquisaDestino, &QToolButton::clicked, this, guarded([this] { b_pesquisaDestinoClick(b_pesquisaDestino); }));
+    connect(btnLote, &QToolButton::clicked, this, guarded([this] { btnLoteClick(btnLote); }));
+    connect(btnCamara, &QToolButton::clicked, this, guarded([this] { btnCamaraClick(btnCamara); }));
+    connect(edtDestinos, &R08Memo::exited, this, guarded([this] { edtDestinosExit(edtDestinos); }));
+    connect(edtLote, &R08Memo::exited, this, guarded([this] { edtLoteExit(edtLote); }));
+    connect(edtCamara, &R08Memo::exited, this, guarded([this] { edtCamaraExit(edtCamara); }));
+    connect(edtDestinos, &R08Memo::keyDown, this, [this](int key, Qt::KeyboardModifiers m) {
+        runGuarded([&] { edtDestinosKeyDown(edtDestinos, key, m); }, this);
+    });
+    connect(edtLote, &R08Memo::keyDown, this, [this](int key, Qt::KeyboardModifiers m) {
+        runGuarded([&] { edtLoteKeyDown(edtLote, key, m); }, this);
+    });
+    connect(edtCamara, &R08Memo::keyDown, this, [this](int key, Qt::KeyboardModifiers m) {
+        runGuarded([&] { edtCamaraKeyDown(edtCamara, key, m); }, this);
+    });
+}
+
+void TF_RMapeamentoCamaraResfriamentoV6::showEvent(QShowEvent *event)
+{
+    TCF_Print_Form7::showEvent(event);
+    if (!event->spontaneous())
+        runGuarded([this] { FormShow(); }, this);
+}
+
+// ---------------------------------------------------------------------------
+// Production line and date
+
+void TF_RMapeamentoCamaraResfriamentoV6::FormShow()
+{
+    cxDateEditDataAbate->setDate(QDate::currentDate());
+
+    data_->OpenLinhaProducao();
+    DataSet *cds = data_->cds_LinhaProducao;
+    {
+        const QSignalBlocker block(DBLookupComboBoxLinha);
+        DBLookupComboBoxLinha->clear();
+        for (cds->first(); !cds->eof(); cds->next())
+            DBLookupComboBoxLinha->addItem(cds->fieldByName(QStringLiteral("descricao"))->asString(),
+                                           cds->fieldByName(QStringLiteral("id_linha_producao"))->asFloat());
+        cds->first();
+        DBLookupComboBoxLinha->setCurrentIndex(cds->isEmpty() ? -1 : 0);
+    }
+
+    data_->sqlResumoOriginal = data_->Q_Resumo.sql();
+    data_->sqlClassificadoOriginal = data_->Q_Classificado.sql();
+
+    run_.readCompanyParameters(cds->isEmpty() ? QVariant() : cds->value(QStringLiteral("codigo_empresa")), true);
+}
+
+double TF_RMapeamentoCamaraResfriamentoV6::lineKeyValue() const
+{
+    const QVariant v = DBLookupComboBoxLinha->currentData();
+    return v.isValid() ? v.toDouble() : 0.0;
+}
+
+void TF_RMapeamentoCamaraResfriamentoV6::syncLineRow()
+{
+    // The list's current row follows the line shown in the box.
+    DataSet *cds = data_->cds_LinhaProducao;
+    const int index = DBLookupComboBoxLinha->currentIndex();
+    if (cds->isOpen() && index >= 0 && index < cds->recordCount())
+        cds->setRecNo(index);
+}
+
+void TF_RMapeamentoCamaraResfriamentoV6::DBLookupComboBoxLinhaCloseUp(QObject *)
+{
+    syncLineRow();
+    DataSet *cds = data_->cds_LinhaProducao;
+    run_.readCompanyParameters(cds->isOpen() && !cds->isEmpty() ? cds->value(QStringLiteral("codigo_empresa"))
+                                                                : QVariant(),
+                               false);
+}
+
+QString TF_RMapeamentoCamaraResfriamentoV6::companyNumber() const
+{
+    DataSet *cds = data_->cds_LinhaProducao;
+    if (!cds->isOpen() || cds->isEmpty())
+        return QStringLiteral("0");
+    // A whole number from the database, never operator text.
+    return QString::number(qint64(cds->fieldByName(QStringLiteral("codigo_empresa"))->asFloat()));
+}
+
+// ---------------------------------------------------------------------------
+// Search texts
+
+QString TF_RMapeamentoCamaraResfriamentoV6::destinationSearchSql() const
+{
+    return QStringLiteral(
+        "select 0 SEL,\n"
+        "       d.sigla \"Destino\",\n"
+        "       d.descricao \"Descrição\",\n"
+        "       d.ativo\n"
+        "  from zovek_pec.destino_abate d\n"
+        " where d.tipo_destino = 'P'\n"
+        "   and not exists (select 1 from zovek.clausula_in c where c.chave = 3 and c.caracter = d.sigla)\n"
+        " order by prioridade");
+}
+
+QString TF_RMapeamentoCamaraResfriamentoV6::roomSearchSql() const
+{
+    // An empty editor gives the empty date's text, as the date format writes it.
+    const QDate d = cxDateEditDataAbate->date();
+    const QString date = (d.isValid() ? d : QDate(1899, 12, 30)).toString(QStringLiteral("dd/MM/yyyy"));
+    return QStringLiteral(
+               "SELECT 0 SEL,\n"
+               "       C.CODIGO_CAMARA \"Código\",\n"
+               "       C.DESCRICAO \"Descrição\",\n"
+               "       C.ATIVO\n"
+               "  FROM ZOVEK_MAT.CAMARA C\n"
+               " WHERE C.TIPO_CAMARA = 'C'\n"
+               "   AND C.CODIGO_CAMARA NOT IN (SELECT NUMERO FROM ZOVEK.CLAUSULA_IN C WHERE C.CHAVE = 1)\n"
+               "   AND EXISTS (SELECT 1\n"
+               "                 FROM ZOVEK_MAT.ENDERECO_ALMOXARIFADO E\n"
+               "                 JOIN ZOVEK_MAT.ALMOXARIFADO A ON A.CODIGO_ALMOXARIFADO = E.CODIGO_ALMOXARIFADO\n"
+               "                WHERE E.ID_CAMARA = C.ID_CAMARA\n"
+               "                  AND A.CODIGO_EMPRESA = %1)\n"
+               "  AND EXISTS (SELECT 1  \n"
+               "                FROM ZOVEK_PEC.HISTORICO_ABERTURA_CAMARA H \n"
+               "               WHERE H.ID_CAMARA   =  C.ID_CAMARA  \n"
+               "                 AND H.DATA_ABATE  =  %2)\n"
+               " ORDER BY C.CODIGO_CAMARA ASC   ")
+        .arg(companyNumber(), quoted(date));
+}
+
+QString TF_RMapeamentoCamaraResfriamentoV6::lotSearchSql() const
+{
+    // The date as the editor shows it (it was checked to be a date).
+    const QString date = cxDateEditDataAbate->date().toString(QStringLiteral("dd/MM/yyyy"));
+    return QStringLiteral(
+               "select 0 SEL,\n"
+               "       l.sequencia \"Sequência\",\n"
+               "       concat('( ', l.sequencia, ' )', pkg_lote_abate.nome_pecuarista_lote(l.id_lote_abate),\n"
+               "              ' - ', pkg_lote_abate.propriedade_rural_lote(l.id_lote_abate)) \"Propriedade Rural\"\n"
+               "  from zovek_pec.lote_abate l\n"
+               "  join zovek_pec.ordem_compra_gado o on o.id_ordem_compra_gado = l.id_ordem_compra_gado\n"
+               " where o.codigo_empresa = %1\n"
+               "   and l.data =  %2\n"
+               "   and not exists (select 1 from zovek.clausula_in c where c.chave = 4 and c.numero = l.sequencia) \n"
+               " order by l.sequencia ")
+        .arg(companyNumber(), quoted(date));
+}
+
+// ---------------------------------------------------------------------------
+// Search buttons
+
+TF_PesquisaGlobal7Report *TF_RMapeamentoCamaraResfriamentoV6::searchDialog()
+{
+    if (F_PesquisaGlobal7Report)
+        return F_PesquisaGlobal7Report;
+    // Outside the library (tests, tools) the form brings its own dialog.
+    if (!ownSearch_) {
+        ownSearch_ = new TF_PesquisaGlobal7Report(this);
+        ownSearch_->setObjectName(QStringLiteral("F_PesquisaGlobal7Report"));
+    }
+    return ownSearch_;
+}
+
+void TF_RMapeamentoCamaraResfriamentoV6::runSearch(R08Memo *memo, int listKey, bool integers, const QString &sql,
+                                                   void (TF_RMapeamentoCamaraResfriamentoV6::*exitHandler)(QObject *))
+{
+    // The values already in the memo are left out of the search.
+    ClearInList(listKey);
+    for (const QString &line : memo->lines()) {
+        if (line.trimmed().isEmpty())
+            continue;
+        AddInListValue(listKey, integers ? QVariant(R08Rules::memoLineToInteger(line)) : QVariant(line));
+    }
+    TF_PesquisaGlobal7Report *dialog = searchDialog();
+    dialog->parametrosPesquisa.Sql = sql;
+    dialog->parametrosPesquisa.utilizaMultiplasSelecao = true;
+    const std::optional<QStringList> chosen = dialog->Open();
+    if (!chosen)
+        return;
+    QStringList lines = memo->lines();
+    lines << *chosen;
+    memo->setPlainText(lines.join(QLatin1Char('\n')));
+    memo->moveCursor(QTextCursor::End);
+    memo->setFocus(Qt::OtherFocusReason);
+    (this->*exitHandler)(memo);
+}
+
+void TF_RMapeamentoCamaraResfriamentoV6::b_pesquisaDestinoClick(QObject *)
+{
+    runSearch(edtDestinos, 3, false, destinationSearchSql(), &TF_RMapeamentoCamaraResfriamentoV6::edtDestinosExit);
+}
+
+void TF_RMapeamentoCamaraResfriamentoV6::btnLoteClick(QObject *)
+{
+    if (!cxDateEditDataAbate->date().isValid()) {
+        QMessageBox::warning(this, windowTitle(), QStringLiteral("Atenção! Informe a Data do Abate antes de informar o Lote. "),
+                             QMessageBox::Ok);
+        return;
+    }
+    runSearch(edtLote, 4, true, lotSearchSql(), &TF_RMapeamentoCamaraResfriamentoV6::edtLoteExit);
+}
+
+void TF_RMapeamentoCamaraResfriamentoV6::btnCamaraClick(QObject *)
+{
+    runSearch(edtCamara, 1, true, roomSearchSql(), &TF_RMapeamentoCamaraResfriamentoV6::edtCamaraExit);
+}
+
+// ---------------------------------------------------------------------------
+// Memos
+
+void TF_RMapeamentoCamaraResfriamentoV6::edtDestinosExit(QObject *)
+{
+    lblDestinos->setText(edtDestinos->toPlainText().trimmed().isEmpty() ? QStringLiteral("<Todas>") : QString());
+}
+
+void TF_RMapeamentoCamaraResfriamentoV6::edtLoteExit(QObject *)
+{
+    txtLote->setText(edtLote->toPlainText().trimmed().isEmpty() ? QStringLiteral("<Todos>") : QString());
+}
+
+void TF_RMapeamentoCamaraResfriamentoV6::edtCamaraExit(QObject *)
+{
+    txtCamara->setText(edtCamara->toPlainText().trimmed().isEmpty() ? QStringLiteral("<Todas>") : QString());
+}
+
+void TF_RMapeamentoCamaraResfriamentoV6::edtDestinosKeyDown(QObject *, int key, Qt::KeyboardModifiers)
+{
+    if (key == kF3)
+        b_pesquisaDestinoClick(b_pesquisaDestino);
+}
+
+void TF_RMapeamentoCamaraResfriamentoV6::edtLoteKeyDown(QObject *, int key, Qt::KeyboardModifiers)
+{
+    if (key == kF3)
+        btnLoteClick(btnLote);
+}
+
+void TF_RMapeamentoCamaraResfriamentoV6::edtCamaraKeyDown(QObject *, int key, Qt::KeyboardModifiers)
+{
+    if (key == kF3)
+        btnCamaraClick(btnCamara);
+}
+
+void TF_RMapeamentoCamaraResfriamentoV6::LoadDestinationFilter() { run_.LoadDestinationFilter(edtDestinos->lines()); }
+
+void TF_RMapeamentoCamaraResfriamentoV6::LoadLotFilter() { run_.LoadLotFilter(edtLote->lines()); }
+
+void TF_RMapeamentoCamaraResfriamentoV6::BuildRoomCodeList(QString &list)
+{
+    list = R08Rules::BuildRoomCodeList(edtCamara->lines());
+}
+
+// ---------------------------------------------------------------------------
+// The run
+
+reportengine::Report *TF_RMapeamentoCamaraResfriamentoV6::ppRel()
+{
+    if (!report_)
+        report_ = std::make_unique<R08Report>(*data_);
+    return &report_->ppRel();
+}
+
+R08RunInput TF_RMapeamentoCamaraResfriamentoV6::runInput() const
+{
+    R08RunInput in;
+    in.idLinhaProducao = lineKeyValue();
+    in.dataAbate = cxDateEditDataAbate->date();
+    in.destinos = edtDestinos->lines();
+    in.lotes = edtLote->lines();
+    in.camaras = edtCamara->lines();
+    in.exibirConformePara = chkExibirConformePara->isChecked();
+    in.exibirAssinatura = chkExibirAssinatura->isChecked();
+    return in;
+}
+
+void TF_RMapeamentoCamaraResfriamentoV6::OpenClassifiedData() { data_->OpenClassifiedData(); }
+
+void TF_RMapeamentoCamaraResfriamentoV6::FillLegendLists() { data_->FillLegendLists(); }
+
+void TF_RMapeamentoCamaraResfriamentoV6::previewReport(reportengine::Report *report)
+{
+#ifdef R08_FORM_HAVE_PREVIEW
+    // The preview window lives for the duration of Execute, also when it fails.
+    std::unique_ptr<TCF_Preview7> window(new TCF_Preview7(this));
+    CF_Preview7 = window.get();
+    struct Clear {
+        ~Clear() { CF_Preview7 = nullptr; }
+    } clear;
+    window->Execute(report);
+#else
+    Q_UNUSED(report);
+    throw R08Error(QStringLiteral("Visualização indisponível."));
+#endif
+}
+
+void TF_RMapeamentoCamaraResfriamentoV6::B_VisualizaClick(QObject *sender)
+{
+    TCF_Print_Form7::B_VisualizaClick(sender);
+    if (!run_.prepare(runInput())) {
+        QMessageBox::information(this, windowTitle(), R08Run::noDataMessage(), QMessageBox::Ok);
+        return;
+    }
+    reportengine::Report *report = ppRel();
+    report_->applySwitchableParts();
+    if (sender == B_Visualiza) {
+        report->setDeviceType(reportengine::DeviceType::Screen);
+        previewReport(report);
+    } else if (sender == B_Imprime) {
+        report->setDeviceType(reportengine::DeviceType::Printer);
+        report->print(this);
+    }
+}
