@@ -60,8 +60,8 @@
 --     12 no classification result; 13 result 'NR' (reason SSIS);
 --     14 result 'NE' (reason PHAL, pH 6.30)
 --     15 band B only sent to rendering
---   company 2, line 4, D: carcass 1 has an anomaly at CAM 11 (NR, band AB);
---     carcass 2 goes to rendering.
+--   company 2, line 4, D: carcass 1 (lot 1, its only head) has an anomaly at
+--     CAM 11 (NR, band AB) and pH 5.70/5.75; carcass 2 goes to rendering.
 
 CREATE SCHEMA r08_demo;
 
@@ -643,6 +643,8 @@ BEGIN
    WHERE codigo_empresa = 2 AND data_abate = d AND sequencia_abate = 1;
   DELETE FROM zovek_pec.historico_anomalia WHERE id_registro_abate = r;
   INSERT INTO zovek_pec.historico_anomalia VALUES (r * 100 + 1, r, 'CAM', 'AB', 11, 'NR', h, 'INSPETOR1');
+  UPDATE zovek_pec.registro_abate SET ph = 5.70, ph_b = 5.75, id_tipificacao = 2, id_tipificacao_b = 2
+   WHERE id_registro_abate = r;
   UPDATE zovek_pec.registro_abate SET id_tipificacao = 5, id_tipificacao_b = 5
    WHERE codigo_empresa = 2 AND data_abate = d AND sequencia_abate = 2;
 END;
