@@ -11,7 +11,6 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
-using namespace reportengine;
 
 namespace {
 double peakMb()

@@ -4,8 +4,6 @@
 
 #include <functional>
 
-namespace reportengine {
-
 class Report;
 
 enum class BandKind {
@@ -61,4 +59,3 @@ private:
     std::function<void()> beforePrint_;
 };
 
-} // namespace reportengine

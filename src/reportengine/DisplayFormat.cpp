@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-namespace reportengine {
-
 namespace {
 bool isNumeric(const QVariant &value)
 {
@@ -243,4 +241,3 @@ QString DisplayFormat::format(const QVariant &value, const QString &pattern, con
     return text;
 }
 
-} // namespace reportengine

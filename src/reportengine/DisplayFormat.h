@@ -6,8 +6,6 @@
 #include <QString>
 #include <QVariant>
 
-namespace reportengine {
-
 class DisplayFormat {
 public:
     // Text of value. Null gives "". blankWhenZero: numeric zero gives "".
@@ -19,4 +17,3 @@ public:
     static QString toQtDatePattern(const QString &pattern);
 };
 
-} // namespace reportengine

@@ -6,8 +6,6 @@
 
 #include <memory>
 
-namespace reportengine {
-
 class PipelineSource;
 class Report;
 
@@ -47,4 +45,3 @@ private:
     bool keepTogether_ = false;
 };
 
-} // namespace reportengine

@@ -5,8 +5,6 @@
 
 #include <cmath>
 
-namespace reportengine {
-
 namespace {
 constexpr double Unbounded = 1.0e9;
 constexpr double Epsilon = 0.001;
@@ -767,4 +765,3 @@ PageModel LayoutEngine::run()
     return std::move(model_);
 }
 
-} // namespace reportengine

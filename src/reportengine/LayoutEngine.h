@@ -9,8 +9,6 @@
 #include <optional>
 #include <unordered_map>
 
-namespace reportengine {
-
 class FontMetricsMm;
 
 class LayoutEngine {
@@ -98,4 +96,3 @@ private:
     QHash<QString, QVariant> snapshot_;
 };
 
-} // namespace reportengine

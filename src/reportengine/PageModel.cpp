@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-namespace reportengine {
-
 std::vector<const PageItem *> PageModel::itemsNamed(int page, const QString &name) const
 {
     std::vector<const PageItem *> found;
@@ -44,4 +42,3 @@ int PageModel::countText(const QString &text) const
     return count;
 }
 
-} // namespace reportengine

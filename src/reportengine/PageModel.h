@@ -13,8 +13,6 @@
 #include <QStringList>
 #include <vector>
 
-namespace reportengine {
-
 struct PageItem {
     enum class Kind : quint8 {
         Text,  // text lines inside rect (lines separated by '\n')
@@ -58,4 +56,3 @@ public:
     int countText(const QString &text) const;
 };
 
-} // namespace reportengine

@@ -1,7 +1,5 @@
 #include "PageSetup.h"
 
-namespace reportengine {
-
 QSizeF PageSetup::paperSizeMm() const
 {
     QSizeF portrait;
@@ -38,4 +36,3 @@ PageSetup PageSetup::a4(Orientation orientation, double marginMm)
     return setup;
 }
 
-} // namespace reportengine

@@ -10,8 +10,6 @@
 #include <QSizeF>
 #include <vector>
 
-namespace reportengine {
-
 enum class Paper { A4, A3, Letter, Legal, Custom };
 enum class Orientation { Portrait, Landscape };
 
@@ -55,4 +53,3 @@ struct PageSetup {
     static PageSetup a4(Orientation orientation, double marginMm = 6.35);
 };
 
-} // namespace reportengine

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <numeric>
 
-namespace reportengine {
-
 namespace {
 constexpr double Epsilon = 0.001;
 
@@ -144,4 +142,3 @@ ColumnCursor::Move ColumnCursor::moveFor(double height, bool fullWidth) const
     return Move::NextPage;
 }
 
-} // namespace reportengine

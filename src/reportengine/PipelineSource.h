@@ -14,8 +14,6 @@
 #include <functional>
 #include <memory>
 
-namespace reportengine {
-
 class PipelineSource {
 public:
     explicit PipelineSource(QString name = QString()) : name_(std::move(name)) {}
@@ -97,4 +95,3 @@ private:
     bool built_ = false;
 };
 
-} // namespace reportengine

@@ -47,8 +47,6 @@
 class QPrinter;
 class QWidget;
 
-namespace reportengine {
-
 enum class DeviceType { Screen, Printer };
 
 class Report : public ReportComponent {
@@ -172,4 +170,3 @@ private:
     QString printerFile_;
 };
 
-} // namespace reportengine

@@ -5,8 +5,6 @@
 // instance from a band's before-print event).
 #include <QString>
 
-namespace reportengine {
-
 class ReportComponent {
 public:
     explicit ReportComponent(QString name = QString()) : name_(std::move(name)) {}
@@ -30,4 +28,3 @@ private:
     int tag_ = 0;
 };
 
-} // namespace reportengine

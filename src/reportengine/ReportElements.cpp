@@ -7,9 +7,7 @@
 #include <QHash>
 #include <QVariant>
 
-namespace reportengine {
-
-namespace internal {
+namespace engine_internal {
 
 quint64 &structureVersion()
 {
@@ -54,16 +52,16 @@ QFont makeFont(const QString &family, double pointSize, bool bold)
     return font;
 }
 
-} // namespace internal
+} // namespace engine_internal
 
 TextElement::TextElement(QString name, const QRectF &rectMm)
-    : Element(std::move(name), rectMm), font_(internal::makeFont(QStringLiteral("Arial"), 8, false))
+    : Element(std::move(name), rectMm), font_(engine_internal::makeFont(QStringLiteral("Arial"), 8, false))
 {
 }
 
 void TextElement::setFont(const QString &family, double pointSize, bool bold)
 {
-    font_ = internal::makeFont(family, pointSize, bold);
+    font_ = engine_internal::makeFont(family, pointSize, bold);
 }
 
 DataMemo::DataMemo(QString name, const QRectF &rectMm, QString fieldName, PipelineSource *pipeline)
@@ -113,7 +111,7 @@ void Calc::accumulate(const QVariant &value)
 void ElementContainer::adopt(std::unique_ptr<Element> element)
 {
     elements_.push_back(std::move(element));
-    ++internal::structureVersion();
+    ++engine_internal::structureVersion();
 }
 
 SubReport::SubReport(QString name, const QRectF &rectMm, const QString &childReportName)
@@ -129,9 +127,8 @@ SubReport::SubReport(QString name, const QRectF &rectMm, const QString &childRep
     setup.customWidthMm = rectMm.width();
     setup.customHeightMm = 297.0;
     setup.marginLeftMm = setup.marginRightMm = setup.marginTopMm = setup.marginBottomMm = 0.0;
-    ++internal::structureVersion();
+    ++engine_internal::structureVersion();
 }
 
 SubReport::~SubReport() = default;
 
-} // namespace reportengine

@@ -19,8 +19,6 @@
 #include <memory>
 #include <vector>
 
-namespace reportengine {
-
 class PipelineSource;
 class Group;
 class Report;
@@ -341,4 +339,3 @@ private:
     bool keepTogether_ = false;
 };
 
-} // namespace reportengine

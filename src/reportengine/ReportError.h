@@ -5,12 +5,9 @@
 #include <QString>
 #include <stdexcept>
 
-namespace reportengine {
-
 class ReportError : public std::runtime_error {
 public:
     explicit ReportError(const QString &message) : std::runtime_error(message.toStdString()) {}
     QString message() const { return QString::fromUtf8(what()); }
 };
 
-} // namespace reportengine

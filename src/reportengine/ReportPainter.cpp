@@ -2,8 +2,6 @@
 
 #include <QPainter>
 
-namespace reportengine {
-
 namespace {
 QRectF toDevice(const QRectF &mm, double k)
 {
@@ -76,4 +74,3 @@ void ReportPainter::paintPage(QPainter &painter, const PageModel &model, int pag
     }
 }
 
-} // namespace reportengine

@@ -6,8 +6,6 @@
 
 class QPainter;
 
-namespace reportengine {
-
 class ReportPainter {
 public:
     // Paints page (0-based) with its top-left corner at the painter's origin.
@@ -15,4 +13,3 @@ public:
     static void paintPage(QPainter &painter, const PageModel &model, int page, double pixelsPerMm);
 };
 
-} // namespace reportengine

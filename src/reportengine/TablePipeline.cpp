@@ -1,7 +1,5 @@
 #include "PipelineSource.h"
 
-namespace reportengine {
-
 TablePipeline::TablePipeline(QString name, const QStringList &fields, QVector<Row> rows)
     : PipelineSource(std::move(name)), fields_(fields), rows_(std::move(rows))
 {
@@ -65,4 +63,3 @@ int TablePipeline::recordCount() const
     return int(visible_.size());
 }
 
-} // namespace reportengine

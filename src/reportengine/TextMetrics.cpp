@@ -3,8 +3,6 @@
 #include <QImage>
 #include <unordered_map>
 
-namespace reportengine {
-
 namespace {
 constexpr double ReferenceDpi = 1200.0;
 constexpr double MmPerPixel = 25.4 / ReferenceDpi;
@@ -117,4 +115,3 @@ QStringList breakLines(const QString &text, double widthMm, bool wordWrap, bool 
     return lines;
 }
 
-} // namespace reportengine

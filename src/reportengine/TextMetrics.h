@@ -10,8 +10,6 @@
 #include <functional>
 #include <memory>
 
-namespace reportengine {
-
 class FontMetricsMm {
 public:
     explicit FontMetricsMm(const QFont &font);
@@ -37,4 +35,3 @@ public:
 QStringList breakLines(const QString &text, double widthMm, bool wordWrap, bool charWrap,
                        const std::function<double(const QString &)> &widthOf);
 
-} // namespace reportengine
