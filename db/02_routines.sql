@@ -7,6 +7,10 @@ CREATE SCHEMA pkg_destino_abate;
 CREATE SCHEMA pkg_historico_anomalia;
 CREATE SCHEMA pkg_lote_abate;
 
+-- Arguments are numeric (Oracle NUMBER) so that untyped parameters resolve;
+-- they are cast to the columns' integer types before comparing, which keeps
+-- the lookups on the indexes (the report calls some routines once per row).
+
 -- ---------------------------------------------------------------- session company
 -- pkg_zovek.set_empresa(codigo): makes the company the session's current one.
 -- Kept in the session setting zovek.empresa (not transactional once committed).
@@ -30,7 +34,8 @@ LANGUAGE sql STABLE AS $$
   SELECT CASE WHEN EXISTS (SELECT 1
                              FROM zovek.usuario_empresa u
                             WHERE u.usuario = session_user
-                              AND u.codigo_empresa = p_codigo_empresa)
+                              AND p_codigo_empresa = trunc(p_codigo_empresa)
+                              AND u.codigo_empresa = p_codigo_empresa::integer)
               THEN 1 ELSE 0 END;
 $$;
 
@@ -87,7 +92,7 @@ RETURNS numeric LANGUAGE sql STABLE AS $$
     JOIN zovek_pec.lote_abate l         ON l.id_lote_abate = r.id_lote_abate
     JOIN zovek_pec.ordem_compra_gado oc ON oc.id_ordem_compra_gado = l.id_ordem_compra_gado
     JOIN zovek_pec.dia d                ON d.id_dia = r.id_dia
-   WHERE oc.id_linha_producao = p_id_linha_producao
+   WHERE oc.id_linha_producao = p_id_linha_producao::integer
      AND r.data_abate = p_data_abate
      AND d.desclassificado = 0;
 $$;
@@ -104,7 +109,7 @@ RETURNS text LANGUAGE sql STABLE AS $$
     FROM (SELECT d.sigla, d.prioridade
             FROM zovek_pec.registro_abate_destino rd
             JOIN zovek_pec.destino_abate d ON d.id_destino_abate = rd.id_destino_abate
-           WHERE rd.id_registro_abate = p_id_registro_abate
+           WHERE rd.id_registro_abate = p_id_registro_abate::bigint
            GROUP BY d.sigla, d.prioridade
           HAVING bool_or(rd.banda = 'AB')
               OR (p_banda IN ('A', 'B') AND bool_or(rd.banda = p_banda))
@@ -128,7 +133,7 @@ RETURNS text LANGUAGE sql STABLE AS $$
   SELECT string_agg(x.codigo::text, ',' ORDER BY x.codigo)
     FROM (SELECT DISTINCT h.codigo_anomalia AS codigo
             FROM zovek_pec.historico_anomalia h
-           WHERE h.id_registro_abate = p_id_registro_abate
+           WHERE h.id_registro_abate = p_id_registro_abate::bigint
              AND h.ponto_controle = p_ponto_controle
              AND (h.banda = p_banda
                   OR (p_incluir_carcaca_inteira = 1 AND h.banda = 'AB'))
@@ -148,7 +153,7 @@ RETURNS text LANGUAGE sql STABLE AS $$
     FROM (SELECT DISTINCT h.codigo_anomalia AS codigo
             FROM zovek_pec.historico_anomalia h
             JOIN zovek_pec.v_descricao_ponto_controle vp ON vp.ponto_controle = h.ponto_controle
-           WHERE h.id_registro_abate = p_id_registro_abate
+           WHERE h.id_registro_abate = p_id_registro_abate::bigint
              AND vp.ordem > (SELECT v.ordem FROM zovek_pec.v_descricao_ponto_controle v
                               WHERE v.ponto_controle = p_ponto_controle)
              AND (h.banda = p_banda
@@ -164,7 +169,7 @@ RETURNS text LANGUAGE sql STABLE AS $$
     FROM zovek_pec.lote_abate l
     JOIN zovek_pec.ordem_compra_gado oc ON oc.id_ordem_compra_gado = l.id_ordem_compra_gado
     JOIN zovek_pec.pecuarista p         ON p.id_pecuarista = oc.id_pecuarista
-   WHERE l.id_lote_abate = p_id_lote_abate;
+   WHERE l.id_lote_abate = p_id_lote_abate::integer;
 $$;
 
 -- pkg_lote_abate.propriedade_rural_lote(lote): name of the farm the lot came from.
@@ -174,5 +179,5 @@ RETURNS text LANGUAGE sql STABLE AS $$
     FROM zovek_pec.lote_abate l
     JOIN zovek_pec.ordem_compra_gado oc ON oc.id_ordem_compra_gado = l.id_ordem_compra_gado
     JOIN zovek_pec.propriedade_rural pr ON pr.id_propriedade_rural = oc.id_propriedade_rural
-   WHERE l.id_lote_abate = p_id_lote_abate;
+   WHERE l.id_lote_abate = p_id_lote_abate::integer;
 $$;
