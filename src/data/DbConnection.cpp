@@ -21,7 +21,12 @@ QString quoteOption(const QString &value)
 DbConnection::DbConnection(const QString &connectionName, QObject *parent)
     : QObject(parent), name_(connectionName)
 {
-    qtName_ = QStringLiteral("%1#%2").arg(name_).arg(connectionSerial.fetchAndAddRelaxed(1) + 1);
+    // Unique in the process even when two copies of this code are loaded
+    // (a host or test that links it, and the plug-in).
+    qtName_ = QStringLiteral("%1#%2-%3")
+                  .arg(name_)
+                  .arg(connectionSerial.fetchAndAddRelaxed(1) + 1)
+                  .arg(quintptr(this), 0, 16);
 }
 
 DbConnection::~DbConnection()

@@ -1,0 +1,230 @@
+// r08: the chilling-room mapping report without a window, for scheduled and
+// automated use. It runs the same run and template as the filter form and
+// writes the report to a PDF file.
+//
+//   r08 report --connection FILE --line ID --date dd/mm/yyyy [--rooms 1,2]
+//              [--destinations CODE,CODE] [--lots 3,4] [--hide-conforme-para]
+//              [--signatures] --pdf OUT
+//
+// Exit status: 0 written; 1 database or output failure (its message);
+// 2 bad input (one line saying what); 3 nothing found for the filters.
+// The PDF appears complete or not at all.
+#include "ConnectionText.h"
+#include "DbConnection.h"
+#include "Errors.h"
+#include "R08DataSets.h"
+#include "R08Run.h"
+#include "R08Template.h"
+#include "U_Global_Library.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringList>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+enum Exit { Ok = 0, Failure = 1, BadInput = 2, NothingFound = 3 };
+
+struct BadInputError {
+    QString message;
+};
+
+void say(FILE *to, const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), to);
+    std::fputc('\n', to);
+    std::fflush(to);
+}
+
+const char *const kUsage =
+    "usage: r08 report --connection FILE --line ID --date dd/mm/yyyy [--rooms 1,2]\n"
+    "                  [--destinations CODE,CODE] [--lots 3,4] [--hide-conforme-para]\n"
+    "                  [--signatures] --pdf OUT";
+
+struct Options {
+    QString connection;
+    QString line;
+    QString date;
+    QString rooms;
+    QString destinations;
+    QString lots;
+    QString pdf;
+    bool hideConformePara = false;
+    bool signatures = false;
+};
+
+Options parse(const QStringList &args)
+{
+    if (args.size() < 2 || args.at(1) != QLatin1String("report"))
+        throw BadInputError{QString::fromLatin1(kUsage)};
+    Options o;
+    QStringList seen;
+    for (int i = 2; i < args.size(); ++i) {
+        const QString a = args.at(i);
+        auto value = [&](QString &into) {
+            if (seen.contains(a))
+                throw BadInputError{QStringLiteral("Opção repetida: %1").arg(a)};
+            seen << a;
+            if (i + 1 >= args.size())
+                throw BadInputError{QStringLiteral("Falta o valor da opção %1").arg(a)};
+            into = args.at(++i);
+        };
+        if (a == QLatin1String("--connection"))
+            value(o.connection);
+        else if (a == QLatin1String("--line"))
+            value(o.line);
+        else if (a == QLatin1String("--date"))
+            value(o.date);
+        else if (a == QLatin1String("--rooms"))
+            value(o.rooms);
+        else if (a == QLatin1String("--destinations"))
+            value(o.destinations);
+        else if (a == QLatin1String("--lots"))
+            value(o.lots);
+        else if (a == QLatin1String("--pdf"))
+            value(o.pdf);
+        else if (a == QLatin1String("--hide-conforme-para"))
+            o.hideConformePara = true;
+        else if (a == QLatin1String("--signatures"))
+            o.signatures = true;
+        else
+            throw BadInputError{QStringLiteral("Opção desconhecida: %1").arg(a)};
+    }
+    if (o.connection.isEmpty() || o.line.isEmpty() || o.date.isEmpty() || o.pdf.isEmpty())
+        throw BadInputError{QStringLiteral("Faltam opções obrigatórias (--connection, --line, --date, --pdf).\n")
+                            + QString::fromLatin1(kUsage)};
+    return o;
+}
+
+QDate parseDate(const QString &text)
+{
+    static const QRegularExpression shape(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})$"));
+    const QRegularExpressionMatch m = shape.match(text);
+    const QDate d = m.hasMatch() ? QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt()) : QDate();
+    if (!d.isValid())
+        throw BadInputError{QStringLiteral("Data inválida: '%1' (use dd/mm/aaaa).").arg(text)};
+    return d;
+}
+
+// A comma-separated list as memo lines; with integers, every item must pass
+// the memo's integer rule.
+QStringList listLines(const QString &text, const QString &what, bool integers)
+{
+    QStringList lines;
+    if (text.trimmed().isEmpty())
+        return lines;
+    for (const QString &piece : text.split(QLatin1Char(','))) {
+        const QString item = integers ? piece : piece.trimmed();
+        if (item.trimmed().isEmpty())
+            throw BadInputError{QStringLiteral("%1: item vazio em '%2'.").arg(what, text)};
+        if (integers) {
+            try {
+                R08Rules::memoLineToInteger(item);
+            } catch (const ConvertError &e) {
+                throw BadInputError{QStringLiteral("%1: %2").arg(what, e.message())};
+            }
+        }
+        lines << item;
+    }
+    return lines;
+}
+
+void connectDatabase(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        throw BadInputError{QStringLiteral("Não foi possível ler o arquivo de conexão '%1': %2").arg(file, f.errorString())};
+    const ConnectionText text(QString::fromLocal8Bit(f.readAll()));
+    if (text.value(QStringLiteral("SERVER NAME")).isEmpty())
+        throw BadInputError{QStringLiteral("O arquivo de conexão '%1' não tem SERVER NAME.").arg(file)};
+    DbConnection *c = Global_Library->DBXConnection;
+    c->setDatabase(text.value(QStringLiteral("SERVER NAME")));
+    c->setUserName(text.value(QStringLiteral("USER NAME")));
+    c->setPassword(text.value(QStringLiteral("PASSWORD")));
+    const QString company = text.value(QStringLiteral("DEFAULT COMPANY"));
+    if (!company.isEmpty())
+        c->setParam(QStringLiteral("DEFAULT COMPANY"), company);
+    c->open();
+}
+
+int runReport(const Options &o)
+{
+    // Everything the operator typed is checked before anything is opened.
+    R08RunInput input;
+    bool lineOk = false;
+    const qint64 line = o.line.trimmed().toLongLong(&lineOk);
+    if (!lineOk || line <= 0)
+        throw BadInputError{QStringLiteral("Linha de produção inválida: '%1'.").arg(o.line)};
+    input.idLinhaProducao = double(line);
+    input.dataAbate = parseDate(o.date);
+    input.camaras = listLines(o.rooms, QStringLiteral("--rooms"), true);
+    input.lotes = listLines(o.lots, QStringLiteral("--lots"), true);
+    input.destinos = listLines(o.destinations, QStringLiteral("--destinations"), false);
+    input.exibirConformePara = !o.hideConformePara;
+    input.exibirAssinatura = o.signatures;
+    const QFileInfo out(o.pdf);
+    if (!out.absoluteDir().exists())
+        throw BadInputError{QStringLiteral("A pasta de '%1' não existe.").arg(o.pdf)};
+    if (out.isDir())
+        throw BadInputError{QStringLiteral("'%1' é uma pasta.").arg(o.pdf)};
+
+    connectDatabase(o.connection);
+
+    R08DataSets data;
+    R08Run run(data);
+    // The line must be one the user may report on (the form's list).
+    data.OpenLinhaProducao();
+    QVariant company;
+    for (data.cds_LinhaProducao->first(); !data.cds_LinhaProducao->eof(); data.cds_LinhaProducao->next()) {
+        if (qint64(data.cds_LinhaProducao->fieldByName(QStringLiteral("id_linha_producao"))->asFloat()) == line) {
+            company = data.cds_LinhaProducao->value(QStringLiteral("codigo_empresa"));
+            break;
+        }
+    }
+    if (company.isNull())
+        throw BadInputError{QStringLiteral("Linha de produção desconhecida: %1.").arg(line)};
+    run.readCompanyParameters(company, true);
+
+    if (!run.prepare(input)) {
+        say(stderr, R08Run::noDataMessage());
+        return NothingFound;
+    }
+    R08Report report(data);
+    report.applySwitchableParts();
+    const int pages = R08Run::writePdfAtomically(report.ppRel(), out.absoluteFilePath());
+    say(stdout, QStringLiteral("%1 (%2 páginas)").arg(out.absoluteFilePath()).arg(pages));
+    return Ok;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Fonts and painting need a GUI application; without a display it runs offscreen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("r08"));
+
+    int status = Ok;
+    try {
+        const Options options = parse(QApplication::arguments());
+        Global_Library = new TGlobal_Library();
+        status = runReport(options);
+    } catch (const BadInputError &e) {
+        say(stderr, e.message);
+        status = BadInput;
+    } catch (const std::exception &e) {
+        say(stderr, QString::fromUtf8(e.what()));
+        status = Failure;
+    }
+    delete Global_Library;
+    Global_Library = nullptr;
+    return status;
+}
