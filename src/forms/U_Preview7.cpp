@@ -1,0 +1,441 @@
+#include "U_Preview7.h"
+
+#include "ErrorDisplay.h"
+#include "Report.h"
+#include "ReportViewer.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TCF_Preview7 *CF_Preview7 = nullptr;
+
+namespace {
+QToolButton *toolButton(QWidget *parent, const QString &name, const QString &caption, const QString &hint,
+                        const QIcon &icon)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setToolTip(hint);
+    button->setIcon(icon);
+    button->setIconSize(QSize(24, 24));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setFixedHeight(50);
+    button->setMinimumWidth(50);
+    return button;
+}
+
+QToolButton *speedButton(QWidget *parent, const QString &name, const QString &hint, const QIcon &icon)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setToolTip(hint);
+    button->setIcon(icon);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setFixedSize(25, 25);
+    return button;
+}
+
+QFrame *titledPanel(QWidget *parent, const QString &name, const QString &title, QHBoxLayout *&content)
+{
+    auto *panel = new QFrame(parent);
+    panel->setObjectName(name);
+    panel->setFrameShape(QFrame::StyledPanel);
+    panel->setFrameShadow(QFrame::Sunken);
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(4, 1, 4, 2);
+    layout->setSpacing(1);
+    auto *label = new QLabel(title, panel);
+    label->setObjectName(name + QStringLiteral("Title"));
+    label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label);
+    content = new QHBoxLayout;
+    content->setSpacing(2);
+    layout->addLayout(content);
+    return panel;
+}
+} // namespace
+
+TCF_Preview7::TCF_Preview7(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("CF_Preview7"));
+    setWindowTitle(QStringLiteral("Visualização"));
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
+    buildLayout();
+    CF_Preview7 = this;
+}
+
+TCF_Preview7::~TCF_Preview7()
+{
+    if (CF_Preview7 == this)
+        CF_Preview7 = nullptr;
+}
+
+void TCF_Preview7::buildLayout()
+{
+    auto *main = new QVBoxLayout(this);
+    main->setContentsMargins(0, 0, 0, 0);
+    main->setSpacing(0);
+
+    ToolBar1 = new QFrame(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setFixedHeight(55);
+    auto *bar = new QHBoxLayout(ToolBar1);
+    bar->setContentsMargins(2, 2, 2, 2);
+    bar->setSpacing(2);
+    B_Sair = toolButton(ToolBar1, QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"),
+                        style()->standardIcon(QStyle::SP_DialogCloseButton));
+    B_Imprime = toolButton(ToolBar1, QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
+                           QStringLiteral("Imprimir o relatório"),
+                           QIcon::fromTheme(QStringLiteral("document-print"),
+                                            style()->standardIcon(QStyle::SP_FileDialogDetailedView)));
+    ToolButton7 = new QFrame(ToolBar1);
+    ToolButton7->setObjectName(QStringLiteral("ToolButton7"));
+    ToolButton7->setFrameShape(QFrame::VLine);
+    ToolButton7->setFrameShadow(QFrame::Sunken);
+
+    QHBoxLayout *paging = nullptr;
+    Panel2 = titledPanel(ToolBar1, QStringLiteral("Panel2"), QStringLiteral("Paginação"), paging);
+    SpeedButton3 = speedButton(Panel2, QStringLiteral("SpeedButton3"), QStringLiteral("Primeira página"),
+                               style()->standardIcon(QStyle::SP_MediaSkipBackward));
+    SpeedButton4 = speedButton(Panel2, QStringLiteral("SpeedButton4"), QStringLiteral("Página anterior"),
+                               style()->standardIcon(QStyle::SP_MediaSeekBackward));
+    NumEdit1 = new QSpinBox(Panel2);
+    NumEdit1->setObjectName(QStringLiteral("NumEdit1"));
+    NumEdit1->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    NumEdit1->setAlignment(Qt::AlignCenter);
+    NumEdit1->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    NumEdit1->setGroupSeparatorShown(true);
+    NumEdit1->setRange(0, std::numeric_limits<int>::max());
+    NumEdit1->setValue(1);
+    NumEdit1->setToolTip(QStringLiteral("Ir para a página ..."));
+    NumEdit1->setFixedWidth(70);
+    QFont bold = NumEdit1->font();
+    bold.setBold(true);
+    NumEdit1->setFont(bold);
+    SpeedButton5 = speedButton(Panel2, QStringLiteral("SpeedButton5"), QStringLiteral("Próxima página"),
+                               style()->standardIcon(QStyle::SP_MediaSeekForward));
+    SpeedButton6 = speedButton(Panel2, QStringLiteral("SpeedButton6"), QStringLiteral("Última página"),
+                               style()->standardIcon(QStyle::SP_MediaSkipForward));
+    paging->addWidget(SpeedButton3);
+    paging->addWidget(SpeedButton4);
+    paging->addWidget(NumEdit1);
+    paging->addWidget(SpeedButton5);
+    paging->addWidget(SpeedButton6);
+
+    QHBoxLayout *zoom = nullptr;
+    Panel3 = titledPanel(ToolBar1, QStringLiteral("Panel3"), QStringLiteral("Zoom"), zoom);
+    AdrockComboBox1 = new QComboBox(Panel3);
+    AdrockComboBox1->setObjectName(QStringLiteral("AdrockComboBox1"));
+    AdrockComboBox1->setToolTip(QStringLiteral("Zoom"));
+    AdrockComboBox1->setEditable(false);
+    AdrockComboBox1->addItems({QStringLiteral("Largura da Página"), QStringLiteral("Página Inteira"),
+                               QStringLiteral("Tamanho Normal"), QStringLiteral("10%"), QStringLiteral("25%"),
+                               QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"),
+                               QStringLiteral("150%")});
+    AdrockComboBox1->setMinimumWidth(140);
+    zoom->addWidget(AdrockComboBox1);
+
+    bar->addWidget(B_Sair);
+    bar->addWidget(B_Imprime);
+    bar->addWidget(ToolButton7);
+    bar->addWidget(Panel2);
+    bar->addWidget(Panel3);
+    bar->addStretch(1);
+    main->addWidget(ToolBar1);
+
+    ppViewer1 = new ReportViewer(this);
+    ppViewer1->setObjectName(QStringLiteral("ppViewer1"));
+    ppViewer1->setFocusPolicy(Qt::NoFocus);
+    ppViewer1->setDeadSpace(30);
+    ppViewer1->setZoomSetting(ReportViewer::ZoomSetting::PageWidth);
+    main->addWidget(ppViewer1, 1);
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedHeight(15);
+    auto *status = new QHBoxLayout(Panel1);
+    status->setContentsMargins(4, 0, 4, 0);
+    L_Status = new QLabel(QStringLiteral("..."), Panel1);
+    L_Status->setObjectName(QStringLiteral("L_Status"));
+    QFont statusFont = L_Status->font();
+    statusFont.setBold(true);
+    L_Status->setFont(statusFont);
+    status->addWidget(L_Status);
+    main->addWidget(Panel1);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    Imprime1 = PopupMenu1->addAction(QStringLiteral("Imprime"));
+    Imprime1->setObjectName(QStringLiteral("Imprime1"));
+    Imprime1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N1"));
+    Irparapgina1 = PopupMenu1->addAction(QStringLiteral("Ir para página ..."));
+    Irparapgina1->setObjectName(QStringLiteral("Irparapgina1"));
+    Irparapgina1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    Zoom1 = PopupMenu1->addAction(QStringLiteral("Zoom"));
+    Zoom1->setObjectName(QStringLiteral("Zoom1"));
+    Zoom1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N3"));
+    Sair1 = PopupMenu1->addAction(QStringLiteral("Sair"));
+    Sair1->setObjectName(QStringLiteral("Sair1"));
+    Sair1->setShortcut(QKeySequence(Qt::Key_Escape));
+    // The menu's shortcuts work anywhere in the window.
+    for (QAction *action : {Imprime1, Irparapgina1, Zoom1, Sair1}) {
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+    }
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { PopupMenu1->popup(mapToGlobal(pos)); });
+
+    connect(B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(B_Sair); });
+    connect(B_Imprime, &QToolButton::clicked, this, [this] { B_ImprimeClick(B_Imprime); });
+    connect(SpeedButton3, &QToolButton::clicked, this, [this] { SpeedButton3Click(SpeedButton3); });
+    connect(SpeedButton4, &QToolButton::clicked, this, [this] { SpeedButton4Click(SpeedButton4); });
+    connect(SpeedButton5, &QToolButton::clicked, this, [this] { SpeedButton5Click(SpeedButton5); });
+    connect(SpeedButton6, &QToolButton::clicked, this, [this] { SpeedButton6Click(SpeedButton6); });
+    connect(Imprime1, &QAction::triggered, this, [this] { Imprime1Click(Imprime1); });
+    connect(Irparapgina1, &QAction::triggered, this, [this] { Irparapgina1Click(Irparapgina1); });
+    connect(Zoom1, &QAction::triggered, this, [this] { Zoom1Click(Zoom1); });
+    connect(Sair1, &QAction::triggered, this, [this] { Sair1Click(Sair1); });
+    connect(AdrockComboBox1, &QComboBox::currentIndexChanged, this,
+            [this] { AdrockComboBox1Change(AdrockComboBox1); });
+    connect(ppViewer1, &ReportViewer::pageChanged, this, [this] { ppViewer1PageChange(ppViewer1); });
+    connect(ppViewer1, &ReportViewer::statusChanged, this, [this] { ppViewer1StatusChange(ppViewer1); });
+
+    NumEdit1->installEventFilter(this);
+    setFocusProxy(NumEdit1);
+    setTabOrder(NumEdit1, AdrockComboBox1);
+}
+
+void TCF_Preview7::guarded(const std::function<void()> &action) { runGuarded(action, this); }
+
+void TCF_Preview7::Execute(Report *report)
+{
+    ppViewer1->setReport(report);
+    setWindowState(windowState() | Qt::WindowMaximized);
+    exec();
+}
+
+void TCF_Preview7::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow(this);
+}
+
+void TCF_Preview7::FormShow(QObject *)
+{
+    Executed = false;
+    enteredSinceShow_ = false;
+    {
+        const QSignalBlocker block(AdrockComboBox1);
+        AdrockComboBox1->setCurrentIndex(0);
+    }
+    NumEdit1->setFocus(Qt::ActiveWindowFocusReason);
+    // The focus arrives only once the window is active; make sure the first
+    // entry happens even where the platform activates windows late.
+    QTimer::singleShot(0, this, [this] {
+        if (!enteredSinceShow_ && isVisible()) {
+            enteredSinceShow_ = true;
+            NumEdit1->setFocus(Qt::OtherFocusReason);
+            NumEdit1Enter(NumEdit1);
+        }
+    });
+}
+
+void TCF_Preview7::NumEdit1Enter(QObject *)
+{
+    if (Executed)
+        return;
+    guarded([this] {
+        ppViewer1->generate();
+        Executed = true;
+    });
+}
+
+void TCF_Preview7::NumEdit1Exit(QObject *)
+{
+    guarded([this] {
+        NumEdit1->interpretText();
+        bool ok = false;
+        const int page = NumEdit1->cleanText().remove(NumEdit1->locale().groupSeparator()).toInt(&ok);
+        ppViewer1->gotoPage(ok ? page : NumEdit1->value());
+    });
+}
+
+void TCF_Preview7::NumEdit1KeyDown(QObject *, QKeyEvent *event)
+{
+    QScrollBar *vertical = ppViewer1->verticalScrollBar();
+    QScrollBar *horizontal = ppViewer1->horizontalScrollBar();
+    const bool ctrlOnly = (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        NumEdit1Exit(NumEdit1);
+        break;
+    case Qt::Key_PageUp:
+        if (vertical->value() != 0) {
+            vertical->setValue(vertical->value() - 10 * vertical->singleStep());
+        } else {
+            ppViewer1->priorPage();
+            vertical->setValue(vertical->maximum());
+        }
+        break;
+    case Qt::Key_PageDown:
+        if (vertical->value() >= vertical->maximum()) {
+            ppViewer1->nextPage();
+            vertical->setValue(0);
+        } else {
+            vertical->setValue(vertical->value() + 10 * vertical->singleStep());
+        }
+        break;
+    case Qt::Key_End:
+        if (ctrlOnly)
+            ppViewer1->lastPage();
+        else
+            vertical->setValue(vertical->maximum());
+        break;
+    case Qt::Key_Home:
+        if (ctrlOnly)
+            ppViewer1->firstPage();
+        else
+            vertical->setValue(0);
+        break;
+    case Qt::Key_Left:
+        horizontal->setValue(horizontal->value() - horizontal->singleStep());
+        break;
+    case Qt::Key_Right:
+        horizontal->setValue(horizontal->value() + horizontal->singleStep());
+        break;
+    case Qt::Key_Up:
+        vertical->setValue(vertical->value() - vertical->singleStep());
+        break;
+    case Qt::Key_Down:
+        vertical->setValue(vertical->value() + vertical->singleStep());
+        break;
+    default:
+        break;
+    }
+}
+
+bool TCF_Preview7::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == NumEdit1) {
+        switch (event->type()) {
+        case QEvent::FocusIn: {
+            const auto reason = static_cast<QFocusEvent *>(event)->reason();
+            // Coming back to the window (after a message box or a menu) is
+            // not a new entry into the box.
+            const bool reactivation = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+            if (!(reactivation && enteredSinceShow_)) {
+                enteredSinceShow_ = true;
+                QTimer::singleShot(0, this, [this] { NumEdit1Enter(NumEdit1); });
+            }
+            break;
+        }
+        case QEvent::FocusOut: {
+            const auto reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                NumEdit1Exit(NumEdit1);
+            break;
+        }
+        case QEvent::KeyPress: {
+            auto *key = static_cast<QKeyEvent *>(event);
+            NumEdit1KeyDown(NumEdit1, key);
+            // The box would step its value with these keys; the page change
+            // already updates it.
+            switch (key->key()) {
+            case Qt::Key_Up: case Qt::Key_Down: case Qt::Key_PageUp: case Qt::Key_PageDown:
+                return true;
+            default:
+                break;
+            }
+            break;
+        }
+        case QEvent::ShortcutOverride: {
+            // The box's own undo (Ctrl+Z) must not hide the window's shortcuts.
+            auto *key = static_cast<QKeyEvent *>(event);
+            const QKeySequence pressed(key->keyCombination());
+            for (QAction *action : {Imprime1, Irparapgina1, Zoom1, Sair1}) {
+                if (action->shortcut() == pressed) {
+                    event->ignore();
+                    return true;
+                }
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TCF_Preview7::SpeedButton3Click(QObject *) { ppViewer1->firstPage(); }
+void TCF_Preview7::SpeedButton4Click(QObject *) { ppViewer1->priorPage(); }
+void TCF_Preview7::SpeedButton5Click(QObject *) { ppViewer1->nextPage(); }
+void TCF_Preview7::SpeedButton6Click(QObject *) { ppViewer1->lastPage(); }
+
+void TCF_Preview7::ppViewer1PageChange(QObject *)
+{
+    NumEdit1->setValue(ppViewer1->absolutePageNo());
+}
+
+void TCF_Preview7::ppViewer1StatusChange(QObject *)
+{
+    L_Status->setText(ppViewer1->statusText());
+}
+
+void TCF_Preview7::AdrockComboBox1Change(QObject *)
+{
+    const QString item = AdrockComboBox1->currentText();
+    if (item == QLatin1String("Largura da Página")) {
+        ppViewer1->setZoomSetting(ReportViewer::ZoomSetting::PageWidth);
+    } else if (item == QLatin1String("Página Inteira")) {
+        ppViewer1->setZoomSetting(ReportViewer::ZoomSetting::WholePage);
+    } else if (item == QLatin1String("Tamanho Normal")) {
+        ppViewer1->setZoomPercentage(100);
+    } else if (item.endsWith(QLatin1Char('%'))) {
+        bool ok = false;
+        const int percent = item.chopped(1).toInt(&ok);
+        if (ok)
+            ppViewer1->setZoomPercentage(percent);
+    }
+    NumEdit1->setFocus(Qt::OtherFocusReason);
+}
+
+void TCF_Preview7::B_ImprimeClick(QObject *)
+{
+    guarded([this] {
+        if (!Executed) {
+            ppViewer1->generate();
+            Executed = true;
+        }
+        ppViewer1->print();
+    });
+}
+
+void TCF_Preview7::B_SairClick(QObject *) { close(); }
+void TCF_Preview7::Imprime1Click(QObject *) { B_Imprime->click(); }
+void TCF_Preview7::Sair1Click(QObject *) { B_Sair->click(); }
+void TCF_Preview7::Irparapgina1Click(QObject *) { NumEdit1->setFocus(Qt::ShortcutFocusReason); }
+void TCF_Preview7::Zoom1Click(QObject *) { AdrockComboBox1->setFocus(Qt::ShortcutFocusReason); }

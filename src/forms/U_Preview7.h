@@ -1,0 +1,87 @@
+#pragma once
+// The report preview window: a tool bar (exit, print, page navigation with a
+// page box, zoom list), the page viewer and a status line. The caller creates
+// the window, calls Execute with a report, and releases the window afterwards.
+// The report is generated the first time the page box gets the focus in a
+// showing; an error during generation is shown by the application's error
+// display and the next entry into the page box tries again.
+#include <QDialog>
+
+class QComboBox;
+class QFrame;
+class QKeyEvent;
+class QLabel;
+class QMenu;
+class QAction;
+class QSpinBox;
+class QToolButton;
+class Report;
+class ReportViewer;
+
+class TCF_Preview7 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TCF_Preview7(QWidget *parent = nullptr);
+    ~TCF_Preview7() override;
+
+    // Attaches report to the viewer and shows the window modally, maximised;
+    // returns when it is closed.
+    void Execute(Report *report);
+
+    // The report has been generated into the viewer since the window was
+    // last shown.
+    bool Executed = false;
+
+    QFrame *ToolBar1;
+    QToolButton *B_Sair;
+    QToolButton *B_Imprime;
+    QFrame *ToolButton7;
+    QFrame *Panel2;
+    QToolButton *SpeedButton3;
+    QToolButton *SpeedButton4;
+    QSpinBox *NumEdit1;
+    QToolButton *SpeedButton5;
+    QToolButton *SpeedButton6;
+    QFrame *Panel3;
+    QComboBox *AdrockComboBox1;
+    ReportViewer *ppViewer1;
+    QFrame *Panel1;
+    QLabel *L_Status;
+
+    QMenu *PopupMenu1;
+    QAction *Imprime1;
+    QAction *Irparapgina1;
+    QAction *Zoom1;
+    QAction *Sair1;
+
+    void FormShow(QObject *sender);
+    void NumEdit1Enter(QObject *sender);
+    void NumEdit1Exit(QObject *sender);
+    void NumEdit1KeyDown(QObject *sender, QKeyEvent *event);
+    void SpeedButton3Click(QObject *sender);
+    void SpeedButton4Click(QObject *sender);
+    void SpeedButton5Click(QObject *sender);
+    void SpeedButton6Click(QObject *sender);
+    void ppViewer1PageChange(QObject *sender);
+    void ppViewer1StatusChange(QObject *sender);
+    void AdrockComboBox1Change(QObject *sender);
+    void B_ImprimeClick(QObject *sender);
+    void B_SairClick(QObject *sender);
+    void Imprime1Click(QObject *sender);
+    void Sair1Click(QObject *sender);
+    void Irparapgina1Click(QObject *sender);
+    void Zoom1Click(QObject *sender);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildLayout();
+    void guarded(const std::function<void()> &action);
+    bool enteredSinceShow_ = false;
+};
+
+// The preview window shown at the moment (nullptr when none); set by the
+// callers that create one, cleared when it is destroyed.
+extern TCF_Preview7 *CF_Preview7;
