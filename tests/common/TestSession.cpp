@@ -88,13 +88,20 @@ QSqlDatabase TestSession::superuser(const QString &name)
     } else {
         db.setDatabaseName(server);
     }
-    QString user = qEnvironmentVariable("R08_TEST_SUPERUSER");
-    if (user.isEmpty()) {
-        if (const passwd *pw = ::getpwuid(::geteuid()))
-            user = QString::fromLocal8Bit(pw->pw_name);
+    // The cluster's owner: the user running the tests, or "postgres" when the
+    // scripts started the cluster under that account (as they do for root).
+    QStringList users;
+    if (qEnvironmentVariableIsSet("R08_TEST_SUPERUSER"))
+        users << qEnvironmentVariable("R08_TEST_SUPERUSER");
+    if (const passwd *pw = ::getpwuid(::geteuid()))
+        users << QString::fromLocal8Bit(pw->pw_name);
+    users << QStringLiteral("postgres");
+    QString lastError;
+    for (const QString &user : std::as_const(users)) {
+        db.setUserName(user);
+        if (db.open())
+            return db;
+        lastError = db.lastError().text();
     }
-    db.setUserName(user);
-    if (!db.open())
-        throw DatabaseError(QStringLiteral("Superuser connection failed: %1").arg(db.lastError().text()));
-    return db;
+    throw DatabaseError(QStringLiteral("Superuser connection failed: %1").arg(lastError));
 }

@@ -1,0 +1,207 @@
+// The data module without a database: the daily log, the company text, the
+// password settings, the connection string and the second connection's
+// parameter logic.
+#include "ConnectionText.h"
+#include "DbConnection.h"
+#include "Errors.h"
+#include "Settings.h"
+#include "U_Global_Library.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestGlobalLibrary : public QObject {
+    Q_OBJECT
+    TGlobal_Library *lib = nullptr;
+
+    QByteArray readLog(const QString &nome)
+    {
+        QFile f(TGlobal_Library::logFolder() + TGlobal_Library::logFileName(nome));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+private slots:
+    void initTestCase() { lib = new TGlobal_Library(); }
+    void cleanupTestCase()
+    {
+        delete lib;
+        QDir(TGlobal_Library::logFolder()).removeRecursively();
+    }
+
+    void logFileNameAndFolder()
+    {
+        const QString day = QDate::currentDate().toString(QStringLiteral("yyMMdd"));
+        QCOMPARE(TGlobal_Library::logFileName(QString()), QStringLiteral("Notificacoes_") + day + QStringLiteral(".txt"));
+        QCOMPARE(TGlobal_Library::logFileName(QStringLiteral("Balanca_")), QStringLiteral("Balanca_") + day + QStringLiteral(".txt"));
+        QCOMPARE(TGlobal_Library::logFolder(), QCoreApplication::applicationDirPath() + QStringLiteral("/LogPDV/"));
+    }
+
+    void saveLogLineRules_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("pattern"); // whole entry, as a regular expression
+        QTest::newRow("INICIO: the message alone") << "== INICIO carga ==" << "== INICIO carga ==\r\n";
+        QTest::newRow("FIM: followed by an empty line") << "== FIM carga ==" << "== FIM carga ==\r\n\r\n";
+        QTest::newRow("both: once, no empty line, no stamp") << "INICIO e FIM" << "INICIO e FIM\r\n";
+        QTest::newRow("neither: time-stamped")
+            << "pesagem 12" << "\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d - pesagem 12\r\n";
+        QTest::newRow("lower case is not a marker") << "inicio fim" << "\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d - inicio fim\r\n";
+    }
+    void saveLogLineRules()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, pattern);
+        const QString nome = QStringLiteral("TesteLog_");
+        QFile::remove(TGlobal_Library::logFolder() + TGlobal_Library::logFileName(nome));
+        lib->SaveLog(message, nome);
+        const QString written = QString::fromLocal8Bit(readLog(nome));
+        QVERIFY2(QRegularExpression(QStringLiteral("^") + pattern + QStringLiteral("$")).match(written).hasMatch(),
+                 qPrintable(written));
+    }
+
+    void saveLogAppendsToTheDailyFile()
+    {
+        QFile::remove(TGlobal_Library::logFolder() + TGlobal_Library::logFileName(QString()));
+        lib->SaveLog(QStringLiteral("INICIO"));
+        lib->SaveLog(QStringLiteral("ação"));
+        lib->SaveLog(QStringLiteral("FIM"));
+        const QByteArray bytes = readLog(QString());
+        const QStringList lines = QString::fromLocal8Bit(bytes).split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.size(), 5);
+        QCOMPARE(lines[0], QStringLiteral("INICIO"));
+        QVERIFY(lines[1].endsWith(QStringLiteral(" - ação")));
+        QCOMPARE(lines[2], QStringLiteral("FIM"));
+        QCOMPARE(lines[3], QString());
+        QVERIFY(!bytes.contains("\n\n")); // every line ends with CR LF
+    }
+
+    void companyFromText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("company");
+        QTest::newRow("number") << "12" << 12.0;
+        QTest::newRow("empty") << "" << 0.0;
+        QTest::newRow("not numeric") << "abc" << 0.0;
+        QTest::newRow("number and text") << "12a" << 0.0;
+    }
+    void companyFromText()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, company);
+        QCOMPARE(TGlobal_Library::companyFromText(text), company);
+    }
+
+    void settingsFileMustBePrivate()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("r08.conf"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("# r08\nrole_password = role-secret\noffline_password=off line \n");
+        f.close();
+        qputenv("R08_SETTINGS_FILE", QFile::encodeName(path));
+        qunsetenv("R08_ROLE_PASSWORD");
+        qunsetenv("R08_OFFLINE_PASSWORD");
+
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(Settings::rolePassword(), QStringLiteral(" role-secret"));
+        QCOMPARE(Settings::offlinePassword(), QStringLiteral("off line "));
+
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("settings file .* ignored")));
+        QCOMPARE(Settings::rolePassword(), QString());
+
+        qputenv("R08_ROLE_PASSWORD", "from-env");
+        QCOMPARE(Settings::rolePassword(), QStringLiteral("from-env"));
+        qunsetenv("R08_ROLE_PASSWORD");
+        qunsetenv("R08_SETTINGS_FILE");
+    }
+
+    void connectionStrings_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("pairs"); // key=value, in order
+        QTest::newRow("socket") << "host=/run/r08 port=5432 dbname=r08" << QStringList{"host=/run/r08", "port=5432", "dbname=r08"};
+        QTest::newRow("blanks around =") << "host = db1  dbname= r08" << QStringList{"host=db1", "dbname=r08"};
+        QTest::newRow("quoted") << "application_name='R08 mapa' sslmode=require"
+                                << QStringList{"application_name=R08 mapa", "sslmode=require"};
+        QTest::newRow("escaped quote") << "options='-c x=\\'y\\''" << QStringList{"options=-c x='y'"};
+    }
+    void connectionStrings()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, pairs);
+        QVector<QPair<QString, QString>> out;
+        QVERIFY(DbConnection::parseConnectionString(text, out));
+        QStringList got;
+        for (const auto &p : out)
+            got << p.first + QLatin1Char('=') + p.second;
+        QCOMPARE(got, pairs);
+        QVERIFY(!DbConnection::parseConnectionString(QStringLiteral("host='unterminated"), out));
+        QVERIFY(!DbConnection::parseConnectionString(QStringLiteral("novalue"), out));
+    }
+
+    void connectionText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("CR LF") << "A=1\r\nDEFAULT COMPANY=7\r\n" << "DEFAULT COMPANY" << "7";
+        QTest::newRow("LF") << "A=1\nDEFAULT COMPANY=7\n" << "DEFAULT COMPANY" << "7";
+        QTest::newRow("CR") << "A=1\rDEFAULT COMPANY=7" << "DEFAULT COMPANY" << "7";
+        QTest::newRow("lower case name") << "default company=7" << "DEFAULT COMPANY" << "7";
+        QTest::newRow("blank before =") << "DEFAULT COMPANY =7" << "DEFAULT COMPANY" << "";
+        QTest::newRow("nothing trimmed") << "PASSWORD= a b " << "PASSWORD" << " a b ";
+        QTest::newRow("first match wins") << "X=1\nx=2" << "X" << "1";
+        QTest::newRow("value with =") << "SERVER NAME=host=/tmp port=5432" << "SERVER NAME" << "host=/tmp port=5432";
+        QTest::newRow("missing") << "A=1" << "B" << "";
+    }
+    void connectionText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, name);
+        QFETCH(QString, value);
+        QCOMPARE(ConnectionText(text).value(name), value);
+        QCOMPARE(ConnectionText::fromLocal8Bit(text.toLocal8Bit().constData()).value(name), value);
+    }
+
+    void secondConnectionParameters()
+    {
+        DbConnection *main = lib->DBXConnection;
+        main->setDatabase(QStringLiteral("host=/x dbname=r08"));
+        main->setUserName(QStringLiteral("r08_app"));
+        main->setPassword(QStringLiteral("pw"));
+        main->setParam(QStringLiteral("DEFAULT COMPANY"), QStringLiteral("3"));
+
+        lib->setEPDVOFFLine(false);
+        lib->SQLconectionThreadsBeforeConnect();
+        DbConnection *second = lib->SQLconectionThreads;
+        QCOMPARE(second->connectionName(), QStringLiteral("OracleConnection"));
+        QCOMPARE(second->databaseText(), QStringLiteral("host=/x dbname=r08"));
+        QCOMPARE(second->userName(), QStringLiteral("r08_app"));
+        QCOMPARE(second->param(QStringLiteral("default company")), QStringLiteral("3"));
+        QCOMPARE(second->param(QStringLiteral("EnableBCD")), QStringLiteral("False"));
+        QVERIFY(!second->isOpen());
+
+        qputenv("R08_OFFLINE_PASSWORD", "offline-pw");
+        lib->setEPDVOFFLine(true);
+        lib->SQLconectionThreadsBeforeConnect();
+        QCOMPARE(second->userName(), QStringLiteral("ZOVEK$PDV"));
+        QVERIFY(second->hasPassword());
+        QCOMPARE(second->param(QStringLiteral("DriverName")), QStringLiteral("Oracle (Core Lab)"));
+        QCOMPARE(second->param(QStringLiteral("GetDriverFunc")), QStringLiteral("getSQLDriverORA"));
+        QCOMPARE(second->param(QStringLiteral("LibraryName")), QStringLiteral("dbexpoda.dll"));
+        QCOMPARE(second->param(QStringLiteral("DEFAULT COMPANY")), QStringLiteral("3"));
+        lib->setEPDVOFFLine(false);
+        qunsetenv("R08_OFFLINE_PASSWORD");
+
+        main->removeParam(QStringLiteral("default COMPANY"));
+        QVERIFY(!main->hasParam(QStringLiteral("DEFAULT COMPANY")));
+        QCOMPARE(main->scrub(QStringLiteral("a pw b")), QStringLiteral("a **** b"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGlobalLibrary)
+#include "test_globallibrary.moc"
