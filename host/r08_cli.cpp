@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -203,8 +204,17 @@ int runReport(const Options &o)
 
 } // namespace
 
+// Qt's own diagnostics are not for the command's user: the exit status and
+// the one line we print are the interface.
+void quietQt(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtFatalMsg)
+        say(stderr, message);
+}
+
 int main(int argc, char **argv)
 {
+    qInstallMessageHandler(quietQt);
     // Fonts and painting need a GUI application; without a display it runs offscreen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))

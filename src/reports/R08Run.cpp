@@ -164,7 +164,7 @@ bool R08Run::prepare(const R08RunInput &input)
     return true;
 }
 
-void R08Run::writePdfAtomically(reportengine::Report &report, const QString &path)
+int R08Run::writePdfAtomically(reportengine::Report &report, const QString &path)
 {
     const QFileInfo target(path);
     QTemporaryFile temp(target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX.part").arg(target.fileName())));
@@ -179,4 +179,5 @@ void R08Run::writePdfAtomically(reportengine::Report &report, const QString &pat
         throw R08Error(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
                            .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     temp.setAutoRemove(false);
+    return model.pageCount();
 }

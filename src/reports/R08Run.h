@@ -63,7 +63,8 @@ public:
 
     // Generates the report into a PDF at path. The file appears complete or
     // not at all: it is written beside the target and renamed at the end.
-    static void writePdfAtomically(reportengine::Report &report, const QString &path);
+    // Returns the number of pages written.
+    static int writePdfAtomically(reportengine::Report &report, const QString &path);
 
 private:
     R08DataSets &data_;

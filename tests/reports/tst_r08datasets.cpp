@@ -1,0 +1,369 @@
+// The report's data sets and the UI-free run against the small demo day:
+// room rows, the one-fetch half-carcass list split per room, lots per room,
+// the summary's room filter, the legend lists, and the memo rules.
+#include "DbHelpers.h"
+#include "Errors.h"
+#include "R08DataSets.h"
+#include "R08Run.h"
+#include "SqlQuery.h"
+#include "TestSession.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace {
+const QDate kDay(2026, 11, 10);
+
+// Independent counts through the superuser connection.
+int scalar(const QString &sql)
+{
+    QSqlQuery q(TestSession::superuser());
+    if (!q.exec(sql) || !q.next())
+        qFatal("query failed: %s", qPrintable(q.lastError().text()));
+    return q.value(0).toInt();
+}
+
+QStringList column(DataSet *ds, const QString &field)
+{
+    QStringList out;
+    for (ds->first(); !ds->eof(); ds->next())
+        out << ds->fieldByName(field)->asString();
+    return out;
+}
+} // namespace
+
+class TestR08DataSets : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void splitLegendText_data();
+    void splitLegendText();
+    void memoLineToInteger_data();
+    void memoLineToInteger();
+    void buildRoomCodeList();
+
+    void roomsAndOneFetch();
+    void roomSelectionAndSecondRun();
+    void lotsPerRoom();
+    void summaryRoomFilterAndLegends();
+    void companyWithoutBands();
+    void filterSwitches();
+    void lotLineNotIntegerStopsBeforeQueries();
+    void nothingFound();
+
+private:
+    R08RunInput day(double line = 1) const
+    {
+        R08RunInput in;
+        in.idLinhaProducao = line;
+        in.dataAbate = kDay;
+        return in;
+    }
+};
+
+void TestR08DataSets::initTestCase()
+{
+    if (!TestSession::available())
+        QSKIP("no test cluster");
+    TestSession::connect();
+}
+
+void TestR08DataSets::cleanupTestCase() { TestSession::disconnect(); }
+
+void TestR08DataSets::splitLegendText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("pieces");
+    QTest::newRow("comma and blank") << "12, 15" << QStringList{"12", "15"};
+    QTest::newRow("plain list") << "HIL,UE,CHN" << QStringList{"HIL", "UE", "CHN"};
+    QTest::newRow("blank separates") << "12 15" << QStringList{"12", "15"};
+    QTest::newRow("two commas") << "1,,2" << QStringList{"1", "", "2"};
+    QTest::newRow("trailing comma") << "1,2," << QStringList{"1", "2", ""};
+    QTest::newRow("leading blanks") << "  \t7" << QStringList{"7"};
+    QTest::newRow("quoted with comma") << "\"a,b\",c" << QStringList{"a,b", "c"};
+    QTest::newRow("doubled quote") << "\"a\"\"b\"" << QStringList{"a\"b"};
+    QTest::newRow("cut code") << "11,12,10" << QStringList{"11", "12", "10"};
+    QTest::newRow("empty") << "" << QStringList{};
+    QTest::newRow("single") << "GRAX" << QStringList{"GRAX"};
+}
+
+void TestR08DataSets::splitLegendText()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, pieces);
+    QCOMPARE(::splitLegendText(text), pieces);
+}
+
+void TestR08DataSets::memoLineToInteger_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("value");
+    QTest::newRow("plain") << "12" << true << 12;
+    QTest::newRow("leading blanks") << "   12" << true << 12;
+    QTest::newRow("sign") << "-3" << true << -3;
+    QTest::newRow("plus") << "+7" << true << 7;
+    QTest::newRow("trailing blank") << "12 " << false << 0;
+    QTest::newRow("letters") << "1a" << false << 0;
+    QTest::newRow("decimal") << "1.5" << false << 0;
+    QTest::newRow("empty") << "" << false << 0;
+    QTest::newRow("sign only") << "-" << false << 0;
+    QTest::newRow("overflow") << "2147483648" << false << 0;
+    QTest::newRow("max") << "2147483647" << true << 2147483647;
+    QTest::newRow("tab") << "\t5" << false << 0;
+}
+
+void TestR08DataSets::memoLineToInteger()
+{
+    QFETCH(QString, line);
+    QFETCH(bool, ok);
+    QFETCH(int, value);
+    if (ok) {
+        QCOMPARE(R08Rules::memoLineToInteger(line), value);
+    } else {
+        try {
+            R08Rules::memoLineToInteger(line);
+            QFAIL("accepted");
+        } catch (const ConvertError &e) {
+            QCOMPARE(e.message(), QStringLiteral("'%1' não é um valor inteiro válido.").arg(line));
+        }
+    }
+}
+
+void TestR08DataSets::buildRoomCodeList()
+{
+    QCOMPARE(R08Rules::BuildRoomCodeList({"12", " 15", "", "  "}), QStringLiteral("12,15"));
+    QCOMPARE(R08Rules::BuildRoomCodeList({}), QString());
+    QCOMPARE(R08Rules::memoLines("1\n2\n"), (QStringList{"1", "2"}));
+    QCOMPARE(R08Rules::memoLines(""), QStringList());
+}
+
+void TestR08DataSets::roomsAndOneFetch()
+{
+    R08DataSets data;
+    R08Run run(data);
+    QVERIFY(run.prepare(day()));
+    // One row per room and opening state; room 2 has two opening records.
+    QCOMPARE(column(data.cds_Relatorio, "NUMERO_CAMARA"), (QStringList{"1", "2", "2", "3", "10"}));
+    data.cds_Relatorio->first();
+    QCOMPARE(data.cds_Relatorio->value("DESCRICAOFILTROCAMARA").toString(), QStringLiteral("<Todas>"));
+    QCOMPARE(data.cds_Relatorio->value("DESC_MATURACAO").toString(), QStringLiteral("MATURAÇÃO"));
+
+    // The half-carcasses were fetched once; the master link shows each room's rows.
+    const qint64 before = SqlQuery::statementCount();
+    int total = 0;
+    for (data.cds_Relatorio->first(); !data.cds_Relatorio->eof(); data.cds_Relatorio->next()) {
+        const int idCamara = data.cds_Relatorio->value("ID_CAMARA").toInt();
+        const int expected = scalar(QStringLiteral(
+            "select count(*) from zovek_pec.registro_abate r "
+            "join zovek_pec.lote_abate l on l.id_lote_abate = r.id_lote_abate "
+            "join zovek_pec.ordem_compra_gado oc on oc.id_ordem_compra_gado = l.id_ordem_compra_gado "
+            "join zovek_pec.tipificacao_gado t on t.id_tipificacao_gado = r.id_tipificacao "
+            "join zovek_mat.endereco_almoxarifado e on e.id_endereco_almoxarifado = r.id_endereco_almoxarifado "
+            "where oc.id_linha_producao = 1 and r.data_abate = '2026-11-10' and e.id_camara = %1")
+                                           .arg(idCamara))
+                             + scalar(QStringLiteral(
+                                 "select count(*) from zovek_pec.registro_abate r "
+                                 "join zovek_pec.lote_abate l on l.id_lote_abate = r.id_lote_abate "
+                                 "join zovek_pec.ordem_compra_gado oc on oc.id_ordem_compra_gado = l.id_ordem_compra_gado "
+                                 "join zovek_pec.tipificacao_gado t on t.id_tipificacao_gado = r.id_tipificacao_b "
+                                 "join zovek_mat.endereco_almoxarifado e on e.id_endereco_almoxarifado = "
+                                 "coalesce(r.id_endereco_almoxarifado_b, r.id_endereco_almoxarifado) "
+                                 "where oc.id_linha_producao = 1 and r.data_abate = '2026-11-10' and e.id_camara = %1")
+                                          .arg(idCamara));
+        DataSet *c = data.cds_classificado;
+        QCOMPARE(c->recordCount(), expected);
+        QVERIFY(expected > 0);
+        int prevLot = -1, prevSeq = -1;
+        for (c->first(); !c->eof(); c->next()) {
+            QCOMPARE(c->value("ID_CAMARA").toInt(), idCamara);
+            QCOMPARE(c->value("TOTAL_CAMARA").toInt(), expected);
+            const int lot = c->value("SEQ_LOTE").toInt(), seq = c->value("SEQUENCIA_ABATE").toInt();
+            QVERIFY(lot > prevLot || (lot == prevLot && seq >= prevSeq));
+            prevLot = lot;
+            prevSeq = seq;
+        }
+        total += expected;
+    }
+    QCOMPARE(SqlQuery::statementCount(), before); // walking the rooms queries nothing
+    QVERIFY(total > 0);
+    // The room condition became an IN-list of the report's rooms.
+    QVERIFY(data.Q_Classificado.text().contains(QStringLiteral("E.ID_CAMARA                IN (")));
+    QVERIFY(!data.Q_Classificado.text().contains(QStringLiteral(":ID_CAMARA"), Qt::CaseInsensitive));
+}
+
+void TestR08DataSets::roomSelectionAndSecondRun()
+{
+    R08DataSets data;
+    R08Run run(data);
+    R08RunInput in = day();
+    in.camaras = {"110", " 101", ""};
+    QVERIFY(run.prepare(in));
+    QCOMPARE(column(data.cds_Relatorio, "NUMERO_CAMARA"), (QStringList{"1", "10"}));
+    QCOMPARE(data.cds_Relatorio->value("DESCRICAOFILTROCAMARA").toString(), QStringLiteral("101,110"));
+    QVERIFY(data.Q_Resumo.text().contains(QStringLiteral(" AND C.CODIGO_CAMARA IN ( 110,101 ) ")));
+    const QStringList summaryRooms = column(data.cds_Resumo, "CAMARA");
+    QCOMPARE(QSet<QString>(summaryRooms.begin(), summaryRooms.end()).size(), 2);
+
+    // A second run with another selection shows exactly its rooms.
+    in.camaras = {"103"};
+    QVERIFY(run.prepare(in));
+    QCOMPARE(column(data.cds_Relatorio, "NUMERO_CAMARA"), QStringList{"3"});
+    data.cds_classificado->setMasterSource(nullptr, QString());
+    QSet<QString> rooms;
+    for (const QString &r : column(data.cds_classificado, "ID_CAMARA"))
+        rooms << r;
+    QCOMPARE(rooms.size(), 1);
+    QVERIFY(!data.Q_Resumo.text().contains(QStringLiteral("110,101")));
+
+    // Room codes without half-carcasses on the day drop out: nothing found.
+    in.camaras = {"150"};
+    QVERIFY(!run.prepare(in));
+}
+
+void TestR08DataSets::lotsPerRoom()
+{
+    R08DataSets data;
+    R08Run run(data);
+    QVERIFY(run.prepare(day()));
+    data.cds_Relatorio->first(); // room 1 holds lots 1..10
+    data.OpenLotesForRoom();
+    QCOMPARE(column(data.cds_lotes, "LOTE"), (QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
+    for (data.cds_Relatorio->first(); !data.cds_Relatorio->eof(); data.cds_Relatorio->next()) {
+        const int id = data.cds_Relatorio->value("ID_CAMARA").toInt();
+        data.OpenLotesForRoom();
+        const int expected = scalar(QStringLiteral(
+            "select count(distinct l.sequencia) from zovek_pec.registro_abate r "
+            "join zovek_pec.lote_abate l on l.id_lote_abate = r.id_lote_abate "
+            "join zovek_pec.ordem_compra_gado oc on oc.id_ordem_compra_gado = l.id_ordem_compra_gado "
+            "join zovek_mat.endereco_almoxarifado e on e.id_endereco_almoxarifado in "
+            "(r.id_endereco_almoxarifado, coalesce(r.id_endereco_almoxarifado_b, r.id_endereco_almoxarifado)) "
+            "where oc.id_linha_producao = 1 and r.data_abate = '2026-11-10' and e.id_camara = %1 "
+            "and r.resultado_classificacao is not null").arg(id));
+        QCOMPARE(data.cds_lotes->recordCount(), expected);
+    }
+}
+
+void TestR08DataSets::summaryRoomFilterAndLegends()
+{
+    R08DataSets data;
+    R08Run run(data);
+    QVERIFY(run.prepare(day()));
+    // Rooms sort by their text: room 10 before room 2.
+    const QStringList rooms = column(data.cds_Resumo, "CAMARA");
+    QVERIFY(rooms.indexOf(QRegularExpression("^10 - .*")) < rooms.indexOf(QRegularExpression("^2 - .*")));
+    int total = 0;
+    for (data.cds_Resumo->first(); !data.cds_Resumo->eof(); data.cds_Resumo->next()) {
+        QCOMPARE(data.cds_Resumo->value("TOTAL_CAMARA").toInt(),
+                 data.cds_Resumo->value("CLASSIFICADOS").toInt() + data.cds_Resumo->value("DESCLASSIFICADOS").toInt());
+        total += data.cds_Resumo->value("TOTAL_CAMARA").toInt();
+    }
+    int classified = 0;
+    for (data.cds_Relatorio->first(); !data.cds_Relatorio->eof(); data.cds_Relatorio->next())
+        classified += data.cds_classificado->recordCount();
+    // Room 2 is listed twice in the room rows (two opening records).
+    QVERIFY(total > 0 && total < classified);
+
+    data.FillLegendLists();
+    QVERIFY(data.cds_Resumo->eof());
+    data.ReopenLegends();
+    const QStringList legend = column(data.cds_Legenda, "CLASSIFICACAO_RASTREABILIDADE");
+    QSet<QString> summaryCodes;
+    for (const QString &c : column(data.cds_Resumo, "CLASSIFICACAO_RASTREABILIDADE"))
+        summaryCodes << c;
+    QCOMPARE(QSet<QString>(legend.begin(), legend.end()), summaryCodes);
+    const QStringList conforme = column(data.cds_ConformePara, "CLASSIFICACAO_RASTREABILIDADE");
+    QVERIFY(conforme.contains("GRAX"));
+    QVERIFY(column(data.cds_ConformePara, "DESCRICAO").contains("GRAX - GRAXARIA"));
+    QVERIFY(conforme.contains("HIL"));
+    const QStringList anomalias = column(data.cds_LegendaAnomalias, "CODIGO");
+    QVERIFY(anomalias.contains("11") && anomalias.contains("102"));
+    QVERIFY(!anomalias.contains("103")); // cut off at 40 characters
+    QVERIFY(column(data.cds_LegendaAnomalias, "DESCRICAO").first().startsWith("11 - "));
+
+    // The lists are rebuilt, not appended to.
+    data.FillLegendLists();
+    data.ReopenLegends();
+    QCOMPARE(column(data.cds_Legenda, "CLASSIFICACAO_RASTREABILIDADE"), legend);
+}
+
+void TestR08DataSets::companyWithoutBands()
+{
+    R08DataSets data;
+    R08Run run(data);
+    QVERIFY(run.prepare(day(4)));
+    for (data.cds_Relatorio->first(); !data.cds_Relatorio->eof(); data.cds_Relatorio->next())
+        for (data.cds_classificado->first(); !data.cds_classificado->eof(); data.cds_classificado->next())
+            QCOMPARE(data.cds_classificado->value("BANDA").toString(), QStringLiteral("AB"));
+    // The SIF of a line without SIF and place comes from the company.
+    data.cds_Relatorio->first();
+    QVERIFY(data.cds_Relatorio->value("SIF").toString().startsWith("Serviço de Inspeção Federal - 1811 - "));
+}
+
+void TestR08DataSets::filterSwitches()
+{
+    R08DataSets data;
+    R08Run run(data);
+    R08RunInput in = day();
+    in.destinos = {"CHN", " UE"}; // a line with blanks matches nothing but counts
+    in.lotes = {"1", " 2"};
+    QVERIFY(run.prepare(in));
+    QCOMPARE(data.filters.filtrarProcedencia, qint16(1));
+    QCOMPARE(data.filters.filtrarLote, qint16(1));
+    QCOMPARE(data.filters.listaProcedenciaFiltro, QStringLiteral("CHN,  UE"));
+    QCOMPARE(data.filters.listaLoteFiltro, QStringLiteral("1,  2"));
+    for (data.cds_Relatorio->first(); !data.cds_Relatorio->eof(); data.cds_Relatorio->next())
+        for (data.cds_classificado->first(); !data.cds_classificado->eof(); data.cds_classificado->next()) {
+            QCOMPARE(data.cds_classificado->value("CLASSIFICACAO").toString(), QStringLiteral("CHN"));
+            QVERIFY(data.cds_classificado->value("SEQ_LOTE").toInt() <= 2);
+        }
+    run.LoadDestinationFilter({"", "  "});
+    QCOMPARE(data.filters.filtrarProcedencia, qint16(0));
+    QCOMPARE(data.filters.listaProcedenciaFiltro, QStringLiteral("<Todas>"));
+}
+
+void TestR08DataSets::lotLineNotIntegerStopsBeforeQueries()
+{
+    R08DataSets data;
+    R08Run run(data);
+    R08RunInput in = day();
+    in.lotes = {"3", "12 ", "4"};
+    try {
+        run.prepare(in);
+        QFAIL("accepted");
+    } catch (const ConvertError &e) {
+        QCOMPARE(e.message(), QStringLiteral("'12 ' não é um valor inteiro válido."));
+    }
+    QVERIFY(!data.cds_Relatorio->isOpen());
+    // The values before the bad line stay in list 4.
+    SqlQuery q;
+    q.setSqlText("select count(*) from zovek.clausula_in where chave = 4");
+    QSqlQuery r = q.run();
+    QVERIFY(r.next());
+    QCOMPARE(r.value(0).toInt(), 1);
+
+    in.lotes.clear();
+    in.camaras = {"101", "x"};
+    QVERIFY_THROWS_EXCEPTION(ConvertError, run.prepare(in));
+    QVERIFY(!data.cds_Relatorio->isOpen());
+}
+
+void TestR08DataSets::nothingFound()
+{
+    R08DataSets data;
+    R08Run run(data);
+    R08RunInput in = day();
+    in.dataAbate = QDate(2020, 1, 1);
+    QVERIFY(!run.prepare(in));
+    QVERIFY(data.cds_Relatorio->isOpen());
+    QVERIFY(!data.cds_classificado->isOpen());
+    QVERIFY(!data.cds_Resumo->isOpen());
+    in.dataAbate = QDate(); // empty date editor
+    QVERIFY(!run.prepare(in));
+}
+
+QTEST_MAIN(TestR08DataSets)
+#include "tst_r08datasets.moc"
