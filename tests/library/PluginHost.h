@@ -1,0 +1,36 @@
+#pragma once
+// Loads libr08.so with dlopen and calls its exports as a host does.
+#include <QSqlDatabase>
+#include <QString>
+#include <cstdint>
+
+class PluginHost {
+public:
+    using DBSyncXEFn = void (*)(intptr_t, intptr_t, const char *);
+    using SetEmpresaFn = void (*)(double);
+    using ReportFn = void (*)(intptr_t, unsigned char);
+    using LibExitFn = void (*)();
+
+    // Throws std::runtime_error when the library or an export is missing.
+    explicit PluginHost(const QString &path);
+    ~PluginHost(); // unloads (without LibExit: call it first, as a host must)
+
+    DBSyncXEFn DBSyncXE = nullptr;
+    SetEmpresaFn SetEmpresa = nullptr;
+    ReportFn Ex_F_RMapeamentoCamaraResfriamentoV6 = nullptr;
+    LibExitFn LibExit = nullptr;
+
+    void unload();
+    bool loaded() const { return handle_ != nullptr; }
+    // Whether the library is still mapped in the process.
+    static bool isMapped(const QString &path);
+
+    // The name of the library's open connection in Qt's registry, or "".
+    static QString openConnectionName();
+    // Runs a one-value query on the library's own session.
+    static QVariant sessionValue(const QString &sql);
+
+private:
+    QString path_;
+    void *handle_ = nullptr;
+};

@@ -1,0 +1,58 @@
+// A host without a QApplication: the library makes its own and destroys it
+// at unload. Two full cycles of load, connect, company, a modeless and a
+// modal report, LibExit and unload. Run alone and under valgrind.
+#include "PluginHost.h"
+#include "TestEnv.h"
+#include "TestSession.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <cstdio>
+
+static int fail(const char *what)
+{
+    std::fprintf(stderr, "plugin_cycle: %s\n", what);
+    return 1;
+}
+
+int main()
+{
+    const QString plugin = TestEnv::pluginPath();
+    const QByteArray text = TestSession::connectionBytes();
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        try {
+            PluginHost host(plugin);
+            if (QCoreApplication::instance())
+                return fail("an application object exists before DBSyncXE");
+            host.DBSyncXE(0, 0, text.constData());
+            if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+                return fail("the library made no QApplication");
+            host.SetEmpresa(2);
+            if (PluginHost::sessionValue(QStringLiteral("SELECT pkg_zovek.get_empresa()")).toInt() != 2)
+                return fail("SetEmpresa had no effect");
+            host.Ex_F_RMapeamentoCamaraResfriamentoV6(0, 0);
+            bool answered = false;
+            QTimer::singleShot(100, [&answered] {
+                if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                    answered = true;
+                    d->reject();
+                }
+            });
+            host.Ex_F_RMapeamentoCamaraResfriamentoV6(0, 1);
+            if (!answered)
+                return fail("the modal report form was not shown");
+            host.LibExit();
+            host.LibExit();
+            host.unload();
+        } catch (const std::exception &e) {
+            return fail(e.what());
+        }
+        if (PluginHost::isMapped(plugin))
+            return fail("the library is still mapped after dlclose");
+        if (QCoreApplication::instance())
+            return fail("the library's QApplication outlived the unload");
+    }
+    std::puts("plugin_cycle: ok");
+    return 0;
+}

@@ -1,0 +1,252 @@
+// libr08.so loaded with dlopen by a host that has its own QApplication:
+// the dynamic interface, the connection text, the session set-up, errors,
+// the company call, the clock check of the modal report, modeless forms,
+// LibExit and unloading.
+#include "PluginHost.h"
+#include "TestEnv.h"
+#include "TestSession.h"
+#include "ConnectionText.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+
+namespace {
+const QString formName = QStringLiteral("F_RMapeamentoCamaraResfriamentoV6");
+
+QList<QWidget *> reportForms()
+{
+    QList<QWidget *> forms;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == formName)
+            forms << w;
+    return forms;
+}
+
+// Answers the next modal window: records what it was, then closes it.
+struct ModalAnswer {
+    QString objectName;
+    QString text;
+    bool seen = false;
+    void arm()
+    {
+        QTimer::singleShot(50, qApp, [this] { poll(); });
+    }
+    void poll()
+    {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w) {
+            arm();
+            return;
+        }
+        seen = true;
+        objectName = w->objectName();
+        if (auto *box = qobject_cast<QMessageBox *>(w)) {
+            text = box->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        } else if (auto *dialog = qobject_cast<QDialog *>(w)) {
+            dialog->reject();
+        } else {
+            w->close();
+        }
+    }
+};
+}
+
+class TestPlugin : public QObject {
+    Q_OBJECT
+    QString plugin;
+    ConnectionText base;
+    std::unique_ptr<PluginHost> host;
+
+    QByteArray text(const QString &pattern, const QString &company = QStringLiteral("1"))
+    {
+        QString t = pattern;
+        t.replace(QLatin1String("%S"), base.value(QStringLiteral("SERVER NAME")));
+        t.replace(QLatin1String("%U"), base.value(QStringLiteral("USER NAME")));
+        t.replace(QLatin1String("%P"), base.value(QStringLiteral("PASSWORD")));
+        t.replace(QLatin1String("%C"), company);
+        return t.toLocal8Bit();
+    }
+    QByteArray standardText() { return text(QStringLiteral("SERVER NAME=%S\r\nUSER NAME=%U\r\nPASSWORD=%P\r\nDEFAULT COMPANY=%C\r\n")); }
+
+    void exitAndUnload()
+    {
+        if (!host)
+            return;
+        host->LibExit();
+        host.reset();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        plugin = TestEnv::pluginPath();
+        QVERIFY2(QFile::exists(plugin), qPrintable(plugin));
+        if (!TestSession::available())
+            QFAIL("the test cluster's connection.txt is missing (R08_TEST_CONNECTION)");
+        base = TestSession::connectionText();
+    }
+    void init() { host = std::make_unique<PluginHost>(plugin); }
+    void cleanup()
+    {
+        qunsetenv("R08_LOCAL_CLOCK_SERVER_OFFSET_SECONDS");
+        exitAndUnload();
+        QVERIFY(!PluginHost::isMapped(plugin));
+        QVERIFY(reportForms().isEmpty());
+        QVERIFY(PluginHost::openConnectionName().isEmpty());
+    }
+
+    void exactlyFourExports()
+    {
+        QProcess nm;
+        nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"), plugin});
+        QVERIFY(nm.waitForFinished(30000));
+        QCOMPARE(nm.exitCode(), 0);
+        QStringList names;
+        for (const QString &line : QString::fromLocal8Bit(nm.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            names << line.section(QLatin1Char(' '), -1);
+        names.sort();
+        QCOMPARE(names, QStringList({"DBSyncXE", "Ex_F_RMapeamentoCamaraResfriamentoV6", "LibExit", "SetEmpresa"}));
+    }
+
+    void connectionText_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<double>("company");
+        QTest::newRow("CR LF") << "SERVER NAME=%S\r\nUSER NAME=%U\r\nPASSWORD=%P\r\nDEFAULT COMPANY=1\r\n" << 1.0;
+        QTest::newRow("lower-case names") << "server name=%S\r\nuser name=%U\r\npassword=%P\r\ndefault company=3" << 3.0;
+        QTest::newRow("LF only") << "SERVER NAME=%S\nUSER NAME=%U\nPASSWORD=%P\nDEFAULT COMPANY=4\n" << 4.0;
+        QTest::newRow("CR only") << "SERVER NAME=%S\rUSER NAME=%U\rPASSWORD=%P\rDEFAULT COMPANY=5" << 5.0;
+        QTest::newRow("blank before =") << "SERVER NAME=%S\nUSER NAME=%U\nPASSWORD=%P\nDEFAULT COMPANY =6" << 0.0;
+        QTest::newRow("company missing") << "SERVER NAME=%S\nUSER NAME=%U\nPASSWORD=%P" << 0.0;
+        QTest::newRow("company empty") << "SERVER NAME=%S\nUSER NAME=%U\nPASSWORD=%P\nDEFAULT COMPANY=" << 0.0;
+        QTest::newRow("company not numeric") << "SERVER NAME=%S\nUSER NAME=%U\nPASSWORD=%P\nDEFAULT COMPANY=um" << 0.0;
+        QTest::newRow("first line wins") << "DEFAULT COMPANY=7\nSERVER NAME=%S\nUSER NAME=%U\nPASSWORD=%P\nDEFAULT COMPANY=8\nPASSWORD=x" << 7.0;
+        QTest::newRow("other lines ignored") << "# r08\nFOO=bar\nSERVER NAME=%S\nUSER NAME=%U\n\nPASSWORD=%P\nDEFAULT COMPANY=2" << 2.0;
+    }
+    void connectionText()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(double, company);
+        host->DBSyncXE(0, 0, text(pattern).constData());
+        QCOMPARE(PluginHost::sessionValue(QStringLiteral("SELECT current_user::text")).toString(), QStringLiteral("zovek_user"));
+        QCOMPARE(PluginHost::sessionValue(QStringLiteral("SELECT session_user::text")).toString(), base.value(QStringLiteral("USER NAME")));
+        QCOMPARE(PluginHost::sessionValue(QStringLiteral("SELECT '10/11/2026'::date")).toDate(), QDate(2026, 11, 10));
+        QCOMPARE(PluginHost::sessionValue(QStringLiteral("SELECT pkg_zovek.get_empresa()")).toDouble(), company);
+    }
+
+    void connectionErrors_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("bad password") << "SERVER NAME=%S\nUSER NAME=%U\nPASSWORD=Wr0ng-Secret-77\n" << "password authentication failed";
+        QTest::newRow("unreachable server") << "SERVER NAME=host=/nonexistent/r08 port=5432 dbname=r08\nUSER NAME=%U\nPASSWORD=Wr0ng-Secret-77\n"
+                                            << "/nonexistent/r08";
+        QTest::newRow("no server name") << "USER NAME=%U\nPASSWORD=Wr0ng-Secret-77\n" << "";
+    }
+    void connectionErrors()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QString, expected);
+        try {
+            host->DBSyncXE(0, 0, text(pattern).constData());
+            QFAIL("connected");
+        } catch (const std::exception &e) {
+            const QString message = QString::fromUtf8(e.what());
+            QVERIFY2(!message.trimmed().isEmpty(), "empty message");
+            QVERIFY2(message.contains(expected), qPrintable(message));
+            QVERIFY(!message.contains(QLatin1String("Wr0ng-Secret-77")));
+            QVERIFY(!message.contains(base.value(QStringLiteral("PASSWORD"))));
+        }
+        QVERIFY(PluginHost::openConnectionName().isEmpty());
+        // The library stays usable: a good text connects.
+        host->DBSyncXE(0, 0, standardText().constData());
+        QCOMPARE(PluginHost::sessionValue(QStringLiteral("SELECT current_user::text")).toString(), QStringLiteral("zovek_user"));
+    }
+
+    void repeatedDBSyncXERunsTheSetUpAgain()
+    {
+        host->DBSyncXE(0, 0, standardText().constData());
+        const int pid = PluginHost::sessionValue(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+        host->SetEmpresa(5);
+        QCOMPARE(PluginHost::sessionValue(QStringLiteral("SELECT pkg_zovek.get_empresa()")).toDouble(), 5.0);
+        PluginHost::sessionValue(QStringLiteral("SELECT set_config('datestyle', 'ISO, MDY', false)"));
+        PluginHost::sessionValue(QStringLiteral("SELECT 1 FROM (SELECT set_config('role', 'none', false)) x"));
+        QCOMPARE(PluginHost::sessionValue(QStringLiteral("SELECT current_user::text")).toString(), base.value(QStringLiteral("USER NAME")));
+
+        host->DBSyncXE(0, 0, standardText().constData());
+        QVERIFY(PluginHost::sessionValue(QStringLiteral("SELECT pg_backend_pid()")).toInt() != pid);
+        QCOMPARE(PluginHost::sessionValue(QStringLiteral("SELECT current_user::text")).toString(), QStringLiteral("zovek_user"));
+        QCOMPARE(PluginHost::sessionValue(QStringLiteral("SELECT '10/11/2026'::date")).toDate(), QDate(2026, 11, 10));
+        QCOMPARE(PluginHost::sessionValue(QStringLiteral("SELECT pkg_zovek.get_empresa()")).toDouble(), 1.0);
+
+        host->SetEmpresa(2.0);
+        QCOMPARE(PluginHost::sessionValue(QStringLiteral("SELECT pkg_zovek.get_empresa()")).toDouble(), 2.0);
+    }
+
+    void clockCheckOfTheModalReport_data()
+    {
+        QTest::addColumn<QByteArray>("offsetSeconds");
+        QTest::addColumn<bool>("formShown");
+        QTest::newRow("same clock") << QByteArray("0") << true;
+        QTest::newRow("server exactly 3 h ahead") << QByteArray("-10800") << true;
+        QTest::newRow("server exactly 3 h behind") << QByteArray("10800") << true;
+        QTest::newRow("server 3 h 1 s ahead") << QByteArray("-10801") << false;
+        QTest::newRow("server 3 h 1 s behind") << QByteArray("10801") << false;
+    }
+    void clockCheckOfTheModalReport()
+    {
+        QFETCH(QByteArray, offsetSeconds);
+        QFETCH(bool, formShown);
+        host->DBSyncXE(0, 0, standardText().constData());
+        qputenv("R08_LOCAL_CLOCK_SERVER_OFFSET_SECONDS", offsetSeconds);
+        ModalAnswer answer;
+        answer.arm();
+        host->Ex_F_RMapeamentoCamaraResfriamentoV6(0, 1);
+        QVERIFY(answer.seen);
+        if (formShown) {
+            QCOMPARE(answer.objectName, formName);
+        } else {
+            QCOMPARE(answer.text, QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
+        }
+        // Released before the call returned, whichever way it went.
+        QVERIFY(reportForms().isEmpty());
+    }
+
+    void modelessFormsLiveUntilUnload()
+    {
+        host->DBSyncXE(0, 0, standardText().constData());
+        qputenv("R08_LOCAL_CLOCK_SERVER_OFFSET_SECONDS", "86400"); // not checked when modeless
+        host->Ex_F_RMapeamentoCamaraResfriamentoV6(0, 0);
+        host->Ex_F_RMapeamentoCamaraResfriamentoV6(0, 0);
+        QList<QWidget *> forms = reportForms();
+        QCOMPARE(forms.size(), 2);
+        QPointer<QWidget> first = forms[0], second = forms[1];
+        QVERIFY(first->isVisible() && second->isVisible());
+
+        host->LibExit();
+        host->LibExit(); // a second LibExit does nothing
+        QVERIFY(PluginHost::openConnectionName().isEmpty());
+        QVERIFY(first && second);
+        host.reset(); // unload destroys the modeless forms
+        QVERIFY(!first && !second);
+    }
+
+    void secondLibExitDoesNothing()
+    {
+        host->DBSyncXE(0, 0, standardText().constData());
+        QVERIFY(!PluginHost::openConnectionName().isEmpty());
+        host->LibExit();
+        QVERIFY(PluginHost::openConnectionName().isEmpty());
+        host->LibExit();
+        host.reset();
+    }
+};
+
+QTEST_MAIN(TestPlugin)
+#include "test_plugin.moc"
