@@ -13,7 +13,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#if __has_include("U_Preview7.h")
+#if __has_include("U_Preview7.h") && !defined(R08_NO_PREVIEW)
 #include "U_Preview7.h"
 #define R08_HAVE_PREVIEW 1
 #endif
