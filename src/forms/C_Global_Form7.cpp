@@ -149,8 +149,12 @@ bool TCF_Global_Form7::eventFilter(QObject *watched, QEvent *event)
     }
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
         auto *target = static_cast<QWidget *>(watched);
+        // Only the key as the focused control receives it: a key that a control
+        // ignored travels up to its parents and must not be handled twice.
         // Dialogs and message boxes owned by this form keep their own keys.
-        if (target->window() == this)
+        QWidget *focused = focusWidget();
+        const bool propagated = focused && focused != target && target->isAncestorOf(focused);
+        if (target->window() == this && !propagated)
             return FormKeyPress(target, static_cast<QKeyEvent *>(event));
     }
     return QDialog::eventFilter(watched, event);
