@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+using namespace reportengine;
+
 
 namespace {
 double peakMb()

@@ -19,7 +19,10 @@ class QPrintDialog;
 class QPrinter;
 class QToolButton;
 class TCF_Preview7;
+namespace reportengine {
 class Report;
+}
+using reportengine::Report;
 
 class TCF_Print_Form7 : public TCF_Global_Form7 {
     Q_OBJECT

@@ -21,6 +21,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+using reportengine::Report;
+using reportengine::ReportViewer;
+
 TCF_Preview7 *CF_Preview7 = nullptr;
 
 namespace {

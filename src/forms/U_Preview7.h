@@ -15,8 +15,10 @@ class QMenu;
 class QAction;
 class QSpinBox;
 class QToolButton;
+namespace reportengine {
 class Report;
 class ReportViewer;
+}
 
 class TCF_Preview7 : public QDialog {
     Q_OBJECT
@@ -26,7 +28,7 @@ public:
 
     // Attaches report to the viewer and shows the window modally, maximised;
     // returns when it is closed.
-    void Execute(Report *report);
+    void Execute(reportengine::Report *report);
 
     // The report has been generated into the viewer since the window was
     // last shown.
@@ -44,7 +46,7 @@ public:
     QToolButton *SpeedButton6;
     QFrame *Panel3;
     QComboBox *AdrockComboBox1;
-    ReportViewer *ppViewer1;
+    reportengine::ReportViewer *ppViewer1;
     QFrame *Panel1;
     QLabel *L_Status;
 

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+namespace reportengine {
+
 class Report;
 
 enum class BandKind {
@@ -59,3 +61,8 @@ private:
     std::function<void()> beforePrint_;
 };
 
+} // namespace reportengine
+
+// The engine's names are also usable without the namespace.
+using reportengine::BandKind;
+using reportengine::Band;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace reportengine {
+
 namespace {
 bool isNumeric(const QVariant &value)
 {
@@ -241,3 +243,4 @@ QString DisplayFormat::format(const QVariant &value, const QString &pattern, con
     return text;
 }
 
+} // namespace reportengine

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariant>
 
+namespace reportengine {
+
 class DisplayFormat {
 public:
     // Text of value. Null gives "". blankWhenZero: numeric zero gives "".
@@ -17,3 +19,4 @@ public:
     static QString toQtDatePattern(const QString &pattern);
 };
 
+} // namespace reportengine

@@ -3,7 +3,7 @@
 #include <QFont>
 #include <QString>
 
-namespace engine_internal {
+namespace reportengine::internal {
 
 // Bumped whenever a component is added anywhere, so name caches know to rebuild.
 quint64 &structureVersion();
@@ -12,4 +12,4 @@ quint64 &structureVersion();
 QString resolveFontFamily(const QString &family);
 QFont makeFont(const QString &family, double pointSize, bool bold);
 
-} // namespace engine_internal
+} // namespace reportengine::internal

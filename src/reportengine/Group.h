@@ -6,6 +6,8 @@
 
 #include <memory>
 
+namespace reportengine {
+
 class PipelineSource;
 class Report;
 
@@ -45,3 +47,7 @@ private:
     bool keepTogether_ = false;
 };
 
+} // namespace reportengine
+
+// The engine's names are also usable without the namespace.
+using reportengine::Group;

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace reportengine {
+
 namespace {
 constexpr double Unbounded = 1.0e9;
 constexpr double Epsilon = 0.001;
@@ -765,3 +767,4 @@ PageModel LayoutEngine::run()
     return std::move(model_);
 }
 
+} // namespace reportengine

@@ -9,6 +9,8 @@
 #include <optional>
 #include <unordered_map>
 
+namespace reportengine {
+
 class FontMetricsMm;
 
 class LayoutEngine {
@@ -96,3 +98,4 @@ private:
     QHash<QString, QVariant> snapshot_;
 };
 
+} // namespace reportengine

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace reportengine {
+
 std::vector<const PageItem *> PageModel::itemsNamed(int page, const QString &name) const
 {
     std::vector<const PageItem *> found;
@@ -42,3 +44,4 @@ int PageModel::countText(const QString &text) const
     return count;
 }
 
+} // namespace reportengine

@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <vector>
 
+namespace reportengine {
+
 struct PageItem {
     enum class Kind : quint8 {
         Text,  // text lines inside rect (lines separated by '\n')
@@ -56,3 +58,9 @@ public:
     int countText(const QString &text) const;
 };
 
+} // namespace reportengine
+
+// The engine's names are also usable without the namespace.
+using reportengine::PageItem;
+using reportengine::Page;
+using reportengine::PageModel;

@@ -1,5 +1,7 @@
 #include "PageSetup.h"
 
+namespace reportengine {
+
 QSizeF PageSetup::paperSizeMm() const
 {
     QSizeF portrait;
@@ -36,3 +38,4 @@ PageSetup PageSetup::a4(Orientation orientation, double marginMm)
     return setup;
 }
 
+} // namespace reportengine

@@ -10,6 +10,8 @@
 #include <QSizeF>
 #include <vector>
 
+namespace reportengine {
+
 enum class Paper { A4, A3, Letter, Legal, Custom };
 enum class Orientation { Portrait, Landscape };
 
@@ -53,3 +55,10 @@ struct PageSetup {
     static PageSetup a4(Orientation orientation, double marginMm = 6.35);
 };
 
+} // namespace reportengine
+
+// The engine's names are also usable without the namespace.
+using reportengine::Paper;
+using reportengine::Orientation;
+using reportengine::ColumnFill;
+using reportengine::PageSetup;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
+namespace reportengine {
+
 namespace {
 constexpr double Epsilon = 0.001;
 
@@ -142,3 +144,4 @@ ColumnCursor::Move ColumnCursor::moveFor(double height, bool fullWidth) const
     return Move::NextPage;
 }
 
+} // namespace reportengine

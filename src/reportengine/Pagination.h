@@ -9,6 +9,8 @@
 #include <QVector>
 #include <vector>
 
+namespace reportengine {
+
 // Index of the outermost group whose key changed between two rows; the
 // number of groups when none changed.
 int groupBreakLevel(const QVector<QVariant> &previous, const QVector<QVariant> &current);
@@ -86,3 +88,4 @@ private:
     bool hasContent_ = false;
 };
 
+} // namespace reportengine

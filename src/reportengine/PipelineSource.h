@@ -14,6 +14,8 @@
 #include <functional>
 #include <memory>
 
+namespace reportengine {
+
 class PipelineSource {
 public:
     explicit PipelineSource(QString name = QString()) : name_(std::move(name)) {}
@@ -95,3 +97,9 @@ private:
     bool built_ = false;
 };
 
+} // namespace reportengine
+
+// The engine's names are also usable without the namespace.
+using reportengine::PipelineSource;
+using reportengine::CursorPipeline;
+using reportengine::TablePipeline;

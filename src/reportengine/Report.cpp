@@ -12,6 +12,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+namespace reportengine {
+
 Report::Report(QString name)
     : ReportComponent(std::move(name)), locale_(QLocale::Portuguese, QLocale::Brazil),
       pageNoDesc_(QStringLiteral("Página %1 de %2"))
@@ -33,7 +35,7 @@ Band *Report::addBand(BandKind kind, const QString &name, double heightMm)
     if (band(kind))
         throw ReportError(QStringLiteral("Faixa repetida no relatório %1: %2").arg(this->name(), name));
     bands_.push_back(std::make_unique<Band>(this, kind, name, heightMm));
-    ++engine_internal::structureVersion();
+    ++internal::structureVersion();
     return bands_.back().get();
 }
 
@@ -48,7 +50,7 @@ Band *Report::band(BandKind kind) const
 Group *Report::addGroup(const QString &name, const QString &fieldName, PipelineSource *pipeline)
 {
     groups_.push_back(std::make_unique<Group>(this, name, fieldName, pipeline));
-    ++engine_internal::structureVersion();
+    ++internal::structureVersion();
     return groups_.back().get();
 }
 
@@ -99,10 +101,10 @@ void Report::registerComponents(QHash<QString, ReportComponent *> &names) const
 
 ReportComponent *Report::findComponent(const QString &name) const
 {
-    if (namesVersion_ != engine_internal::structureVersion()) {
+    if (namesVersion_ != internal::structureVersion()) {
         names_.clear();
         registerComponents(names_);
-        namesVersion_ = engine_internal::structureVersion();
+        namesVersion_ = internal::structureVersion();
     }
     return names_.value(name, nullptr);
 }
@@ -243,3 +245,4 @@ QImage Report::pageImage(const PageModel &model, int page, double dotsPerInch)
     return image;
 }
 
+} // namespace reportengine

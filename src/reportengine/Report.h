@@ -47,6 +47,8 @@
 class QPrinter;
 class QWidget;
 
+namespace reportengine {
+
 enum class DeviceType { Screen, Printer };
 
 class Report : public ReportComponent {
@@ -170,3 +172,8 @@ private:
     QString printerFile_;
 };
 
+} // namespace reportengine
+
+// The engine's names are also usable without the namespace.
+using reportengine::DeviceType;
+using reportengine::Report;

@@ -5,6 +5,8 @@
 // instance from a band's before-print event).
 #include <QString>
 
+namespace reportengine {
+
 class ReportComponent {
 public:
     explicit ReportComponent(QString name = QString()) : name_(std::move(name)) {}
@@ -28,3 +30,7 @@ private:
     int tag_ = 0;
 };
 
+} // namespace reportengine
+
+// The engine's names are also usable without the namespace.
+using reportengine::ReportComponent;

@@ -7,7 +7,9 @@
 #include <QHash>
 #include <QVariant>
 
-namespace engine_internal {
+namespace reportengine {
+
+namespace internal {
 
 quint64 &structureVersion()
 {
@@ -52,16 +54,16 @@ QFont makeFont(const QString &family, double pointSize, bool bold)
     return font;
 }
 
-} // namespace engine_internal
+} // namespace internal
 
 TextElement::TextElement(QString name, const QRectF &rectMm)
-    : Element(std::move(name), rectMm), font_(engine_internal::makeFont(QStringLiteral("Arial"), 8, false))
+    : Element(std::move(name), rectMm), font_(internal::makeFont(QStringLiteral("Arial"), 8, false))
 {
 }
 
 void TextElement::setFont(const QString &family, double pointSize, bool bold)
 {
-    font_ = engine_internal::makeFont(family, pointSize, bold);
+    font_ = internal::makeFont(family, pointSize, bold);
 }
 
 DataMemo::DataMemo(QString name, const QRectF &rectMm, QString fieldName, PipelineSource *pipeline)
@@ -111,7 +113,7 @@ void Calc::accumulate(const QVariant &value)
 void ElementContainer::adopt(std::unique_ptr<Element> element)
 {
     elements_.push_back(std::move(element));
-    ++engine_internal::structureVersion();
+    ++internal::structureVersion();
 }
 
 SubReport::SubReport(QString name, const QRectF &rectMm, const QString &childReportName)
@@ -127,8 +129,9 @@ SubReport::SubReport(QString name, const QRectF &rectMm, const QString &childRep
     setup.customWidthMm = rectMm.width();
     setup.customHeightMm = 297.0;
     setup.marginLeftMm = setup.marginRightMm = setup.marginTopMm = setup.marginBottomMm = 0.0;
-    ++engine_internal::structureVersion();
+    ++internal::structureVersion();
 }
 
 SubReport::~SubReport() = default;
 
+} // namespace reportengine

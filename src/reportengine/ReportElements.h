@@ -19,6 +19,8 @@
 #include <memory>
 #include <vector>
 
+namespace reportengine {
+
 class PipelineSource;
 class Group;
 class Report;
@@ -339,3 +341,22 @@ private:
     bool keepTogether_ = false;
 };
 
+} // namespace reportengine
+
+// The engine's names are also usable without the namespace.
+using reportengine::ElementKind;
+using reportengine::Element;
+using reportengine::TextElement;
+using reportengine::Label;
+using reportengine::DataText;
+using reportengine::DataMemo;
+using reportengine::CalcKind;
+using reportengine::Calc;
+using reportengine::SystemVariableKind;
+using reportengine::SystemVariable;
+using reportengine::Shape;
+using reportengine::Line;
+using reportengine::Image;
+using reportengine::ElementContainer;
+using reportengine::Region;
+using reportengine::SubReport;

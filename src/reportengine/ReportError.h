@@ -5,9 +5,15 @@
 #include <QString>
 #include <stdexcept>
 
+namespace reportengine {
+
 class ReportError : public std::runtime_error {
 public:
     explicit ReportError(const QString &message) : std::runtime_error(message.toStdString()) {}
     QString message() const { return QString::fromUtf8(what()); }
 };
 
+} // namespace reportengine
+
+// The engine's names are also usable without the namespace.
+using reportengine::ReportError;

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+namespace reportengine {
+
 namespace {
 QRectF toDevice(const QRectF &mm, double k)
 {
@@ -74,3 +76,4 @@ void ReportPainter::paintPage(QPainter &painter, const PageModel &model, int pag
     }
 }
 
+} // namespace reportengine

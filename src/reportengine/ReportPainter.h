@@ -6,6 +6,8 @@
 
 class QPainter;
 
+namespace reportengine {
+
 class ReportPainter {
 public:
     // Paints page (0-based) with its top-left corner at the painter's origin.
@@ -13,3 +15,7 @@ public:
     static void paintPage(QPainter &painter, const PageModel &model, int page, double pixelsPerMm);
 };
 
+} // namespace reportengine
+
+// The engine's names are also usable without the namespace.
+using reportengine::ReportPainter;

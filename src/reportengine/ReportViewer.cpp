@@ -6,6 +6,8 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 
+namespace reportengine {
+
 class ReportViewer::Canvas : public QWidget {
 public:
     explicit Canvas(ReportViewer *viewer) : QWidget(viewer), viewer_(viewer) {}
@@ -170,3 +172,4 @@ bool ReportViewer::print()
     return report_->print(model_, this);
 }
 
+} // namespace reportengine

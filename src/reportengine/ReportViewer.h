@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QScrollArea>
 
+namespace reportengine {
+
 class Report;
 
 class ReportViewer : public QScrollArea {
@@ -86,3 +88,7 @@ private:
     QString status_;
 };
 
+} // namespace reportengine
+
+// The engine's names are also usable without the namespace.
+using reportengine::ReportViewer;

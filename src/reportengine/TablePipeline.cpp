@@ -1,5 +1,7 @@
 #include "PipelineSource.h"
 
+namespace reportengine {
+
 TablePipeline::TablePipeline(QString name, const QStringList &fields, QVector<Row> rows)
     : PipelineSource(std::move(name)), fields_(fields), rows_(std::move(rows))
 {
@@ -63,3 +65,4 @@ int TablePipeline::recordCount() const
     return int(visible_.size());
 }
 
+} // namespace reportengine

@@ -3,6 +3,8 @@
 #include <QImage>
 #include <unordered_map>
 
+namespace reportengine {
+
 namespace {
 constexpr double ReferenceDpi = 1200.0;
 constexpr double MmPerPixel = 25.4 / ReferenceDpi;
@@ -115,3 +117,4 @@ QStringList breakLines(const QString &text, double widthMm, bool wordWrap, bool 
     return lines;
 }
 
+} // namespace reportengine

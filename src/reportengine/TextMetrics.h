@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+namespace reportengine {
+
 class FontMetricsMm {
 public:
     explicit FontMetricsMm(const QFont &font);
@@ -35,3 +37,4 @@ public:
 QStringList breakLines(const QString &text, double widthMm, bool wordWrap, bool charWrap,
                        const std::function<double(const QString &)> &widthOf);
 
+} // namespace reportengine
