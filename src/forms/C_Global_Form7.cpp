@@ -7,6 +7,7 @@
 #include <QChildEvent>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTextEdit>
@@ -70,11 +71,15 @@ TCF_Global_Form7::TCF_Global_Form7(QWidget *parent)
     ToolBar1->setFixedHeight(30);
     ToolBar1->setMovable(false);
     ToolBar1->setFloatable(false);
-    ToolBar1->setIconSize(QSize(16, 16));
+    ToolBar1->setIconSize(QSize(12, 12));
+    ToolBar1->setContentsMargins(0, 0, 0, 0);
+    ToolBar1->layout()->setContentsMargins(0, 0, 0, 0);
+    ToolBar1->layout()->setSpacing(0);
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     ToolBar1->setAutoFillBackground(true);
     ToolBar1->setStyleSheet(QStringLiteral(
-        "QToolBar#ToolBar1 { background: white; border: none; spacing: 0px; }"));
+        "QToolBar#ToolBar1 { background: white; border: none; spacing: 0px; padding: 0px; }"
+        "QToolBar#ToolBar1 QToolButton { padding: 0px; margin: 0px; }"));
     barLayout->addWidget(ToolBar1);
 
     // First item: the separator the derived forms' buttons follow.

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QStyle>
@@ -53,6 +54,7 @@ QToolButton *searchToolButton(QWidget *parent, const QString &name, const QStrin
     b->setIcon(parent->style()->standardIcon(QStyle::StandardPixmap(glyph)));
     b->setIconSize(QSize(12, 12));
     QFont f = b->font();
+    f.setPixelSize(11);
     f.setBold(true);
     b->setFont(f);
     QPalette pal = b->palette();
@@ -75,8 +77,13 @@ SearchToolBarParts buildSearchToolBar(QDialog *dialog)
     p.ToolBar2 = new QToolBar(p.Panel_ToolBar);
     p.ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
     p.ToolBar2->setFixedHeight(29);
-    p.ToolBar2->setStyleSheet(
-        QStringLiteral("QToolBar#ToolBar2 { background: white; border: none; spacing: 0px; }"));
+    p.ToolBar2->setIconSize(QSize(12, 12));
+    p.ToolBar2->setContentsMargins(0, 0, 0, 0);
+    p.ToolBar2->layout()->setContentsMargins(0, 0, 0, 0);
+    p.ToolBar2->layout()->setSpacing(0);
+    p.ToolBar2->setStyleSheet(QStringLiteral(
+        "QToolBar#ToolBar2 { background: white; border: none; spacing: 0px; padding: 0px; }"
+        "QToolBar#ToolBar2 QToolButton { padding: 0px; margin: 0px; }"));
     p.B_OK = searchToolButton(p.ToolBar2, QStringLiteral("B_OK"), QStringLiteral("&OK"), {},
                               QStyle::SP_DialogOkButton);
     p.B_Cancela = searchToolButton(p.ToolBar2, QStringLiteral("B_Cancela"),
