@@ -164,14 +164,14 @@ bool R08Run::prepare(const R08RunInput &input)
     return true;
 }
 
-int R08Run::writePdfAtomically(reportengine::Report &report, const QString &path)
+int R08Run::writePdfAtomically(Report &report, const QString &path)
 {
     const QFileInfo target(path);
     QTemporaryFile temp(target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX.part").arg(target.fileName())));
     if (!temp.open())
         throw R08Error(QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(path, temp.errorString()));
     temp.close();
-    const reportengine::PageModel model = report.generate();
+    const PageModel model = report.generate();
     report.writePdf(model, temp.fileName());
     const QByteArray from = QFile::encodeName(temp.fileName());
     const QByteArray to = QFile::encodeName(target.absoluteFilePath());

@@ -9,9 +9,11 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "Report.h"
+// The engine's classes, whether or not they live in a namespace.
 namespace reportengine {
-class Report;
 }
+using namespace reportengine;
 
 // What the operator chose: the production line, the date and the three memos'
 // lines as they stand (untrimmed), plus the two display options.
@@ -64,7 +66,7 @@ public:
     // Generates the report into a PDF at path. The file appears complete or
     // not at all: it is written beside the target and renamed at the end.
     // Returns the number of pages written.
-    static int writePdfAtomically(reportengine::Report &report, const QString &path);
+    static int writePdfAtomically(Report &report, const QString &path);
 
 private:
     R08DataSets &data_;

@@ -61,5 +61,7 @@ void R08DateEdit::setDate(const QDate &date)
 void R08LookupComboBox::hidePopup()
 {
     QComboBox::hidePopup();
-    emit closeUp();
+    // A choice made in the list (Enter, click) is applied right after the
+    // list hides: tell once the box shows the chosen line.
+    QMetaObject::invokeMethod(this, &R08LookupComboBox::closeUp, Qt::QueuedConnection);
 }

@@ -35,7 +35,8 @@ public:
     void clearDate() { setDate(QDate()); }
 };
 
-// Combo box over a list; closeUp() fires whenever its drop-down list closes.
+// Combo box over a list; closeUp() fires whenever its drop-down list closes
+// (queued, so that the line chosen in the list is already the current one).
 class R08LookupComboBox : public QComboBox {
     Q_OBJECT
 public:

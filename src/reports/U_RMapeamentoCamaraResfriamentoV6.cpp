@@ -71,6 +71,10 @@ TF_RMapeamentoCamaraResfriamentoV6::TF_RMapeamentoCamaraResfriamentoV6(QWidget *
 
 TF_RMapeamentoCamaraResfriamentoV6::~TF_RMapeamentoCamaraResfriamentoV6()
 {
+    // Closing the window must not run handlers over data already released
+    // (leaving a memo or the line list while the children are torn down).
+    for (QObject *control : std::initializer_list<QObject *>{DBLookupComboBoxLinha, edtDestinos, edtLote, edtCamara})
+        control->disconnect(this);
     // The template reads the data sets: release it first.
     report_.reset();
 }
@@ -313,6 +317,7 @@ void TF_RMapeamentoCamaraResfriamentoV6::runSearch(R08Memo *memo, int listKey, b
     lines << *chosen;
     memo->setPlainText(lines.join(QLatin1Char('\n')));
     memo->moveCursor(QTextCursor::End);
+    activateWindow();
     memo->setFocus(Qt::OtherFocusReason);
     (this->*exitHandler)(memo);
 }
@@ -385,7 +390,7 @@ void TF_RMapeamentoCamaraResfriamentoV6::BuildRoomCodeList(QString &list)
 // ---------------------------------------------------------------------------
 // The run
 
-reportengine::Report *TF_RMapeamentoCamaraResfriamentoV6::ppRel()
+Report *TF_RMapeamentoCamaraResfriamentoV6::ppRel()
 {
     if (!report_)
         report_ = std::make_unique<R08Report>(*data_);
@@ -409,7 +414,7 @@ void TF_RMapeamentoCamaraResfriamentoV6::OpenClassifiedData() { data_->OpenClass
 
 void TF_RMapeamentoCamaraResfriamentoV6::FillLegendLists() { data_->FillLegendLists(); }
 
-void TF_RMapeamentoCamaraResfriamentoV6::previewReport(reportengine::Report *report)
+void TF_RMapeamentoCamaraResfriamentoV6::previewReport(Report *report)
 {
 #ifdef R08_FORM_HAVE_PREVIEW
     // The preview window lives for the duration of Execute, also when it fails.
@@ -432,13 +437,13 @@ void TF_RMapeamentoCamaraResfriamentoV6::B_VisualizaClick(QObject *sender)
         QMessageBox::information(this, windowTitle(), R08Run::noDataMessage(), QMessageBox::Ok);
         return;
     }
-    reportengine::Report *report = ppRel();
+    Report *report = ppRel();
     report_->applySwitchableParts();
     if (sender == B_Visualiza) {
-        report->setDeviceType(reportengine::DeviceType::Screen);
+        report->setDeviceType(DeviceType::Screen);
         previewReport(report);
     } else if (sender == B_Imprime) {
-        report->setDeviceType(reportengine::DeviceType::Printer);
+        report->setDeviceType(DeviceType::Printer);
         report->print(this);
     }
 }

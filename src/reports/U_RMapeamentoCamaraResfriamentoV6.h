@@ -6,6 +6,7 @@
 #include "C_Print_Form7.h"
 #include "R08DataSets.h"
 #include "R08Run.h"
+#include "Report.h"
 
 #include <QString>
 #include <memory>
@@ -18,9 +19,6 @@ class R08LookupComboBox;
 class R08Memo;
 class R08Report;
 class TF_PesquisaGlobal7Report;
-namespace reportengine {
-class Report;
-}
 
 class TF_RMapeamentoCamaraResfriamentoV6 : public TCF_Print_Form7 {
     Q_OBJECT
@@ -52,7 +50,7 @@ public:
     R08DataSets &data() { return *data_; }
     const R08Filters &filters() const { return data_->filters; }
     // The report template (built on first use, kept for the form's life).
-    reportengine::Report *ppRel();
+    Report *ppRel();
     R08Report *r08Report() { ppRel(); return report_.get(); }
     // The production line chosen (0 when the list is empty).
     double lineKeyValue() const;
@@ -88,7 +86,7 @@ protected:
 private:
     void buildControls();
     void OpenClassifiedData();
-    void previewReport(reportengine::Report *report);
+    void previewReport(Report *report);
     void FillLegendLists();
     // Steps of a search button after its own checks.
     void runSearch(R08Memo *memo, int listKey, bool integers, const QString &sql,

@@ -1,0 +1,379 @@
+// The report filter form driven as an operator drives it, against the small
+// demo day: keys, the search dialogs (answered by a timer), the memo rules,
+// the run's messages, print to a PDF file and the preview window.
+#include "C_PesquisaGlobal7Report.h"
+#include "ErrorDisplay.h"
+#include "R08Widgets.h"
+#include "Report.h"
+#include "TestSession.h"
+#include "U_Preview7.h"
+#include "U_RMapeamentoCamaraResfriamentoV6.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+#include <functional>
+
+namespace reportengine {
+}
+using namespace reportengine;
+
+namespace {
+// Runs action on the next modal window of type T as soon as it shows.
+template <class T>
+void whenModal(std::function<void(T *)> action)
+{
+    auto *timer = new QTimer(qApp);
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            action(w);
+        }
+    });
+    timer->start();
+}
+
+// Answers the next message box and returns (through text) what it said.
+void answerMessageBox(QString *text, QMessageBox::Icon *icon = nullptr)
+{
+    whenModal<QMessageBox>([text, icon](QMessageBox *box) {
+        *text = box->text();
+        if (icon)
+            *icon = box->icon();
+        box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click() : box->accept();
+    });
+}
+
+QStringList sqlColumn(const QString &sql)
+{
+    QSqlQuery q(TestSession::superuser());
+    if (!q.exec(sql))
+        qFatal("query failed: %s", qPrintable(q.lastError().text()));
+    QStringList out;
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+void typeDate(R08DateEdit *edit, const QString &ddmmyyyy)
+{
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClick(edit, Qt::Key_Home);
+    QTest::keyClicks(edit, QString(ddmmyyyy).remove(QLatin1Char('/')));
+}
+
+void clearMemo(R08Memo *memo)
+{
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(memo, Qt::Key_Delete);
+}
+} // namespace
+
+class TestR08Form : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void controlsAndShow();
+    void keysMoveThroughControls();
+    void memoExitLabels();
+    void roomSearchWithF3();
+    void destinationSearchCancelled();
+    void lotSearchNeedsDate();
+    void lotSearchPicksLotsOfTheDay();
+    void memoLineNotInteger();
+    void noDataMessage();
+    void printToPdfFile();
+    void previewWindow();
+    void lineCloseUpReadsEmissionFlag();
+
+private:
+    TF_RMapeamentoCamaraResfriamentoV6 *form = nullptr;
+    QTemporaryDir tmp;
+};
+
+void TestR08Form::initTestCase()
+{
+    if (!TestSession::available())
+        QSKIP("no test cluster");
+    TestSession::connect();
+}
+
+void TestR08Form::cleanupTestCase() { TestSession::disconnect(); }
+
+void TestR08Form::init()
+{
+    clearLastApplicationError();
+    form = new TF_RMapeamentoCamaraResfriamentoV6();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    typeDate(form->cxDateEditDataAbate, QStringLiteral("10/11/2026"));
+}
+
+void TestR08Form::cleanup()
+{
+    delete form;
+    form = nullptr;
+}
+
+void TestR08Form::controlsAndShow()
+{
+    form->cxDateEditDataAbate->setDate(QDate());
+    delete form;
+    form = new TF_RMapeamentoCamaraResfriamentoV6();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    QCOMPARE(form->windowTitle(), QStringLiteral("R08 - Mapeamento de Câmaras de Resfriamento"));
+    QCOMPARE(form->objectName(), QStringLiteral("F_RMapeamentoCamaraResfriamentoV6"));
+    QCOMPARE(form->Label1->text(), QStringLiteral("Linha Produção"));
+    QCOMPARE(form->Label2->text(), QStringLiteral("Data do Abate"));
+    QCOMPARE(form->lblDestino->text(), QStringLiteral("Habilitação"));
+    QCOMPARE(form->lblLote->text(), QStringLiteral("Lote"));
+    QCOMPARE(form->lblCamara->text(), QStringLiteral("Câmara"));
+    for (QLabel *l : {form->lblDestinos, form->txtLote, form->txtCamara})
+        QCOMPARE(l->text(), QStringLiteral("<Todas>"));
+    QCOMPARE(form->chkExibirConformePara->text(), QStringLiteral("Exibir Conforme Para"));
+    QVERIFY(form->chkExibirConformePara->isChecked());
+    QCOMPARE(form->chkExibirAssinatura->text(), QStringLiteral("Exibir Assinaturas"));
+    QVERIFY(!form->chkExibirAssinatura->isChecked());
+    QCOMPARE(form->cxDateEditDataAbate->date(), QDate::currentDate());
+    QCOMPARE(form->cxDateEditDataAbate->text(), QDate::currentDate().toString("dd/MM/yyyy"));
+
+    // The lines the login user may see, the session company's first, each group by name.
+    const QStringList expected = sqlColumn(
+        "select l.descricao from zovek_pcp.linha_producao l "
+        "where l.ativa = 1 and l.tipo_processo = 'M' and exists (select 1 from zovek.usuario_empresa u "
+        "where u.usuario = 'r08_app' and u.codigo_empresa = l.codigo_empresa) "
+        "order by case when l.codigo_empresa = 1 then 1 else 2 end, l.descricao");
+    QStringList shown;
+    for (int i = 0; i < form->DBLookupComboBoxLinha->count(); ++i)
+        shown << form->DBLookupComboBoxLinha->itemText(i);
+    QCOMPARE(shown, expected);
+    QCOMPARE(form->DBLookupComboBoxLinha->currentIndex(), 0);
+    // Company 1 prints the emission date and classifies by band.
+    QVERIFY(form->filters().ImprimiDataEmissao);
+    QCOMPARE(form->filters().considerar_carcaca_A_AB, 1);
+    QVERIFY(form->data().sqlResumoOriginal.join("\n").contains("/*FILTRO_ID_CAMARAS*/"));
+}
+
+void TestR08Form::keysMoveThroughControls()
+{
+    form->DBLookupComboBoxLinha->setFocus();
+    const QList<QWidget *> order{form->cxDateEditDataAbate, form->edtDestinos, form->edtLote, form->edtCamara,
+                                 form->chkExibirConformePara, form->chkExibirAssinatura};
+    for (QWidget *next : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
+    // Enter does not start a new line in a memo; Ctrl+Enter does.
+    form->edtCamara->setFocus();
+    QTest::keyClicks(form->edtCamara, "101");
+    QTest::keyClick(form->edtCamara, Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClicks(form->edtCamara, "102");
+    QCOMPARE(form->edtCamara->lines(), (QStringList{"101", "102"}));
+}
+
+void TestR08Form::memoExitLabels()
+{
+    struct Case {
+        R08Memo *memo;
+        QLabel *label;
+        QString empty;
+    };
+    for (const Case &c : {Case{form->edtDestinos, form->lblDestinos, "<Todas>"},
+                          Case{form->edtLote, form->txtLote, "<Todos>"},
+                          Case{form->edtCamara, form->txtCamara, "<Todas>"}}) {
+        c.memo->setFocus();
+        QTest::keyClicks(c.memo, "1");
+        QTest::keyClick(c.memo, Qt::Key_Tab);
+        QCOMPARE(c.label->text(), QString());
+        QCOMPARE(c.memo->toPlainText(), QStringLiteral("1"));
+        clearMemo(c.memo);
+        QTest::keyClicks(c.memo, "   ");
+        QTest::keyClick(c.memo, Qt::Key_Tab);
+        QCOMPARE(c.label->text(), c.empty);
+        QCOMPARE(c.memo->toPlainText(), QStringLiteral("   ")); // the memo itself is left alone
+    }
+}
+
+void TestR08Form::roomSearchWithF3()
+{
+    form->edtCamara->setFocus();
+    QTest::keyClicks(form->edtCamara, "101");
+    QStringList offered;
+    QString sql;
+    whenModal<TF_PesquisaGlobal7Report>([&](TF_PesquisaGlobal7Report *dialog) {
+        DataSet *rows = dialog->cdsMain();
+        for (rows->first(); !rows->eof(); rows->next())
+            offered << rows->value(QStringLiteral("Código")).toString();
+        dialog->b_SelecionarTodosClick();
+        dialog->B_OKClick();
+    });
+    QTest::keyClick(form->edtCamara, Qt::Key_F3);
+    // Rooms of company 1 opened on the day, less the one already chosen.
+    const QStringList expected = sqlColumn(
+        "select c.codigo_camara from zovek_mat.camara c where c.tipo_camara = 'C' and c.codigo_camara <> 101 "
+        "and exists (select 1 from zovek_mat.endereco_almoxarifado e join zovek_mat.almoxarifado a "
+        "on a.codigo_almoxarifado = e.codigo_almoxarifado where e.id_camara = c.id_camara and a.codigo_empresa = 1) "
+        "and exists (select 1 from zovek_pec.historico_abertura_camara h where h.id_camara = c.id_camara "
+        "and h.data_abate = '2026-11-10') order by 1");
+    QCOMPARE(offered, expected);
+    QCOMPARE(form->edtCamara->lines(), QStringList{"101"} + expected);
+    QCOMPARE(form->focusWidget(), form->edtCamara);
+    QCOMPARE(form->txtCamara->text(), QString());
+}
+
+void TestR08Form::destinationSearchCancelled()
+{
+    form->edtDestinos->setFocus();
+    QTest::keyClicks(form->edtDestinos, "UE");
+    int offered = -1;
+    whenModal<TF_PesquisaGlobal7Report>([&](TF_PesquisaGlobal7Report *dialog) {
+        offered = dialog->cdsMain()->recordCount();
+        dialog->B_CancelaClick();
+    });
+    QTest::mouseClick(form->b_pesquisaDestino, Qt::LeftButton);
+    // Active destinations of kind P (the dialog starts on the active ones), less UE.
+    QCOMPARE(offered, sqlColumn("select count(*) from zovek_pec.destino_abate where tipo_destino = 'P' "
+                                "and ativo = 1 and sigla <> 'UE'").first().toInt());
+    QCOMPARE(form->edtDestinos->toPlainText(), QStringLiteral("UE"));
+}
+
+void TestR08Form::lotSearchNeedsDate()
+{
+    form->cxDateEditDataAbate->setFocus();
+    QTest::keyClick(form->cxDateEditDataAbate, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(form->cxDateEditDataAbate, Qt::Key_Delete);
+    QVERIFY(!form->cxDateEditDataAbate->date().isValid());
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    answerMessageBox(&text, &icon);
+    form->edtLote->setFocus();
+    QTest::keyClick(form->edtLote, Qt::Key_F3);
+    QCOMPARE(text, QStringLiteral("Atenção! Informe a Data do Abate antes de informar o Lote. "));
+    QCOMPARE(icon, QMessageBox::Warning);
+    QCOMPARE(form->edtLote->toPlainText(), QString());
+}
+
+void TestR08Form::lotSearchPicksLotsOfTheDay()
+{
+    QStringList offered;
+    whenModal<TF_PesquisaGlobal7Report>([&](TF_PesquisaGlobal7Report *dialog) {
+        DataSet *rows = dialog->cdsMain();
+        for (rows->first(); !rows->eof(); rows->next())
+            offered << rows->value(QStringLiteral("Sequência")).toString();
+        dialog->b_SelecionarTodosClick();
+        dialog->B_OKClick();
+    });
+    QTest::mouseClick(form->btnLote, Qt::LeftButton);
+    const QStringList expected = sqlColumn(
+        "select l.sequencia from zovek_pec.lote_abate l join zovek_pec.ordem_compra_gado o "
+        "on o.id_ordem_compra_gado = l.id_ordem_compra_gado where o.codigo_empresa = 1 "
+        "and l.data = '2026-11-10' order by 1");
+    QCOMPARE(offered, expected);
+    QCOMPARE(form->edtLote->lines(), expected);
+    QCOMPARE(form->txtLote->text(), QString());
+}
+
+void TestR08Form::memoLineNotInteger()
+{
+    form->edtLote->setFocus();
+    QTest::keyClicks(form->edtLote, "12 ");
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    answerMessageBox(&text, &icon);
+    QTest::mouseClick(form->B_Visualiza, Qt::LeftButton);
+    QCOMPARE(lastApplicationError(), QStringLiteral("'12 ' não é um valor inteiro válido."));
+    QVERIFY(text.contains(QStringLiteral("'12 ' não é um valor inteiro válido.")));
+    QVERIFY(!form->data().cds_Relatorio->isOpen());
+    // The search button stops there too, without opening the dialog.
+    clearLastApplicationError();
+    answerMessageBox(&text);
+    QTest::keyClick(form->edtLote, Qt::Key_F3);
+    QCOMPARE(lastApplicationError(), QStringLiteral("'12 ' não é um valor inteiro válido."));
+}
+
+void TestR08Form::noDataMessage()
+{
+    typeDate(form->cxDateEditDataAbate, QStringLiteral("01/01/2020"));
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    answerMessageBox(&text, &icon);
+    QTest::mouseClick(form->B_Imprime, Qt::LeftButton);
+    QCOMPARE(text, QStringLiteral("Nenhum Mapeamento Encontrado Nesta Data! "));
+    QCOMPARE(icon, QMessageBox::Information);
+    QVERIFY(form->data().cds_Relatorio->isOpen());
+    QVERIFY(!form->data().cds_classificado->isOpen());
+}
+
+void TestR08Form::printToPdfFile()
+{
+    const QString pdf = tmp.filePath("print.pdf");
+    Report *rel = form->ppRel();
+    rel->setPrintDialogEnabled(false);
+    rel->setPrinterOutputFile(pdf);
+    form->edtCamara->setFocus();
+    QTest::keyClicks(form->edtCamara, "110");
+    QTest::mouseClick(form->B_Imprime, Qt::LeftButton);
+    QCOMPARE(lastApplicationError(), QString());
+    QVERIFY(QFile::exists(pdf));
+    QCOMPARE(rel->deviceType(), DeviceType::Printer);
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    QVERIFY(p.waitForFinished());
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    QVERIFY(text.contains(QStringLiteral("Mapeamento de Câmaras de Resfriamento")));
+    QVERIFY(text.contains(QStringLiteral("10 - CÂMARA DE RESFRIAMENTO 10")));
+    QVERIFY(!text.contains(QStringLiteral("1 - CÂMARA DE RESFRIAMENTO 01")));
+}
+
+void TestR08Form::previewWindow()
+{
+    bool shown = false;
+    whenModal<TCF_Preview7>([&](TCF_Preview7 *w) {
+        shown = CF_Preview7 == w;
+        w->close();
+    });
+    QTest::mouseClick(form->B_Visualiza, Qt::LeftButton);
+    QCOMPARE(lastApplicationError(), QString());
+    QVERIFY(shown);
+    QCOMPARE(CF_Preview7, nullptr);
+    QCOMPARE(form->ppRel()->deviceType(), DeviceType::Screen);
+    QVERIFY(!form->BotaoClicado);
+}
+
+void TestR08Form::lineCloseUpReadsEmissionFlag()
+{
+    QCOMPARE(form->filters().considerar_carcaca_A_AB, 1);
+    // Pick company 2's line (parameters 0/0) from the open list with the keyboard.
+    const int index = form->DBLookupComboBoxLinha->findText(QStringLiteral("ABATE BOVINOS"), Qt::MatchExactly);
+    QVERIFY(index > 0);
+    form->DBLookupComboBoxLinha->setFocus();
+    form->DBLookupComboBoxLinha->showPopup();
+    QAbstractItemView *list = form->DBLookupComboBoxLinha->view();
+    list->setCurrentIndex(list->model()->index(index, 0));
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(form->DBLookupComboBoxLinha->currentIndex(), index);
+    QCOMPARE(form->lineKeyValue(), 4.0);
+    QTRY_VERIFY(!form->filters().ImprimiDataEmissao);
+    QCOMPARE(form->filters().considerar_carcaca_A_AB, 1); // read only when the form was shown
+}
+
+QTEST_MAIN(TestR08Form)
+#include "tst_r08form.moc"
