@@ -185,6 +185,7 @@ void TF_PesquisaGlobal7::cdsMainAfterOpen()
 
 void TF_PesquisaGlobal7::openData()
 {
+    SqlWaitCursor wait; // restored also when the statement fails
     cdsMain_->close();
     cdsMain_->open();
     cdsMainAfterOpen();

@@ -266,6 +266,7 @@ void TF_PesquisaGlobal7Report::applyColumns()
 
 void TF_PesquisaGlobal7Report::openData()
 {
+    SqlWaitCursor wait; // restored also when the statement fails
     cdsMain_->close();
     cdsMain_->open();
     applyColumns();

@@ -9,8 +9,11 @@
 #include "ModalDriver.h"
 #include "SqlQuery.h"
 #include "TestSession.h"
+#include "WindowSnapshots.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -425,6 +428,29 @@ private Q_SLOTS:
         QCOMPARE(form.previewRuns, 1);
         QCOMPARE(form.printRuns, 0);
         QCOMPARE(form.lastSender, form.B_Imprime);
+    }
+
+    // With R08_SCREENSHOT_DIR set, every window shown is saved once laid out;
+    // names cannot leave the folder.
+    void windowSnapshots()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        qputenv("R08_SCREENSHOT_DIR", dir.path().toLocal8Bit());
+        QVERIFY(WindowSnapshots::installFromEnvironment());
+        TCF_Print_Form7 form;
+        form.show();
+        QTRY_VERIFY(QFile::exists(dir.filePath(QStringLiteral("CF_Print_Form7-1.png"))));
+        QImage picture(dir.filePath(QStringLiteral("CF_Print_Form7-1.png")));
+        QCOMPARE(picture.size(), form.size());
+        QCOMPARE(picture.pixelColor(form.Panel_ToolBar->width() - 2, 2), QColor(Qt::white));
+        form.close();
+        QWidget odd;
+        odd.setObjectName(QStringLiteral("../../x y"));
+        const QString file = WindowSnapshots::save(&odd, dir.path());
+        QCOMPARE(QFileInfo(file).dir().absolutePath(), QDir(dir.path()).absolutePath());
+        QCOMPARE(QFileInfo(file).fileName(), QStringLiteral("_._.._x_y.png"));
+        qunsetenv("R08_SCREENSHOT_DIR");
     }
 };
 
