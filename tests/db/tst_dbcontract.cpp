@@ -352,6 +352,19 @@ private Q_SLOTS:
         QSqlDatabase::removeDatabase(QStringLiteral("rights"));
     }
 
+    void roles()
+    {
+        QCOMPARE(scalar(su, QStringLiteral("SELECT rolcanlogin FROM pg_roles WHERE rolname = 'zovek_user'")),
+                 QStringLiteral("false"));
+        QCOMPARE(scalar(su, QStringLiteral("SELECT rolinherit::text || rolsuper::text FROM pg_roles "
+                                           "WHERE rolname = 'r08_app'")),
+                 QStringLiteral("falsefalse"));
+        QCOMPARE(scalar(su, QStringLiteral("SELECT pg_has_role('r08_app', 'zovek_user', 'MEMBER')")),
+                 QStringLiteral("true"));
+        QCOMPARE(scalar(app, QStringLiteral("SELECT session_user || ' ' || current_user")),
+                 QStringLiteral("r08_app zovek_user"));
+    }
+
     // The role reads; it writes nothing but the scratch table.
     void roleIsReadOnly_data()
     {
