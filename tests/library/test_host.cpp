@@ -1,0 +1,107 @@
+// r08-host as a user runs it: its arguments, and errors reported as one line
+// "r08-host: <message>" with exit status 1 and never the password.
+#include "ConnectionText.h"
+#include "TestEnv.h"
+#include "TestSession.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestHost : public QObject {
+    Q_OBJECT
+    QString hostPath;
+    QTemporaryDir dir;
+
+    struct Run {
+        int exitCode;
+        QString err;
+    };
+    Run run(const QStringList &args)
+    {
+        QProcess p;
+        p.start(hostPath, args);
+        if (!p.waitForFinished(60000)) {
+            p.kill();
+            p.waitForFinished();
+            return {-1, QStringLiteral("timed out")};
+        }
+        return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardError())};
+    }
+    QString writeFile(const QString &name, const QByteArray &content)
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(content);
+        return path;
+    }
+    static QStringList hostLines(const QString &err)
+    {
+        QStringList lines;
+        for (const QString &l : err.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (l.startsWith(QLatin1String("r08-host")) || l.startsWith(QLatin1String("usage")))
+                lines << l;
+        return lines;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        hostPath = TestEnv::binaryDir() + QStringLiteral("/r08-host");
+        QVERIFY2(QFile::exists(hostPath), qPrintable(hostPath));
+        if (!TestSession::available())
+            QFAIL("the test cluster's connection.txt is missing (R08_TEST_CONNECTION)");
+    }
+
+    void connectionErrors_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("expected");
+        const ConnectionText base = TestSession::connectionText();
+        QTest::newRow("bad password") << base.value(QStringLiteral("SERVER NAME")) << "password authentication failed";
+        QTest::newRow("unreachable server") << "host=/nonexistent/r08 port=5432 dbname=r08" << "/nonexistent/r08";
+    }
+    void connectionErrors()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, expected);
+        const ConnectionText base = TestSession::connectionText();
+        const QString file = writeFile(QStringLiteral("bad.txt"),
+                                       QStringLiteral("SERVER NAME=%1\nUSER NAME=%2\nPASSWORD=Wr0ng-Secret-77\n")
+                                           .arg(server, base.value(QStringLiteral("USER NAME")))
+                                           .toLocal8Bit());
+        for (const QStringList &extra : {QStringList(), QStringList{QStringLiteral("--no-app")}}) {
+            const Run r = run(QStringList{QStringLiteral("--connection"), file} + extra);
+            QCOMPARE(r.exitCode, 1);
+            const QStringList lines = hostLines(r.err);
+            QCOMPARE(lines.size(), 1);
+            QVERIFY2(lines[0].startsWith(QLatin1String("r08-host: ")) && lines[0].contains(expected), qPrintable(r.err));
+            QVERIFY(!r.err.contains(QLatin1String("Wr0ng-Secret-77")));
+        }
+    }
+
+    void badArguments_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no connection") << QStringList() << 2 << "--connection FILE is required";
+        QTest::newRow("missing file") << QStringList{"--connection", "/nonexistent/connection.txt"} << 1 << "cannot read /nonexistent/connection.txt";
+        QTest::newRow("bad company") << QStringList{"--connection", "x", "--company", "um"} << 2 << "--company needs a number";
+        QTest::newRow("missing library") << QStringList{"--connection", TestEnv::connectionFile(), "--library", "/nonexistent/libr08.so"}
+                                         << 1 << "cannot load /nonexistent/libr08.so";
+    }
+    void badArguments()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QString, expected);
+        const Run r = run(args);
+        QCOMPARE(r.exitCode, exitCode);
+        QVERIFY2(r.err.contains(QLatin1String("r08-host: ") + expected), qPrintable(r.err));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHost)
+#include "test_host.moc"
