@@ -411,11 +411,11 @@ void TCF_Preview7::ppViewer1StatusChange(QObject *)
 void TCF_Preview7::AdrockComboBox1Change(QObject *)
 {
     const QString item = AdrockComboBox1->currentText();
-    if (item == QLatin1String("Largura da Página")) {
+    if (item == QStringLiteral("Largura da Página")) {
         ppViewer1->setZoomSetting(ReportViewer::ZoomSetting::PageWidth);
-    } else if (item == QLatin1String("Página Inteira")) {
+    } else if (item == QStringLiteral("Página Inteira")) {
         ppViewer1->setZoomSetting(ReportViewer::ZoomSetting::WholePage);
-    } else if (item == QLatin1String("Tamanho Normal")) {
+    } else if (item == QStringLiteral("Tamanho Normal")) {
         ppViewer1->setZoomPercentage(100);
     } else if (item.endsWith(QLatin1Char('%'))) {
         bool ok = false;

@@ -1,0 +1,320 @@
+// The preview window driven by real key presses, opened modally as the
+// callers open it; each test drives it from a timer while Execute runs.
+#include "ErrorDisplay.h"
+#include "ReportViewer.h"
+#include "SampleReport.h"
+#include "U_Preview7.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QToolButton>
+#include <QMessageBox>
+#include <QProcess>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <functional>
+
+using namespace reportengine;
+
+namespace {
+SampleData manyPages()
+{
+    SampleData data;
+    data.lotsPerRoom = {{60, 60, 60}, {5}, {5}};
+    return data;
+}
+
+// Opens the window modally with report and runs body once the report is
+// generated (or, with waitForGeneration false, once the window is shown).
+// Returns whether Execute returned (the window closed).
+bool runPreview(Report &report, const std::function<void(TCF_Preview7 &)> &body, bool waitForGeneration = true)
+{
+    TCF_Preview7 window;
+    bool bodyRan = false;
+    QTimer::singleShot(0, &window, [&] {
+        if (waitForGeneration)
+            QTest::qWaitFor([&] { return window.Executed; }, 10000);
+        else
+            QTest::qWaitFor([&] { return window.isVisible(); }, 10000);
+        body(window);
+        bodyRan = true;
+        if (window.isVisible())
+            window.close();
+    });
+    window.Execute(&report);
+    return bodyRan;
+}
+
+QScrollBar *vertical(TCF_Preview7 &w) { return w.ppViewer1->verticalScrollBar(); }
+
+int pdfPages(const QString &path)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    process.waitForFinished(30000);
+    return int(process.readAllStandardOutput().count('\f'));
+}
+} // namespace
+
+class TestPreview : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void opensAtPageWidthOnFirstPage();
+    void typedPageAndNavigationButtons();
+    void pageDownAndUpCrossPages();
+    void homeEndAndArrows_data();
+    void homeEndAndArrows();
+    void zoomItems();
+    void escapeCloses();
+    void ctrlPPrintsAndStaysOpen();
+    void menuShortcutsMoveTheFocus();
+    void generationErrorIsShownAndRetried();
+};
+
+void TestPreview::opensAtPageWidthOnFirstPage()
+{
+    SampleReport sample(manyPages());
+    const bool closed = runPreview(sample.report, [&](TCF_Preview7 &w) {
+        QCOMPARE(w.windowTitle(), QStringLiteral("Visualização"));
+        QVERIFY(w.windowState() & Qt::WindowMaximized);
+        QVERIFY(w.isModal());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.NumEdit1));
+        QCOMPARE(w.AdrockComboBox1->currentText(), QStringLiteral("Largura da Página"));
+        QCOMPARE(w.AdrockComboBox1->count(), 9);
+        QCOMPARE(w.NumEdit1->value(), 1);
+        QCOMPARE(w.ppViewer1->absolutePageNo(), 1);
+        QCOMPARE(w.ppViewer1->zoomSetting(), ReportViewer::ZoomSetting::PageWidth);
+        QCOMPARE(w.ppViewer1->deadSpace(), 30);
+        // Page width: the page and its dead space fill the viewer's width.
+        QCOMPARE(w.ppViewer1->currentPageImage().width() + 60, w.ppViewer1->viewport()->width());
+        const int pages = w.ppViewer1->pageCount();
+        QVERIFY(pages >= 5);
+        QCOMPARE(w.L_Status->text(), QStringLiteral("Página 1 de %1").arg(pages));
+        QVERIFY(w.L_Status->font().bold());
+        QVERIFY(w.NumEdit1->font().bold());
+        QCOMPARE(w.NumEdit1->alignment(), Qt::AlignCenter);
+    });
+    QVERIFY(closed);
+    // Generated once for the showing.
+    QCOMPARE(sample.reportEvents, 1);
+}
+
+void TestPreview::typedPageAndNavigationButtons()
+{
+    SampleReport sample(manyPages());
+    QVERIFY(runPreview(sample.report, [&](TCF_Preview7 &w) {
+        QTest::keyClick(w.NumEdit1, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(w.NumEdit1, QStringLiteral("3"));
+        QTest::keyClick(w.NumEdit1, Qt::Key_Return);
+        QCOMPARE(w.ppViewer1->absolutePageNo(), 3);
+        QCOMPARE(w.L_Status->text(), QStringLiteral("Página 3 de %1").arg(w.ppViewer1->pageCount()));
+        // The box follows every page change made with the buttons.
+        QTest::mouseClick(w.SpeedButton5, Qt::LeftButton);
+        QCOMPARE(w.ppViewer1->absolutePageNo(), 4);
+        QCOMPARE(w.NumEdit1->value(), 4);
+        QTest::mouseClick(w.SpeedButton4, Qt::LeftButton);
+        QCOMPARE(w.NumEdit1->value(), 3);
+        QTest::mouseClick(w.SpeedButton6, Qt::LeftButton);
+        QCOMPARE(w.NumEdit1->value(), w.ppViewer1->pageCount());
+        QTest::mouseClick(w.SpeedButton3, Qt::LeftButton);
+        QCOMPARE(w.NumEdit1->value(), 1);
+        // A number past the end shows the last page.
+        QTest::keyClick(w.NumEdit1, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(w.NumEdit1, QStringLiteral("999"));
+        QTest::keyClick(w.NumEdit1, Qt::Key_Enter);
+        QCOMPARE(w.ppViewer1->absolutePageNo(), w.ppViewer1->pageCount());
+        QCOMPARE(w.NumEdit1->value(), w.ppViewer1->pageCount());
+    }));
+}
+
+void TestPreview::pageDownAndUpCrossPages()
+{
+    SampleReport sample(manyPages());
+    QVERIFY(runPreview(sample.report, [&](TCF_Preview7 &w) {
+        // A zoom at which the page is taller than the view (the test screen is small).
+        w.AdrockComboBox1->setCurrentText(QStringLiteral("150%"));
+        QScrollBar *bar = vertical(w);
+        QVERIFY(bar->maximum() > 10 * bar->singleStep());
+        // Inside the page, Page Down scrolls by ten increments.
+        QTest::keyClick(w.NumEdit1, Qt::Key_PageDown);
+        QCOMPARE(w.ppViewer1->absolutePageNo(), 1);
+        QCOMPARE(bar->value(), qMin(bar->maximum(), 10 * bar->singleStep()));
+        // At the bottom, Page Down shows the top of the next page.
+        QTest::keyClick(w.NumEdit1, Qt::Key_End);
+        QCOMPARE(bar->value(), bar->maximum());
+        QTest::keyClick(w.NumEdit1, Qt::Key_PageDown);
+        QCOMPARE(w.ppViewer1->absolutePageNo(), 2);
+        QCOMPARE(w.NumEdit1->value(), 2);
+        QCOMPARE(bar->value(), 0);
+        // At the top, Page Up shows the bottom of the previous page.
+        QTest::keyClick(w.NumEdit1, Qt::Key_PageUp);
+        QCOMPARE(w.ppViewer1->absolutePageNo(), 1);
+        QCOMPARE(bar->value(), bar->maximum());
+        // Not at the top: Page Up scrolls up within the page.
+        QTest::keyClick(w.NumEdit1, Qt::Key_PageUp);
+        QCOMPARE(w.ppViewer1->absolutePageNo(), 1);
+        QCOMPARE(bar->value(), qMax(0, bar->maximum() - 10 * bar->singleStep()));
+    }));
+}
+
+void TestPreview::homeEndAndArrows_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("startPage");
+    QTest::addColumn<int>("expectedPage"); // -1: the last page
+    QTest::addColumn<QString>("position"); // top, bottom, step (one increment down), up, same
+    QTest::newRow("Ctrl+End: last page") << int(Qt::Key_End) << int(Qt::ControlModifier) << 2 << -1 << "any";
+    QTest::newRow("Ctrl+Home: first page") << int(Qt::Key_Home) << int(Qt::ControlModifier) << 3 << 1 << "any";
+    QTest::newRow("Ctrl+Shift+End: bottom of the page") << int(Qt::Key_End) << int(Qt::ControlModifier | Qt::ShiftModifier) << 2 << 2 << "bottom";
+    QTest::newRow("End: bottom of the page") << int(Qt::Key_End) << 0 << 2 << 2 << "bottom";
+    QTest::newRow("Home: top of the page") << int(Qt::Key_Home) << 0 << 2 << 2 << "top";
+    QTest::newRow("Down: one increment") << int(Qt::Key_Down) << 0 << 2 << 2 << "step";
+}
+
+void TestPreview::homeEndAndArrows()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, startPage);
+    QFETCH(int, expectedPage);
+    QFETCH(QString, position);
+    SampleReport sample(manyPages());
+    QVERIFY(runPreview(sample.report, [&](TCF_Preview7 &w) {
+        w.AdrockComboBox1->setCurrentText(QStringLiteral("150%"));
+        w.ppViewer1->gotoPage(startPage);
+        QScrollBar *bar = vertical(w);
+        QVERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum() / 2);
+        const int before = bar->value();
+        QTest::keyClick(w.NumEdit1, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(w.ppViewer1->absolutePageNo(), expectedPage < 0 ? w.ppViewer1->pageCount() : expectedPage);
+        QCOMPARE(w.NumEdit1->value(), w.ppViewer1->absolutePageNo());
+        if (position == QLatin1String("bottom"))
+            QCOMPARE(bar->value(), bar->maximum());
+        else if (position == QLatin1String("top"))
+            QCOMPARE(bar->value(), 0);
+        else if (position == QLatin1String("step"))
+            QCOMPARE(bar->value(), before + bar->singleStep());
+    }));
+}
+
+void TestPreview::zoomItems()
+{
+    SampleReport sample(manyPages());
+    QVERIFY(runPreview(sample.report, [&](TCF_Preview7 &w) {
+        ReportViewer *viewer = w.ppViewer1;
+        w.AdrockComboBox1->setCurrentText(QStringLiteral("Tamanho Normal"));
+        QCOMPARE(viewer->zoomPercentage(), 100);
+        const QSize normal = viewer->currentPageImage().size();
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.NumEdit1));
+        w.AdrockComboBox1->setCurrentText(QStringLiteral("50%"));
+        QCOMPARE(viewer->zoomPercentage(), 50);
+        QVERIFY(viewer->currentPageImage().width() < normal.width());
+        w.AdrockComboBox1->setCurrentText(QStringLiteral("100%"));
+        QCOMPARE(viewer->zoomPercentage(), 100);
+        QCOMPARE(viewer->currentPageImage().size(), normal);
+        // Real size: 297 mm at the screen's resolution.
+        QVERIFY(qAbs(normal.width() - 297.0 / 25.4 * viewer->logicalDpiX()) <= 1.0);
+        w.AdrockComboBox1->setCurrentText(QStringLiteral("Página Inteira"));
+        QCOMPARE(viewer->zoomSetting(), ReportViewer::ZoomSetting::WholePage);
+        QVERIFY(viewer->currentPageImage().height() + 60 <= viewer->viewport()->height());
+        QVERIFY(viewer->currentPageImage().width() + 60 <= viewer->viewport()->width());
+        w.AdrockComboBox1->setCurrentText(QStringLiteral("Largura da Página"));
+        QCOMPARE(viewer->zoomSetting(), ReportViewer::ZoomSetting::PageWidth);
+    }));
+}
+
+void TestPreview::escapeCloses()
+{
+    SampleReport sample(manyPages());
+    bool visibleAfterEscape = true;
+    TCF_Preview7 *window = nullptr;
+    QVERIFY(runPreview(sample.report, [&](TCF_Preview7 &w) {
+        window = &w;
+        QTest::keyClick(w.NumEdit1, Qt::Key_Escape);
+        visibleAfterEscape = w.isVisible();
+    }));
+    QVERIFY(!visibleAfterEscape);
+}
+
+void TestPreview::ctrlPPrintsAndStaysOpen()
+{
+    SampleReport sample(manyPages());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("printed.pdf"));
+    sample.report.setPrintDialogEnabled(false);
+    sample.report.setPrinterOutputFile(path);
+    QVERIFY(runPreview(sample.report, [&](TCF_Preview7 &w) {
+        QTest::keyClick(w.NumEdit1, Qt::Key_P, Qt::ControlModifier);
+        QVERIFY(QFile::exists(path));
+        QCOMPARE(pdfPages(path), w.ppViewer1->pageCount());
+        QVERIFY(w.isVisible());
+        // Printing used the pages shown: no second generation.
+        QCOMPARE(sample.reportEvents, 1);
+        // The print button does the same.
+        QFile::remove(path);
+        QTest::mouseClick(w.B_Imprime, Qt::LeftButton);
+        QVERIFY(QFile::exists(path));
+        QVERIFY(w.isVisible());
+    }));
+}
+
+void TestPreview::menuShortcutsMoveTheFocus()
+{
+    SampleReport sample(manyPages());
+    QVERIFY(runPreview(sample.report, [&](TCF_Preview7 &w) {
+        QCOMPARE(w.PopupMenu1->actions().size(), 6);
+        QCOMPARE(w.Imprime1->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
+        QTest::keyClick(w.NumEdit1, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.AdrockComboBox1));
+        QTest::keyClick(w.AdrockComboBox1, Qt::Key_G, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.NumEdit1));
+        // Coming back into the box does not generate again.
+        QCOMPARE(sample.reportEvents, 1);
+        // Esc from the zoom list also closes.
+        QTest::keyClick(w.NumEdit1, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(w.AdrockComboBox1, Qt::Key_Escape);
+        QVERIFY(!w.isVisible());
+    }));
+}
+
+void TestPreview::generationErrorIsShownAndRetried()
+{
+    SampleReport sample(manyPages());
+    sample.throwAtSeq = 5;
+    clearLastApplicationError();
+    // Answers the error box when it shows.
+    QTimer answer;
+    QString shown;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            shown = box->text();
+            box->accept();
+        }
+    });
+    answer.start();
+    QVERIFY(runPreview(sample.report, [&](TCF_Preview7 &w) {
+        QVERIFY(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 10000));
+        QCOMPARE(shown, QStringLiteral("falha no evento da linha"));
+        QCOMPARE(lastApplicationError(), shown);
+        QVERIFY(!w.Executed);
+        QVERIFY(w.isVisible());
+        // The next entry into the page box generates again.
+        sample.throwAtSeq = 0;
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::keyClick(w.NumEdit1, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(w.AdrockComboBox1, Qt::Key_G, Qt::ControlModifier);
+        QVERIFY(QTest::qWaitFor([&] { return w.Executed; }, 10000));
+        QVERIFY(w.ppViewer1->pageCount() >= 5);
+    }, false));
+}
+
+QTEST_MAIN(TestPreview)
+#include "tst_preview.moc"
