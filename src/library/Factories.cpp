@@ -2,28 +2,37 @@
 
 #include "LibraryGlobals.h"
 
+#if !defined(R08_WITHOUT_FORMS) && __has_include("reports/U_RMapeamentoCamaraResfriamentoV6.h")
+#include "reports/U_RMapeamentoCamaraResfriamentoV6.h"
+#define R08_HAVE_REPORT_FORM 1
+#endif
+
 #include <QDialog>
 #include <QLabel>
 #include <QVBoxLayout>
 
-#if __has_include("search/C_PesquisaGlobal7.h")
+#if !defined(R08_WITHOUT_FORMS) && __has_include("search/C_PesquisaGlobal7.h")
 #include "search/C_PesquisaGlobal7.h"
 #define R08_HAVE_SINGLE_SEARCH 1
 #endif
-#if __has_include("search/C_PesquisaGlobal7Report.h")
+#if !defined(R08_WITHOUT_FORMS) && __has_include("search/C_PesquisaGlobal7Report.h")
 #include "search/C_PesquisaGlobal7Report.h"
 #define R08_HAVE_MULTI_SEARCH 1
 #endif
 
-// Stand-in report form until the report module's form is wired in here.
 QDialog *createReportForm(QWidget *owner)
 {
+#ifdef R08_HAVE_REPORT_FORM
+    return new TF_RMapeamentoCamaraResfriamentoV6(owner);
+#else
+    // Stand-in for builds without the report module.
     auto *form = new QDialog(owner);
     form->setObjectName(QStringLiteral("F_RMapeamentoCamaraResfriamentoV6"));
     form->setWindowTitle(QStringLiteral("R08 - Mapeamento de Câmaras de Resfriamento"));
     auto *layout = new QVBoxLayout(form);
     layout->addWidget(new QLabel(QStringLiteral("R08 - Mapeamento de Câmaras de Resfriamento"), form));
     return form;
+#endif
 }
 
 void createSearchDialogs(QWidget *owner)
