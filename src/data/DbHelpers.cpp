@@ -85,7 +85,9 @@ void AddInListValue(int key, const QVariant &value)
             break;
         }
         default:
-            if (value.metaType() == QMetaType::fromType<Currency>()) {
+            // Compared by interface, not by id: asking for an id would register
+            // the type in Qt's global table, which outlives this plug-in.
+            if (value.metaType().iface() == QMetaType::fromType<Currency>().iface()) {
                 column = QStringLiteral("NUMERO ) ");
                 data = QVariant(value.value<Currency>().toDouble());
             }
