@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <ctime>
 
 using namespace reportengine;
 
@@ -109,9 +110,15 @@ int main(int argc, char **argv)
     const QString path = argc > 2 ? QString::fromLocal8Bit(argv[2]) : dir.filePath(QStringLiteral("bench.pdf"));
     QElapsedTimer timer;
     timer.start();
+    const std::clock_t cpuStart = std::clock();
     const PageModel model = report.generate();
+    const double layoutSeconds = timer.nsecsElapsed() / 1e9;
     report.writePdf(model, path);
     const double seconds = timer.nsecsElapsed() / 1e9;
+    const double cpuSeconds = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+    // Details on stderr; the one result line on stdout.
+    std::fprintf(stderr, "layout_seconds=%.3f pdf_seconds=%.3f cpu_seconds=%.3f\n", layoutSeconds,
+                 seconds - layoutSeconds, cpuSeconds);
     std::printf("engine_10k_lines_seconds=%.3f pages=%d peak_mb=%.0f\n", seconds, model.pageCount(), peakMb());
     return 0;
 }

@@ -154,7 +154,6 @@ void LayoutEngine::putBlock(const Block &block, QPointF at)
     }
     Page &page = model_.pages.back();
     const int pageIndex = model_.pageCount() - 1;
-    page.items.reserve(page.items.size() + block.items.size());
     for (size_t i = 0; i < block.items.size(); ++i) {
         PageItem item = block.items[i];
         item.rect.translate(at);

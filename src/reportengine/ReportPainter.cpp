@@ -1,5 +1,7 @@
 #include "ReportPainter.h"
 
+#include "TextMetrics.h"
+
 #include <QPainter>
 
 namespace reportengine {
@@ -10,14 +12,52 @@ QRectF toDevice(const QRectF &mm, double k)
     return QRectF(mm.x() * k, mm.y() * k, mm.width() * k, mm.height() * k);
 }
 
-QPen penFor(const QColor &color, float widthPt, double k)
-{
-    QPen pen(color);
-    pen.setWidthF(qMax(0.0, double(widthPt) * 25.4 / 72.0 * k));
-    pen.setCapStyle(Qt::FlatCap);
-    pen.setJoinStyle(Qt::MiterJoin);
-    return pen;
-}
+// Keeps the painter's pen, brush and font unchanged between items that share
+// them: every change costs a state switch on PDF and printer devices.
+class PainterState {
+public:
+    PainterState(QPainter &painter, double k) : painter_(painter), k_(k) {}
+
+    void pen(const QColor &color, float widthPt)
+    {
+        if (hasPen_ && color == penColor_ && widthPt == penWidth_)
+            return;
+        QPen pen(color);
+        pen.setWidthF(qMax(0.0, double(widthPt) * 25.4 / 72.0 * k_));
+        pen.setCapStyle(Qt::FlatCap);
+        pen.setJoinStyle(Qt::MiterJoin);
+        painter_.setPen(pen);
+        hasPen_ = true;
+        penColor_ = color;
+        penWidth_ = widthPt;
+    }
+    void noPen()
+    {
+        if (hasPen_ && penWidth_ < 0)
+            return;
+        painter_.setPen(Qt::NoPen);
+        hasPen_ = true;
+        penWidth_ = -1;
+    }
+    void brush(const QColor &color)
+    {
+        if (hasBrush_ && color == brushColor_)
+            return;
+        if (color.alpha() == 0)
+            painter_.setBrush(Qt::NoBrush);
+        else
+            painter_.setBrush(color);
+        hasBrush_ = true;
+        brushColor_ = color;
+    }
+
+private:
+    QPainter &painter_;
+    double k_;
+    bool hasPen_ = false, hasBrush_ = false;
+    QColor penColor_, brushColor_;
+    float penWidth_ = 0;
+};
 } // namespace
 
 void ReportPainter::paintPage(QPainter &painter, const PageModel &model, int pageIndex, double k)
@@ -25,21 +65,23 @@ void ReportPainter::paintPage(QPainter &painter, const PageModel &model, int pag
     if (pageIndex < 0 || pageIndex >= model.pageCount())
         return;
     const Page &page = model.pages[size_t(pageIndex)];
+    PainterState state(painter, k);
     int currentFont = -1;
+    const FontMetricsMm *metrics = nullptr;
     for (const PageItem &item : page.items) {
         const QRectF rect = toDevice(item.rect, k);
         switch (item.kind) {
         case PageItem::Kind::Box:
-            if (item.fill.alpha() > 0)
-                painter.fillRect(rect, item.fill);
-            if (item.penWidthPt > 0) {
-                painter.setPen(penFor(item.color, item.penWidthPt, k));
-                painter.setBrush(Qt::NoBrush);
+            if (item.penWidthPt > 0)
+                state.pen(item.color, item.penWidthPt);
+            else
+                state.noPen();
+            state.brush(item.fill);
+            if (item.penWidthPt > 0 || item.fill.alpha() > 0)
                 painter.drawRect(rect);
-            }
             break;
         case PageItem::Kind::Line:
-            painter.setPen(penFor(item.color, item.penWidthPt, k));
+            state.pen(item.color, item.penWidthPt);
             painter.drawLine(rect.topLeft(), rect.bottomRight());
             break;
         case PageItem::Kind::Image:
@@ -47,28 +89,44 @@ void ReportPainter::paintPage(QPainter &painter, const PageModel &model, int pag
                 painter.drawImage(rect, model.images[size_t(item.image)]);
             break;
         case PageItem::Kind::Text: {
-            if (item.fill.alpha() > 0)
-                painter.fillRect(rect, item.fill);
-            if (item.text.isEmpty())
+            if (item.fill.alpha() > 0) {
+                state.noPen();
+                state.brush(item.fill);
+                painter.drawRect(rect);
+            }
+            if (item.text.isEmpty() || item.font < 0 || size_t(item.font) >= model.fonts.size())
                 break;
-            if (item.font != currentFont && item.font >= 0 && size_t(item.font) < model.fonts.size()) {
+            if (item.font != currentFont) {
                 painter.setFont(model.fonts[size_t(item.font)]);
+                metrics = &TextMetrics::forFont(model.fonts[size_t(item.font)]);
                 currentFont = item.font;
             }
-            painter.setPen(item.color);
-            const double lineHeight = item.lineHeightMm * k;
-            const QStringList lines = item.text.split(QLatin1Char('\n'));
-            const double blockHeight = lineHeight * lines.size();
-            double y = rect.top();
+            state.pen(item.color, 0);
+            // Lines are placed with the reference metrics used by layout, so
+            // every device puts the text at the same place.
+            const double lineHeight = item.lineHeightMm;
+            const int lineCount = int(item.text.count(QLatin1Char('\n'))) + 1;
+            double top = item.rect.top();
             if (item.alignment & Qt::AlignVCenter)
-                y += (rect.height() - blockHeight) / 2.0;
+                top += (item.rect.height() - lineHeight * lineCount) / 2.0;
             else if (item.alignment & Qt::AlignBottom)
-                y += rect.height() - blockHeight;
-            const int horizontal = int(item.alignment & Qt::AlignHorizontal_Mask);
-            for (const QString &line : lines) {
-                painter.drawText(QRectF(rect.left(), y, rect.width(), lineHeight),
-                                 horizontal | Qt::AlignTop | Qt::TextDontClip, line);
-                y += lineHeight;
+                top += item.rect.height() - lineHeight * lineCount;
+            const auto drawLine = [&](const QString &line, double lineTop) {
+                double x = item.rect.left();
+                if (item.alignment & (Qt::AlignRight | Qt::AlignHCenter)) {
+                    const double width = metrics->widthMm(line);
+                    x = (item.alignment & Qt::AlignRight) ? item.rect.right() - width
+                                                          : item.rect.left() + (item.rect.width() - width) / 2.0;
+                }
+                painter.drawText(QPointF(x * k, (lineTop + metrics->ascentMm()) * k), line);
+            };
+            if (lineCount == 1) {
+                drawLine(item.text, top);
+            } else {
+                for (const QString &line : item.text.split(QLatin1Char('\n'))) {
+                    drawLine(line, top);
+                    top += lineHeight;
+                }
             }
             break;
         }

@@ -23,7 +23,8 @@ const QImage &referenceDevice()
 } // namespace
 
 FontMetricsMm::FontMetricsMm(const QFont &font)
-    : metrics_(font, &referenceDevice()), lineHeight_(metrics_.height() * MmPerPixel)
+    : metrics_(font, &referenceDevice()), lineHeight_(metrics_.height() * MmPerPixel),
+      ascent_(metrics_.ascent() * MmPerPixel)
 {
 }
 

@@ -16,11 +16,13 @@ class FontMetricsMm {
 public:
     explicit FontMetricsMm(const QFont &font);
     double lineHeightMm() const { return lineHeight_; }
+    double ascentMm() const { return ascent_; }
     double widthMm(const QString &text) const;
 
 private:
     QFontMetricsF metrics_;
     double lineHeight_;
+    double ascent_;
     mutable QHash<QString, double> widths_;
 };
 
