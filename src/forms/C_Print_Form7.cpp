@@ -13,15 +13,12 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#if __has_include("U_Preview7.h") && !defined(R08_NO_PREVIEW)
 #include "U_Preview7.h"
-#define R08_HAVE_PREVIEW 1
-#endif
 
 namespace {
-[[maybe_unused]] QPointer<QObject> &previewWindow()
+QPointer<TCF_Preview7> &previewWindow()
 {
-    static QPointer<QObject> window;
+    static QPointer<TCF_Preview7> window;
     return window;
 }
 
@@ -185,16 +182,11 @@ void TCF_Print_Form7::Sair1Click(QObject *)
 
 TCF_Preview7 *TCF_Print_Form7::currentPreview()
 {
-#ifdef R08_HAVE_PREVIEW
-    return static_cast<TCF_Preview7 *>(previewWindow().data());
-#else
-    return nullptr;
-#endif
+    return previewWindow().data();
 }
 
 void TCF_Print_Form7::Preview(QObject *, Report *report)
 {
-#ifdef R08_HAVE_PREVIEW
     auto *window = new TCF_Preview7(nullptr);
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     previewWindow() = window;
@@ -203,8 +195,4 @@ void TCF_Print_Form7::Preview(QObject *, Report *report)
         ~Release() { w->deleteLater(); }
     } release{window};
     window->Execute(report);
-#else
-    (void)report;
-    throw R08Error(QStringLiteral("Visualização indisponível."));
-#endif
 }
