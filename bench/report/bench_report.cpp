@@ -63,11 +63,14 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "nothing found for the day (load the large demo day)\n");
             return 3;
         }
+        const double prepared = timer.nsecsElapsed() / 1e9;
         report.applySwitchableParts();
         const int pages = R08Run::writePdfAtomically(report.ppRel(), dir.filePath("r08.pdf"));
         const double seconds = timer.nsecsElapsed() / 1e9;
         const qint64 queries = SqlQuery::statementCount() - before;
 
+        // Where the time went (stderr, so the result line stays one line).
+        std::fprintf(stderr, "run_seconds=%.3f layout_and_pdf_seconds=%.3f\n", prepared, seconds - prepared);
         struct rusage usage {};
         getrusage(RUSAGE_SELF, &usage);
         std::printf("report_large_seconds=%.3f pages=%d queries=%lld peak_mb=%.1f\n", seconds, pages,

@@ -4,6 +4,7 @@
 #include "Errors.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 namespace {
 
@@ -158,8 +159,8 @@ QStringList selectLines(Kind kind, bool bandB, bool conforme)
           << QStringLiteral("       %1 ANOMALIAS").arg(anomaliasExpr(bandB));
         break;
     case Kind::Lotes:
-        // Only the lot takes part in the result.
-        l << QStringLiteral("SELECT L.SEQUENCIA SEQ_LOTE");
+        // Only the room and the lot take part in the result.
+        l << QStringLiteral("SELECT E.ID_CAMARA, L.SEQUENCIA SEQ_LOTE");
         break;
     }
     return l;
@@ -352,11 +353,11 @@ QStringList R08DataSets::sqlResumo()
 QStringList R08DataSets::sqlLotes()
 {
     QStringList l;
-    l << QStringLiteral("SELECT /*PRG# 8425*/ distinct T.seq_lote lote")
+    l << QStringLiteral("SELECT /*PRG# 8425*/ distinct T.id_camara, T.seq_lote lote")
       << QStringLiteral("  FROM (")
       << fourBranches(Kind::Lotes)
       << QStringLiteral("       ) T")
-      << QStringLiteral(" ORDER BY T.SEQ_LOTE");
+      << QStringLiteral(" ORDER BY T.ID_CAMARA, T.SEQ_LOTE");
     return l;
 }
 
@@ -446,8 +447,9 @@ R08DataSets::R08DataSets(QObject *parent)
 
 R08DataSets::~R08DataSets()
 {
-    // Detail first: the master link must not outlive its master.
+    // Details first: a master link must not outlive its master.
     cds_classificado->setMasterSource(nullptr, QString());
+    cds_lotes->setMasterSource(nullptr, QString());
 }
 
 namespace {
@@ -475,29 +477,40 @@ void R08DataSets::OpenRelatorio()
     cds_Relatorio->open();
 }
 
+namespace {
+// The room condition " = :ID_CAMARA" (any letter case) turned into the IN-list
+// of the given rooms. The identifiers come from the database, never from the
+// operator.
+QStringList withRoomList(QStringList lines, const QStringList &ids)
+{
+    static const QRegularExpression roomCondition(QStringLiteral(" = :ID_CAMARA"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+    const QString inList = QStringLiteral(" IN (") + ids.join(QLatin1Char(',')) + QLatin1Char(')');
+    for (QString &line : lines)
+        line.replace(roomCondition, inList);
+    return lines;
+}
+} // namespace
+
 void R08DataSets::OpenClassifiedData()
 {
-    QStringList ids;
+    roomIds_.clear();
     for (cds_Relatorio->first(); !cds_Relatorio->eof(); cds_Relatorio->next())
-        ids << cds_Relatorio->fieldByName(QStringLiteral("id_camara"))->asString();
+        roomIds_ << cds_Relatorio->fieldByName(QStringLiteral("id_camara"))->asString();
     cds_Relatorio->first();
 
     cds_classificado->close();
     cds_classificado->setIndexFieldNames(QStringLiteral("ID_CAMARA;SEQ_LOTE;SEQUENCIA_ABATE;BANDA"));
     cds_classificado->setMasterSource(cds_Relatorio, QStringLiteral("ID_CAMARA"));
 
-    // The room condition becomes the list of the report's rooms; the
-    // identifiers come from the database, never from the operator.
-    static const QRegularExpression roomCondition(QStringLiteral(" = :ID_CAMARA"),
-                                                  QRegularExpression::CaseInsensitiveOption);
-    const QString inList = QStringLiteral(" IN (") + ids.join(QLatin1Char(',')) + QLatin1Char(')');
-    QStringList lines = sqlClassificadoOriginal;
-    for (QString &line : lines)
-        line.replace(roomCondition, inList);
-    Q_Classificado.setSql(lines);
+    Q_Classificado.setSql(withRoomList(sqlClassificadoOriginal, roomIds_));
     Q_Classificado.clearParams();
     setRunParams(Q_Classificado, filters);
     cds_classificado->open();
+
+    // The lots of these rooms are fetched when the first room header asks.
+    cds_lotes->close();
+    lotesFetched_ = false;
 }
 
 void R08DataSets::OpenResumo(const QString &roomCodeList)
@@ -514,18 +527,21 @@ void R08DataSets::OpenResumo(const QString &roomCodeList)
 
 void R08DataSets::OpenLotesForRoom()
 {
-    cds_lotes->close();
-    if (!cds_Relatorio->isOpen() || cds_Relatorio->isEmpty())
+    // The lots of every room of the run come in one fetch, the first time a
+    // room header asks; the master link then shows the lots of the room of
+    // cds_Relatorio's current row, like the half-carcasses.
+    if (lotesFetched_ && cds_lotes->isOpen())
         return;
-    Q_Lotes.setParam(QStringLiteral("ID_CAMARA"), cds_Relatorio->fieldByName(QStringLiteral("ID_CAMARA"))->asFloat());
-    Q_Lotes.setParam(QStringLiteral("ID_LINHA_PRODUCAO"),
-                     cds_Relatorio->fieldByName(QStringLiteral("ID_LINHA_PRODUCAO"))->asFloat());
-    const QDateTime data = cds_Relatorio->fieldByName(QStringLiteral("DATA_ABATE"))->asDateTime();
-    Q_Lotes.setParam(QStringLiteral("DATA_ABATE"),
-                     data.isValid() ? QVariant(data.date()) : QVariant(QMetaType(QMetaType::QDate)));
-    Q_Lotes.setParam(QStringLiteral("FILTRARPROCEDENCIA"), double(filters.filtrarProcedencia));
-    Q_Lotes.setParam(QStringLiteral("FILTRARLOTE"), double(filters.filtrarLote));
+    cds_lotes->close();
+    if (!cds_Relatorio->isOpen() || cds_Relatorio->isEmpty() || roomIds_.isEmpty())
+        return;
+    cds_lotes->setIndexFieldNames(QStringLiteral("ID_CAMARA;LOTE"));
+    cds_lotes->setMasterSource(cds_Relatorio, QStringLiteral("ID_CAMARA"));
+    Q_Lotes.setSql(withRoomList(sqlLotes(), roomIds_));
+    Q_Lotes.clearParams();
+    setRunParams(Q_Lotes, filters);
     cds_lotes->open();
+    lotesFetched_ = true;
 }
 
 void R08DataSets::FillLegendLists()
@@ -536,23 +552,35 @@ void R08DataSets::FillLegendLists()
     DataSetField *sigla = cds_Resumo->fieldByName(QStringLiteral("CLASSIFICACAO_RASTREABILIDADE"));
     DataSetField *anomalias = cds_Resumo->fieldByName(QStringLiteral("ANOMALIAS"));
     DataSetField *status = cds_Resumo->fieldByName(QStringLiteral("STATUS"));
+    // The lists are only read through IN sub-selects, so each value is
+    // written once: a summary of a thousand rows repeats the same few codes.
+    QSet<QString> seen5, seen7;
+    QSet<int> seen6;
     for (cds_Resumo->first(); !cds_Resumo->eof(); cds_Resumo->next()) {
-        AddInListValue(5, QVariant(sigla->asString()));
+        const QString code = sigla->asString();
+        if (!seen5.contains(code)) {
+            seen5.insert(code);
+            AddInListValue(5, QVariant(code));
+        }
         if (!anomalias->isNull()) {
             for (const QString &piece : splitLegendText(anomalias->asString())) {
                 // A piece that is not an integer (or cannot be stored) is skipped.
                 bool ok = false;
-                const int code = piece.toInt(&ok);
-                if (!ok)
+                const int value = piece.toInt(&ok);
+                if (!ok || seen6.contains(value))
                     continue;
+                seen6.insert(value);
                 try {
-                    AddInListValue(6, QVariant(code));
+                    AddInListValue(6, QVariant(value));
                 } catch (const R08Error &) {
                 }
             }
         }
         if (!status->isNull()) {
             for (const QString &piece : splitLegendText(status->asString())) {
+                if (seen7.contains(piece))
+                    continue;
+                seen7.insert(piece);
                 try {
                     AddInListValue(7, QVariant(piece));
                 } catch (const R08Error &) {

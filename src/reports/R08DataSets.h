@@ -11,7 +11,8 @@
 //                         shows the current room's rows; never reopened per room)
 //   OpenResumo()          the run: summary, optional room filter spliced in
 //   OpenLotesForRoom()    when a room header is produced: the lots of the room
-//                         of cds_Relatorio's current row
+//                         of cds_Relatorio's current row (all rooms' lots in one
+//                         fetch per run, followed by the master link)
 //   FillLegendLists() + ReopenLegends()   when the summary's totals are produced
 #include "DataSet.h"
 #include "SqlQuery.h"
@@ -95,15 +96,21 @@ public:
     // Rebuilds Q_Resumo from sqlResumoOriginal; roomCodeList (integers that
     // passed conversion, "12,15") replaces the room marker when not blank.
     void OpenResumo(const QString &roomCodeList);
-    // Re-queries cds_lotes for the room of cds_Relatorio's current row
-    // (ID_CAMARA, ID_LINHA_PRODUCAO, DATA_ABATE of that row, switches from filters).
+    // Makes cds_lotes show the lots of the room of cds_Relatorio's current
+    // row. The lots of all the run's rooms are fetched in one query the first
+    // time (after OpenClassifiedData); later calls only rely on the master
+    // link on ID_CAMARA, so every room header lists its own room's lots.
     void OpenLotesForRoom();
-    // Lists 5, 6 and 7 of the scratch table from the rows of cds_Resumo;
-    // leaves cds_Resumo after its last row.
+    // Lists 5, 6 and 7 of the scratch table from the rows of cds_Resumo
+    // (each value once); leaves cds_Resumo after its last row.
     void FillLegendLists();
     // Close and reopen cds_Legenda, cds_LegendaAnomalias, cds_ConformePara.
     void ReopenLegends();
 
     // Closes every report data set (not the production-line list).
     void closeReportData();
+
+private:
+    QStringList roomIds_;       // ID_CAMARA of the run's rooms, as fetched
+    bool lotesFetched_ = false; // cds_lotes holds the lots of roomIds_
 };
