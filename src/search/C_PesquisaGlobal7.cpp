@@ -83,7 +83,8 @@ void TF_PesquisaGlobal7::buildLayout()
     DBGrid1->setTabKeyNavigation(false);
     DBGrid1->setSortingEnabled(false);
     DBGrid1->verticalHeader()->setDefaultSectionSize(20);
-    DBGrid1->verticalHeader()->setFixedWidth(12); // the row indicator
+    DBGrid1->verticalHeader()->hide();
+    DBGrid1->horizontalHeader()->setStretchLastSection(true);
     DBGrid1->horizontalHeader()->setSectionsClickable(true);
     DBGrid1->horizontalHeader()->setHighlightSections(true);
     DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
@@ -178,9 +179,13 @@ void TF_PesquisaGlobal7::setCurrentRow(int row)
 
 void TF_PesquisaGlobal7::cdsMainAfterOpen()
 {
-    for (int c = 0; c < gridModel_->columnCount(); ++c)
+    for (int c = 0; c < gridModel_->columnCount(); ++c) {
         DBGrid1->setColumnHidden(
             c, cdsMain_->field(c)->name().toUpper() == QLatin1String("ROWID"));
+        DBGrid1->resizeColumnToContents(c);
+        if (DBGrid1->columnWidth(c) > 320)
+            DBGrid1->setColumnWidth(c, 320);
+    }
 }
 
 void TF_PesquisaGlobal7::openData()
