@@ -183,8 +183,10 @@ void TF_RMapeamentoCamaraResfriamentoV6::FormShow()
         DBLookupComboBoxLinha->setCurrentIndex(cds->isEmpty() ? -1 : 0);
     }
 
-    data_->sqlResumoOriginal = data_->Q_Resumo.sql();
-    data_->sqlClassificadoOriginal = data_->Q_Classificado.sql();
+    // The design-time texts (not the queries' current ones: a form shown
+    // again after a run would otherwise keep the last run's room list).
+    data_->sqlResumoOriginal = R08DataSets::sqlResumo();
+    data_->sqlClassificadoOriginal = R08DataSets::sqlClassificado();
 
     run_.readCompanyParameters(cds->isEmpty() ? QVariant() : cds->value(QStringLiteral("codigo_empresa")), true);
 }
