@@ -245,7 +245,8 @@ void R08Report::buildHalfCarcassList(Band *detail)
     struct Col {
         double x, w;
     };
-    const Col lote{0, 9}, seq{9, 10}, banda{19, 9}, hab{28, 16}, sisbov{44, 28}, motivo{72, 35}, conforme{107, 34};
+    // Both columns fit in the printable width: 145.325 + 138 < 284.3.
+    const Col lote{0, 9}, seq{9, 10}, banda{19, 9}, hab{28, 16}, sisbov{44, 27}, motivo{71, 35}, conforme{106, 32};
     const double headH = 8.2, lineH = 2.9;
 
     Band *head = child->addBand(BandKind::ColumnHeader, QStringLiteral("ppColumnHeaderBand1"), headH);
@@ -369,7 +370,10 @@ void R08Report::buildSummary()
                                      QStringLiteral("ppChildReport5"));
     sub->setKeepTogether(true);
     Report *child = sub->childReport();
+    // The child's columns start at the sub-report's left edge.
     PageSetup setup = PageSetup::a4(Orientation::Landscape, 6.35);
+    setup.marginLeftMm = 0;
+    setup.marginRightMm = 297 - kPageWidth;
     child->setPageSetup(setup);
     child->setPipeline(ppBDEPipeline4);
 

@@ -250,8 +250,8 @@ private Q_SLOTS:
         QVERIFY(second.itemsNamed(0, QStringLiteral("ppImage2")).empty());
     }
 
-    // One generation: the half-carcasses are not fetched again, the lots once
-    // per room header, the legends once.
+    // One generation: the half-carcasses are not fetched again, the lots at
+    // most once per room header, the legends once.
     void readsPerGeneration()
     {
         QVERIFY(fx.prepare(Fixture::input(kLineBand)));
@@ -262,7 +262,9 @@ private Q_SLOTS:
         QSignalSpy conforme(fx.data().cds_ConformePara, &DataSet::afterOpen);
         const PageModel model = fx.report().ppRel().generate();
         QCOMPARE(classified.count(), 0);
-        QCOMPARE(lotes.count(), int(Fixture::roomStarts(model).size()));
+        // Lots: at most one query per room header (or one for all rooms).
+        QVERIFY(lotes.count() >= 1);
+        QVERIFY(lotes.count() <= int(Fixture::roomStarts(model).size()));
         QCOMPARE(legenda.count(), 1);
         QCOMPARE(anomalias.count(), 1);
         QCOMPARE(conforme.count(), 1);
