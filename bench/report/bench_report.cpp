@@ -52,25 +52,41 @@ int main(int argc, char **argv)
         R08Report report(data);
         run.readCompanyParameters(1, true);
 
-        // Timed: what an operator waits for after pressing the button.
-        const qint64 before = SqlQuery::statementCount();
-        QElapsedTimer timer;
-        timer.start();
-        R08RunInput in;
-        in.idLinhaProducao = line;
-        in.dataAbate = date;
-        if (!run.prepare(in)) {
-            std::fprintf(stderr, "nothing found for the day (load the large demo day)\n");
-            return 3;
+        // Timed: what an operator waits for after pressing the button. The
+        // first report of a new database session is the one measured (the
+        // server warms its caches then); a second one in the same session
+        // is reported on stderr.
+        double seconds = 0, prepared = 0;
+        qint64 queries = 0;
+        int pages = 0;
+        for (int round = 0; round < 2; ++round) {
+            const qint64 before = SqlQuery::statementCount();
+            QElapsedTimer timer;
+            timer.start();
+            R08RunInput in;
+            in.idLinhaProducao = line;
+            in.dataAbate = date;
+            if (!run.prepare(in)) {
+                std::fprintf(stderr, "nothing found for the day (load the large demo day)\n");
+                return 3;
+            }
+            const double ran = timer.nsecsElapsed() / 1e9;
+            report.applySwitchableParts();
+            const int n = R08Run::writePdfAtomically(report.ppRel(), dir.filePath("r08.pdf"));
+            const double total = timer.nsecsElapsed() / 1e9;
+            // Where the time went (stderr, so the result line stays one line).
+            std::fprintf(stderr, "%s: run_seconds=%.3f layout_and_pdf_seconds=%.3f total_seconds=%.3f\n",
+                         round == 0 ? "first report of the session" : "second report of the session", ran,
+                         total - ran, total);
+            if (round == 0) {
+                seconds = total;
+                prepared = ran;
+                pages = n;
+                queries = SqlQuery::statementCount() - before;
+            }
         }
-        const double prepared = timer.nsecsElapsed() / 1e9;
-        report.applySwitchableParts();
-        const int pages = R08Run::writePdfAtomically(report.ppRel(), dir.filePath("r08.pdf"));
-        const double seconds = timer.nsecsElapsed() / 1e9;
-        const qint64 queries = SqlQuery::statementCount() - before;
+        Q_UNUSED(prepared);
 
-        // Where the time went (stderr, so the result line stays one line).
-        std::fprintf(stderr, "run_seconds=%.3f layout_and_pdf_seconds=%.3f\n", prepared, seconds - prepared);
         struct rusage usage {};
         getrusage(RUSAGE_SELF, &usage);
         std::printf("report_large_seconds=%.3f pages=%d queries=%lld peak_mb=%.1f\n", seconds, pages,
