@@ -17,6 +17,8 @@
 #include "R08Template.h"
 #include "U_Global_Library.h"
 
+#include "WindowSnapshots.h"
+
 #include <QApplication>
 #include <QDate>
 #include <QDir>
@@ -221,6 +223,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("r08"));
+    WindowSnapshots::installFromEnvironment();
 
     int status = Ok;
     try {

@@ -18,6 +18,8 @@
 #include "U_Global_Library.h"
 #include "UMapeamentoDadosParaJSON.h"
 
+#include "WindowSnapshots.h"
+
 #include <QApplication>
 #include <QDateTime>
 #include <QDialog>
@@ -58,6 +60,7 @@ void ensureApplication()
     }
     if (!state->exited)
         createSearchDialogs(state->owner);
+    WindowSnapshots::installFromEnvironment();
 }
 
 // The local clock as a day count. Test seam: R08_LOCAL_CLOCK_SERVER_OFFSET_SECONDS

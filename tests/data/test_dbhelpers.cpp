@@ -42,17 +42,26 @@ int totalRows()
 
 class TestDbHelpers : public QObject {
     Q_OBJECT
+    QVariant originalLogo;
 private slots:
     void initTestCase()
     {
         if (!TestSession::available())
             QFAIL("the test cluster's connection.txt is missing (R08_TEST_CONNECTION)");
         TestSession::connect();
+        // The logo test rewrites company 1's logo: keep the day's own to put it back.
+        QSqlQuery q(TestSession::superuser());
+        QVERIFY(q.exec(QStringLiteral("SELECT logotipo FROM zovek_fis.empresa WHERE codigo_empresa = 1")));
+        QVERIFY(q.next());
+        originalLogo = q.value(0);
     }
     void cleanupTestCase()
     {
         QSqlQuery q(TestSession::superuser());
-        q.exec(QStringLiteral("UPDATE zovek_fis.empresa SET logotipo = NULL WHERE codigo_empresa = 1"));
+        q.prepare(QStringLiteral("UPDATE zovek_fis.empresa SET logotipo = ? WHERE codigo_empresa = 1"));
+        q.addBindValue(originalLogo);
+        if (!q.exec())
+            qWarning("could not restore company 1's logo: %s", qPrintable(q.lastError().text()));
         TestSession::disconnect();
     }
 
