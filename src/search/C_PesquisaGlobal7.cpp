@@ -1,49 +1,25 @@
 #include "C_PesquisaGlobal7.h"
 
 #include "DataSet.h"
-#include "DataSetModel.h"
 #include "ErrorDisplay.h"
 #include "Errors.h"
 #include "SearchGrid.h"
-#include "SearchLayout.h"
 #include "SqlQuery.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QFrame>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLineEdit>
-#include <QMenu>
-#include <QRadioButton>
 #include <QTableView>
-#include <QTimer>
-#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 TF_PesquisaGlobal7::TF_PesquisaGlobal7(QWidget *parent)
-    : QDialog(parent)
+    : SearchDialog(parent, QStringLiteral("F_PesquisaGlobal7"))
 {
-    setObjectName(QStringLiteral("F_PesquisaGlobal7"));
-    setWindowTitle(QStringLiteral("Pesquisa "));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint);
-    query_ = new SqlQuery();
-    cdsMain_ = new DataSet(this);
-    cdsMain_->setObjectName(QStringLiteral("cdsMain"));
-    cdsMain_->setQuery(query_);
-    dataModel_ = new DataSetModel(cdsMain_, this);
-    gridModel_ = new SearchGridModel(cdsMain_, this);
-    gridModel_->setSourceModel(dataModel_);
     buildLayout();
     resize(506, 360);
-}
-
-TF_PesquisaGlobal7::~TF_PesquisaGlobal7()
-{
-    cdsMain_->close();
-    delete query_;
 }
 
 void TF_PesquisaGlobal7::buildLayout()
@@ -51,27 +27,7 @@ void TF_PesquisaGlobal7::buildLayout()
     auto *form = new QVBoxLayout(this);
     form->setContentsMargins(0, 0, 0, 0);
     form->setSpacing(0);
-
-    const SearchToolBarParts bar = buildSearchToolBar(this);
-    Panel_ToolBar = bar.Panel_ToolBar;
-    Panel_TopToolBar = bar.Panel_TopToolBar;
-    ToolBar2 = bar.ToolBar2;
-    Bevel_Panel = bar.Bevel_Panel;
-    B_OK = bar.B_OK;
-    B_Cancela = bar.B_Cancela;
-    B_Localiza = bar.B_Localiza;
-    form->addWidget(Panel_ToolBar);
-
-    const SearchPanelParts panel = buildSearchPanel(this, 54);
-    Panel1 = panel.Panel1;
-    Panel3 = panel.Panel3;
-    RadioMaiuscula = panel.RadioMaiuscula;
-    RadioMinuscula = panel.RadioMinuscula;
-    RadioIdentico = panel.RadioIdentico;
-    ComboBox1 = panel.ComboBox1;
-    ComboBox2 = panel.ComboBox2;
-    Word_Search = panel.Word_Search;
-    panel.leftColumn->addStretch(1);
+    buildSearchTop(form, 54)->addStretch(1);
     form->addWidget(Panel1);
 
     DBGrid1 = new QTableView(this);
@@ -94,73 +50,9 @@ void TF_PesquisaGlobal7::buildLayout()
     DBGrid1->viewport()->installEventFilter(this);
     form->addWidget(DBGrid1, 1);
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Pesquisar1 = PopupMenu1->addAction(QStringLiteral("&Localizar"));
-    Pesquisar1->setObjectName(QStringLiteral("Pesquisar1"));
-    Pesquisar1->setShortcut(QKeySequence(Qt::Key_F3));
-    Pesquisar1->setShortcutContext(Qt::WindowShortcut);
-    addAction(Pesquisar1);
-    N1 = PopupMenu1->addSeparator();
-    N1->setObjectName(QStringLiteral("N1"));
-    OK1 = PopupMenu1->addAction(QStringLiteral("OK"));
-    OK1->setObjectName(QStringLiteral("OK1"));
-    OK1->setShortcut(QKeySequence(Qt::Key_Return));
-    OK1->setShortcutContext(Qt::WidgetShortcut);
-    Cancela1 = PopupMenu1->addAction(QStringLiteral("Cancela"));
-    Cancela1->setObjectName(QStringLiteral("Cancela1"));
-    Cancela1->setShortcut(QKeySequence(Qt::Key_Escape));
-    Cancela1->setShortcutContext(Qt::WidgetShortcut);
-    PopupMenu2 = new QMenu(this);
-    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    Localizar1 = PopupMenu2->addAction(QStringLiteral("Localizar"));
-    Localizar1->setObjectName(QStringLiteral("Localizar1"));
-    Localizar1->setShortcut(QKeySequence(Qt::Key_Return));
-    Localizar1->setShortcutContext(Qt::WidgetShortcut);
-
-    setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(this, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { PopupMenu1->popup(mapToGlobal(p)); });
-    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(p)); });
-    Word_Search->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Word_Search, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { PopupMenu2->popup(Word_Search->mapToGlobal(p)); });
-    Word_Search->installEventFilter(this);
-
-    connect(B_OK, &QToolButton::clicked, this, [this] { guarded([this] { B_OKClick(); }); });
-    connect(B_Cancela, &QToolButton::clicked, this,
-            [this] { guarded([this] { B_CancelaClick(); }); });
-    connect(B_Localiza, &QToolButton::clicked, this,
-            [this] { guarded([this] { B_LocalizaClick(); }); });
-    connect(Pesquisar1, &QAction::triggered, this,
-            [this] { guarded([this] { Pesquisar1Click(); }); });
-    connect(OK1, &QAction::triggered, this, [this] { guarded([this] { OK1Click(); }); });
-    connect(Cancela1, &QAction::triggered, this, [this] { guarded([this] { Cancela1Click(); }); });
-    connect(Localizar1, &QAction::triggered, this,
-            [this] { guarded([this] { Localizar1Click(); }); });
-    connect(Word_Search, &QLineEdit::textChanged, this, [this] { Word_SearchChange(); });
+    buildSearchMenus(DBGrid1, false);
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int column) { guarded([this, column] { DBGrid1TitleClick(column); }); });
-
-    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &current) {
-                if (syncingCursor_ || !current.isValid() || !cdsMain_->isOpen())
-                    return;
-                syncingCursor_ = true;
-                cdsMain_->setRecNo(current.row());
-                syncingCursor_ = false;
-            });
-    connect(cdsMain_, &DataSet::currentChanged, this, [this](int row) {
-        if (!syncingCursor_)
-            setCurrentRow(row);
-    });
-}
-
-void TF_PesquisaGlobal7::guarded(const std::function<void()> &action)
-{
-    runGuarded(action, this);
 }
 
 void TF_PesquisaGlobal7::setCurrentRow(int row)
@@ -185,18 +77,6 @@ void TF_PesquisaGlobal7::cdsMainAfterOpen()
         DBGrid1->resizeColumnToContents(c);
         if (DBGrid1->columnWidth(c) > 320)
             DBGrid1->setColumnWidth(c, 320);
-    }
-}
-
-void TF_PesquisaGlobal7::openData()
-{
-    SqlWaitCursor wait; // restored also when the statement fails
-    cdsMain_->close();
-    cdsMain_->open();
-    cdsMainAfterOpen();
-    if (!cdsMain_->isEmpty()) {
-        cdsMain_->first();
-        setCurrentRow(0);
     }
 }
 
@@ -266,30 +146,10 @@ void TF_PesquisaGlobal7::FormShow()
     }
 }
 
-void TF_PesquisaGlobal7::B_OKClick()
-{
-    done(QDialog::Accepted);
-}
-
-void TF_PesquisaGlobal7::B_CancelaClick()
-{
-    done(QDialog::Rejected);
-}
-
 void TF_PesquisaGlobal7::Pesquisar1Click()
 {
     if (Pesquisar1->isEnabled())
         B_LocalizaClick();
-}
-
-void TF_PesquisaGlobal7::OK1Click()
-{
-    B_OKClick();
-}
-
-void TF_PesquisaGlobal7::Cancela1Click()
-{
-    B_CancelaClick();
 }
 
 void TF_PesquisaGlobal7::Localizar1Click()
@@ -298,32 +158,15 @@ void TF_PesquisaGlobal7::Localizar1Click()
     DBGrid1->setFocus();
 }
 
-void TF_PesquisaGlobal7::Word_SearchChange()
-{
-    B_Localiza->setEnabled(!Word_Search->text().isEmpty());
-}
-
 void TF_PesquisaGlobal7::B_LocalizaClick()
 {
     {
         SqlWaitCursor wait;
-        SearchSql::CaseOption option = SearchSql::CaseOption::Identical;
-        if (RadioMaiuscula->isChecked())
-            option = SearchSql::CaseOption::Upper;
-        else if (RadioMinuscula->isChecked())
-            option = SearchSql::CaseOption::Lower;
-        SearchSql::applyWhere(*query_, ComboBox1->currentText(), option, ComboBox2->currentText(),
-                              Word_Search->text());
+        SearchSql::applyWhere(*query_, ComboBox1->currentText(), caseOption(),
+                              ComboBox2->currentText(), Word_Search->text());
         openData();
     }
-    if (cdsMain_->isEmpty())
-        return;
-    if (cdsMain_->recordCount() >= 2) {
-        cdsMain_->first();
-        setCurrentRow(0);
-        throw SilentAbort();
-    }
-    B_OKClick(); // exactly one row: accepted at once
+    settleSearch();
 }
 
 void TF_PesquisaGlobal7::DBGrid1TitleClick(int column)
@@ -343,35 +186,4 @@ void TF_PesquisaGlobal7::DBGrid1TitleClick(int column)
 void TF_PesquisaGlobal7::DBGrid1DblClick()
 {
     B_OKClick(); // also with an empty grid: the result is then null
-}
-
-void TF_PesquisaGlobal7::keyPressEvent(QKeyEvent *event)
-{
-    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            guarded([this] { OK1Click(); });
-            return;
-        }
-        if (event->key() == Qt::Key_Escape) {
-            guarded([this] { Cancela1Click(); });
-            return;
-        }
-    }
-    QDialog::keyPressEvent(event);
-}
-
-bool TF_PesquisaGlobal7::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == Word_Search && event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            guarded([this] { Localizar1Click(); });
-            return true;
-        }
-    }
-    if (watched == DBGrid1->viewport() && event->type() == QEvent::MouseButtonDblClick) {
-        guarded([this] { DBGrid1DblClick(); });
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
 }

@@ -1,7 +1,6 @@
 #include "C_PesquisaGlobal7Report.h"
 
 #include "DataSet.h"
-#include "DataSetModel.h"
 #include "ErrorDisplay.h"
 #include "Errors.h"
 #include "SearchGrid.h"
@@ -14,14 +13,10 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMessageBox>
-#include <QRadioButton>
 #include <QTableView>
 #include <QTimer>
-#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -32,30 +27,11 @@ constexpr int GridColumns = 10;
 }
 
 TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(QWidget *parent)
-    : QDialog(parent)
+    : SearchDialog(parent, QStringLiteral("F_PesquisaGlobal7Report"))
 {
-    setObjectName(QStringLiteral("F_PesquisaGlobal7Report"));
-    setWindowTitle(QStringLiteral("Pesquisa "));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint);
-
-    query_ = new SqlQuery();
-    cdsMain_ = new DataSet(this);
-    cdsMain_->setObjectName(QStringLiteral("cdsMain"));
-    cdsMain_->setQuery(query_);
-    dataModel_ = new DataSetModel(cdsMain_, this);
-    gridModel_ = new SearchGridModel(cdsMain_, this);
-    gridModel_->setSourceModel(dataModel_);
-
     buildLayout();
     resize(526, 380);
     LimparParametros(); // FormCreate
-}
-
-TF_PesquisaGlobal7Report::~TF_PesquisaGlobal7Report()
-{
-    cdsMain_->close();
-    delete query_;
 }
 
 void TF_PesquisaGlobal7Report::buildLayout()
@@ -63,26 +39,7 @@ void TF_PesquisaGlobal7Report::buildLayout()
     auto *form = new QVBoxLayout(this);
     form->setContentsMargins(0, 0, 0, 0);
     form->setSpacing(0);
-
-    const SearchToolBarParts bar = buildSearchToolBar(this);
-    Panel_ToolBar = bar.Panel_ToolBar;
-    Panel_TopToolBar = bar.Panel_TopToolBar;
-    ToolBar2 = bar.ToolBar2;
-    Bevel_Panel = bar.Bevel_Panel;
-    B_OK = bar.B_OK;
-    B_Cancela = bar.B_Cancela;
-    B_Localiza = bar.B_Localiza;
-    form->addWidget(Panel_ToolBar);
-
-    const SearchPanelParts panel = buildSearchPanel(this, 57);
-    Panel1 = panel.Panel1;
-    Panel3 = panel.Panel3;
-    RadioMaiuscula = panel.RadioMaiuscula;
-    RadioMinuscula = panel.RadioMinuscula;
-    RadioIdentico = panel.RadioIdentico;
-    ComboBox1 = panel.ComboBox1;
-    ComboBox2 = panel.ComboBox2;
-    Word_Search = panel.Word_Search;
+    QVBoxLayout *leftColumn = buildSearchTop(form, 57);
     pnlAtivo = new QFrame(Panel1);
     pnlAtivo->setObjectName(QStringLiteral("pnlAtivo"));
     auto *ativo = new QHBoxLayout(pnlAtivo);
@@ -95,7 +52,7 @@ void TF_PesquisaGlobal7Report::buildLayout()
     ativo->addWidget(chkAtivos);
     ativo->addWidget(chkInativos);
     ativo->addStretch(1);
-    panel.leftColumn->addWidget(pnlAtivo);
+    leftColumn->addWidget(pnlAtivo);
     form->addWidget(Panel1);
 
     cxGrid1 = new QTableView(this);
@@ -137,56 +94,7 @@ void TF_PesquisaGlobal7Report::buildLayout()
     marks->addStretch(1);
     form->addWidget(pnlMultiplasSelecao);
 
-    // Menus. PopupMenu1 is the form's and the grid's context menu; its F3
-    // item is a shortcut of the whole dialog. Enter and Esc are handled in
-    // keyPressEvent, Enter in the word box by the word box itself.
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Pesquisar1 = PopupMenu1->addAction(QStringLiteral("&Localizar"));
-    Pesquisar1->setObjectName(QStringLiteral("Pesquisar1"));
-    Pesquisar1->setShortcut(QKeySequence(Qt::Key_F3));
-    Pesquisar1->setShortcutContext(Qt::WindowShortcut);
-    addAction(Pesquisar1);
-    N1 = PopupMenu1->addSeparator();
-    N1->setObjectName(QStringLiteral("N1"));
-    OK1 = PopupMenu1->addAction(QStringLiteral("OK"));
-    OK1->setObjectName(QStringLiteral("OK1"));
-    OK1->setShortcut(QKeySequence(Qt::Key_Return));
-    OK1->setShortcutContext(Qt::WidgetShortcut); // shown in the menu; the key is handled below
-    Cancela1 = PopupMenu1->addAction(QStringLiteral("Cancela"));
-    Cancela1->setObjectName(QStringLiteral("Cancela1"));
-    Cancela1->setShortcut(QKeySequence(Qt::Key_Escape));
-    Cancela1->setShortcutContext(Qt::WidgetShortcut);
-    PopupMenu2 = new QMenu(this);
-    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    Localizar1 = PopupMenu2->addAction(QStringLiteral("Localizar"));
-    Localizar1->setObjectName(QStringLiteral("Localizar1"));
-    Localizar1->setShortcut(QKeySequence(Qt::Key_Return));
-    Localizar1->setShortcutContext(Qt::WidgetShortcut);
-
-    setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(this, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { PopupMenu1->popup(mapToGlobal(p)); });
-    cxGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(cxGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { PopupMenu1->popup(cxGrid1->viewport()->mapToGlobal(p)); });
-    Word_Search->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Word_Search, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { PopupMenu2->popup(Word_Search->mapToGlobal(p)); });
-    Word_Search->installEventFilter(this);
-
-    connect(B_OK, &QToolButton::clicked, this, [this] { guarded([this] { B_OKClick(); }); });
-    connect(B_Cancela, &QToolButton::clicked, this,
-            [this] { guarded([this] { B_CancelaClick(); }); });
-    connect(B_Localiza, &QToolButton::clicked, this,
-            [this] { guarded([this] { B_LocalizaClick(); }); });
-    connect(Pesquisar1, &QAction::triggered, this,
-            [this] { guarded([this] { Pesquisar1Click(); }); });
-    connect(OK1, &QAction::triggered, this, [this] { guarded([this] { OK1Click(); }); });
-    connect(Cancela1, &QAction::triggered, this, [this] { guarded([this] { Cancela1Click(); }); });
-    connect(Localizar1, &QAction::triggered, this,
-            [this] { guarded([this] { Localizar1Click(); }); });
-    connect(Word_Search, &QLineEdit::textChanged, this, [this] { Word_SearchChange(); });
+    buildSearchMenus(cxGrid1, true);
     connect(chkAtivos, &QCheckBox::clicked, this, [this] { guarded([this] { chkAtivosClick(); }); });
     connect(chkInativos, &QCheckBox::clicked, this,
             [this] { guarded([this] { chkInativosClick(); }); });
@@ -196,26 +104,6 @@ void TF_PesquisaGlobal7Report::buildLayout()
             [this] { guarded([this] { b_DesmarcarTodosClick(); }); });
     connect(b_InverterSelecao, &QToolButton::clicked, this,
             [this] { guarded([this] { b_InverterSelecaoClick(); }); });
-
-    // The grid's current row and the data set's cursor are one and the same.
-    connect(cxGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &current) {
-                if (syncingCursor_ || !current.isValid() || !cdsMain_->isOpen())
-                    return;
-                syncingCursor_ = true;
-                cdsMain_->setRecNo(current.row());
-                syncingCursor_ = false;
-                cxGrid1->viewport()->update();
-            });
-    connect(cdsMain_, &DataSet::currentChanged, this, [this](int row) {
-        if (!syncingCursor_)
-            setCurrentRow(row);
-    });
-}
-
-void TF_PesquisaGlobal7Report::guarded(const std::function<void()> &action)
-{
-    runGuarded(action, this);
 }
 
 void TF_PesquisaGlobal7Report::LimparParametros()
@@ -262,18 +150,6 @@ void TF_PesquisaGlobal7Report::applyColumns()
     }
     if (columns > 1 && cxGrid1->columnWidth(1) < 50)
         cxGrid1->setColumnWidth(1, 50);
-}
-
-void TF_PesquisaGlobal7Report::openData()
-{
-    SqlWaitCursor wait; // restored also when the statement fails
-    cdsMain_->close();
-    cdsMain_->open();
-    applyColumns();
-    if (!cdsMain_->isEmpty()) {
-        cdsMain_->first();
-        setCurrentRow(0);
-    }
 }
 
 void TF_PesquisaGlobal7Report::MontarConsulta(bool openRows)
@@ -403,40 +279,15 @@ void TF_PesquisaGlobal7Report::FormShow()
     });
 }
 
-void TF_PesquisaGlobal7Report::B_OKClick()
-{
-    done(QDialog::Accepted);
-}
-
-void TF_PesquisaGlobal7Report::B_CancelaClick()
-{
-    done(QDialog::Rejected);
-}
-
 void TF_PesquisaGlobal7Report::Pesquisar1Click()
 {
     B_LocalizaClick();
-}
-
-void TF_PesquisaGlobal7Report::OK1Click()
-{
-    B_OKClick();
-}
-
-void TF_PesquisaGlobal7Report::Cancela1Click()
-{
-    B_CancelaClick();
 }
 
 void TF_PesquisaGlobal7Report::Localizar1Click()
 {
     B_LocalizaClick(); // a silent abort here leaves the focus where it is
     cxGrid1->setFocus();
-}
-
-void TF_PesquisaGlobal7Report::Word_SearchChange()
-{
-    B_Localiza->setEnabled(!Word_Search->text().isEmpty());
 }
 
 void TF_PesquisaGlobal7Report::chkAtivosClick()
@@ -469,13 +320,8 @@ void TF_PesquisaGlobal7Report::B_LocalizaClick()
     MontarConsulta(false);
     {
         SqlWaitCursor wait;
-        SearchSql::CaseOption option = SearchSql::CaseOption::Identical;
-        if (RadioMaiuscula->isChecked())
-            option = SearchSql::CaseOption::Upper;
-        else if (RadioMinuscula->isChecked())
-            option = SearchSql::CaseOption::Lower;
-        SearchSql::applyWhere(*query_, ComboBox1->currentText(), option, ComboBox2->currentText(),
-                              Word_Search->text());
+        SearchSql::applyWhere(*query_, ComboBox1->currentText(), caseOption(),
+                              ComboBox2->currentText(), Word_Search->text());
         if (situacao) {
             const QString ativo = parametrosPesquisa.nomeCampoAtivo;
             if (chkAtivos->isChecked() && !chkInativos->isChecked())
@@ -487,16 +333,8 @@ void TF_PesquisaGlobal7Report::B_LocalizaClick()
         }
         openData();
     }
-    if (vAtualizandoCheck || cdsMain_->isEmpty())
-        return;
-    if (cdsMain_->recordCount() >= 2) {
-        // Several rows: the cursor stays on the first and the action that
-        // started the search ends here.
-        cdsMain_->first();
-        setCurrentRow(0);
-        throw SilentAbort();
-    }
-    B_OKClick(); // exactly one row: accepted at once
+    if (!vAtualizandoCheck)
+        settleSearch();
 }
 
 void TF_PesquisaGlobal7Report::markRows(int mode)
@@ -545,35 +383,4 @@ void TF_PesquisaGlobal7Report::cxGrid1DBTableView1DblClick()
         cdsMain_->post();
     }
     B_OKClick();
-}
-
-void TF_PesquisaGlobal7Report::keyPressEvent(QKeyEvent *event)
-{
-    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            guarded([this] { OK1Click(); });
-            return;
-        }
-        if (event->key() == Qt::Key_Escape) {
-            guarded([this] { Cancela1Click(); });
-            return;
-        }
-    }
-    QDialog::keyPressEvent(event);
-}
-
-bool TF_PesquisaGlobal7Report::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == Word_Search && event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            guarded([this] { Localizar1Click(); });
-            return true;
-        }
-    }
-    if (watched == cxGrid1->viewport() && event->type() == QEvent::MouseButtonDblClick) {
-        guarded([this] { cxGrid1DBTableView1DblClick(); });
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
 }

@@ -7,29 +7,15 @@
 // Calling protocol: set parametrosPesquisa.Sql (and utilizaMultiplasSelecao,
 // optionally the other fields), call Open(). The parameters are back at their
 // defaults after every call, whatever its outcome.
-#include "SearchSql.h"
+#include "SearchDialog.h"
 
-#include <QDialog>
 #include <QStringList>
 #include <QVariant>
-#include <functional>
 #include <optional>
 
-class DataSet;
-class SqlQuery;
-class QAbstractItemModel;
-class QAction;
 class QCheckBox;
-class QComboBox;
-class QFrame;
-class QLineEdit;
-class QMenu;
-class QRadioButton;
 class QTableView;
-class QToolBar;
-class QToolButton;
 class QWidget;
-class SearchGridModel;
 class SearchRowDelegate;
 
 struct TParametrosPesquisa {
@@ -42,11 +28,10 @@ struct TParametrosPesquisa {
     bool utilizaMultiplasSelecao = false;
 };
 
-class TF_PesquisaGlobal7Report : public QDialog {
+class TF_PesquisaGlobal7Report : public SearchDialog {
     Q_OBJECT
 public:
     explicit TF_PesquisaGlobal7Report(QWidget *parent = nullptr);
-    ~TF_PesquisaGlobal7Report() override;
 
     TParametrosPesquisa parametrosPesquisa;
 
@@ -56,26 +41,9 @@ public:
     std::optional<QStringList> Open();
 
     void LimparParametros();
-    // The search of the Localizar button (throws SilentAbort when it stops
-    // the action that started it, see the .cpp).
-    void B_LocalizaClick();
+    void B_LocalizaClick() override;
 
-    // Components, by their form names.
-    QFrame *Panel_ToolBar = nullptr;
-    QFrame *Panel_TopToolBar = nullptr;
-    QToolBar *ToolBar2 = nullptr;
-    QFrame *Bevel_Panel = nullptr;
-    QToolButton *B_OK = nullptr;
-    QToolButton *B_Cancela = nullptr;
-    QToolButton *B_Localiza = nullptr;
-    QFrame *Panel1 = nullptr;
-    QFrame *Panel3 = nullptr;
-    QRadioButton *RadioMaiuscula = nullptr;
-    QRadioButton *RadioMinuscula = nullptr;
-    QRadioButton *RadioIdentico = nullptr;
-    QComboBox *ComboBox1 = nullptr;
-    QComboBox *ComboBox2 = nullptr;
-    QLineEdit *Word_Search = nullptr;
+    // Components of this dialog besides SearchDialog's, by their form names.
     QFrame *pnlAtivo = nullptr;
     QCheckBox *chkAtivos = nullptr;
     QCheckBox *chkInativos = nullptr;
@@ -84,29 +52,12 @@ public:
     QToolButton *b_SelecionarTodos = nullptr;
     QToolButton *b_DesmarcarTodos = nullptr;
     QToolButton *b_InverterSelecao = nullptr;
-    QMenu *PopupMenu1 = nullptr;
-    QAction *Pesquisar1 = nullptr;
-    QAction *N1 = nullptr;
-    QAction *OK1 = nullptr;
-    QAction *Cancela1 = nullptr;
-    QMenu *PopupMenu2 = nullptr;
-    QAction *Localizar1 = nullptr;
 
-    // The data path: statement, in-memory rows, grid model.
-    SqlQuery *query() const { return query_; }
-    DataSet *cdsMain() const { return cdsMain_; }
-    SearchGridModel *gridModel() const { return gridModel_; }
     SearchRowDelegate *rowDelegate() const { return delegate_; }
-    int Tag = 0;
 
-    // Handlers (public so that tests and menus reach them like the buttons do).
-    void B_OKClick();
-    void B_CancelaClick();
-    void Pesquisar1Click();
-    void OK1Click();
-    void Cancela1Click();
-    void Localizar1Click();
-    void Word_SearchChange();
+    // Handlers (the common ones are SearchDialog's).
+    void Pesquisar1Click() override;
+    void Localizar1Click() override;
     void chkAtivosClick();
     void chkInativosClick();
     void cxGrid1DBTableView1DblClick();
@@ -116,28 +67,21 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void done(int result) override;
 
 private:
     void buildLayout();
     void FormShow();
     void MontarConsulta(bool openRows);
-    void openData();
     void applyColumns();
+    void afterOpen() override { applyColumns(); }
     void markRows(int mode); // 0 all, 1 none, 2 invert
-    void setCurrentRow(int row);
-    void guarded(const std::function<void()> &action);
+    void setCurrentRow(int row) override;
+    void gridDoubleClick() override { cxGrid1DBTableView1DblClick(); }
 
-    SqlQuery *query_ = nullptr;
-    DataSet *cdsMain_ = nullptr;
-    QAbstractItemModel *dataModel_ = nullptr;
-    SearchGridModel *gridModel_ = nullptr;
     SearchRowDelegate *delegate_ = nullptr;
     bool vAtualizandoCheck = false;
     int ResultField = 0;
     int shownColumns_ = 0;
     bool parametrosMulti_ = false;
-    bool syncingCursor_ = false;
 };
