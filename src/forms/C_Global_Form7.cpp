@@ -1,5 +1,7 @@
 #include "C_Global_Form7.h"
 
+#include "ToolBarStrip.h"
+
 #include "Errors.h"
 
 #include <QAbstractProxyModel>
@@ -15,18 +17,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QFrame *whitePanel(const QString &name, QWidget *parent)
-{
-    auto *panel = new QFrame(parent);
-    panel->setObjectName(name);
-    panel->setFrameShape(QFrame::NoFrame);
-    panel->setAutoFillBackground(true);
-    QPalette pal = panel->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    panel->setPalette(pal);
-    return panel;
-}
-
 bool isEnterKey(const QKeyEvent *event)
 {
     return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
@@ -56,31 +46,11 @@ TCF_Global_Form7::TCF_Global_Form7(QWidget *parent)
     formLayout->setContentsMargins(0, 0, 0, 0);
     formLayout->setSpacing(0);
 
-    Panel_ToolBar = whitePanel(QStringLiteral("Panel_ToolBar"), this);
-    Panel_ToolBar->setFixedHeight(37);
-    auto *barLayout = new QVBoxLayout(Panel_ToolBar);
-    barLayout->setContentsMargins(0, 0, 0, 0);
-    barLayout->setSpacing(0);
-
-    Panel_TopToolBar = whitePanel(QStringLiteral("Panel_TopToolBar"), Panel_ToolBar);
-    Panel_TopToolBar->setFixedHeight(5);
-    barLayout->addWidget(Panel_TopToolBar);
-
-    ToolBar1 = new QToolBar(Panel_ToolBar);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setFixedHeight(30);
-    ToolBar1->setMovable(false);
-    ToolBar1->setFloatable(false);
-    ToolBar1->setIconSize(QSize(12, 12));
-    ToolBar1->setContentsMargins(0, 0, 0, 0);
-    ToolBar1->layout()->setContentsMargins(0, 0, 0, 0);
-    ToolBar1->layout()->setSpacing(0);
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    ToolBar1->setAutoFillBackground(true);
-    ToolBar1->setStyleSheet(QStringLiteral(
-        "QToolBar#ToolBar1 { background: white; border: none; spacing: 0px; padding: 0px; }"
-        "QToolBar#ToolBar1 QToolButton { padding: 0px; margin: 0px; }"));
-    barLayout->addWidget(ToolBar1);
+    const ToolBarStrip strip = buildToolBarStrip(this, QStringLiteral("ToolBar1"), 30);
+    Panel_ToolBar = strip.panel;
+    Panel_TopToolBar = strip.topStrip;
+    ToolBar1 = strip.toolBar;
+    Bevel_Panel = strip.bevel;
 
     // First item: the separator the derived forms' buttons follow.
     Template_Separator1 = ToolBar1->addSeparator();
@@ -89,14 +59,6 @@ TCF_Global_Form7::TCF_Global_Form7(QWidget *parent)
     Panel_Separator_1 = whitePanel(QStringLiteral("Panel_Separator_1"), ToolBar1);
     Panel_Separator_1->setFixedWidth(1);
     ToolBar1->addWidget(Panel_Separator_1);
-
-    barLayout->addStretch(1);
-    Bevel_Panel = new QFrame(Panel_ToolBar);
-    Bevel_Panel->setObjectName(QStringLiteral("Bevel_Panel"));
-    Bevel_Panel->setFrameShape(QFrame::HLine);
-    Bevel_Panel->setFrameShadow(QFrame::Sunken);
-    Bevel_Panel->setFixedHeight(3);
-    barLayout->addWidget(Bevel_Panel);
 
     formLayout->addWidget(Panel_ToolBar);
 

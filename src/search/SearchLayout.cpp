@@ -1,6 +1,7 @@
 #include "SearchLayout.h"
 
 #include "SearchSql.h"
+#include "ToolBarStrip.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -16,18 +17,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QFrame *whitePanel(const QString &name, QWidget *parent)
-{
-    auto *panel = new QFrame(parent);
-    panel->setObjectName(name);
-    panel->setFrameShape(QFrame::NoFrame);
-    panel->setAutoFillBackground(true);
-    QPalette pal = panel->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    panel->setPalette(pal);
-    return panel;
-}
-
 QRadioButton *radio(const QString &name, const QString &caption, QWidget *parent)
 {
     auto *r = new QRadioButton(caption, parent);
@@ -66,24 +55,11 @@ QToolButton *searchToolButton(QWidget *parent, const QString &name, const QStrin
 SearchToolBarParts buildSearchToolBar(QDialog *dialog)
 {
     SearchToolBarParts p{};
-    p.Panel_ToolBar = whitePanel(QStringLiteral("Panel_ToolBar"), dialog);
-    p.Panel_ToolBar->setFixedHeight(37);
-    auto *v = new QVBoxLayout(p.Panel_ToolBar);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
-    p.Panel_TopToolBar = whitePanel(QStringLiteral("Panel_TopToolBar"), p.Panel_ToolBar);
-    p.Panel_TopToolBar->setFixedHeight(5);
-    v->addWidget(p.Panel_TopToolBar);
-    p.ToolBar2 = new QToolBar(p.Panel_ToolBar);
-    p.ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
-    p.ToolBar2->setFixedHeight(29);
-    p.ToolBar2->setIconSize(QSize(12, 12));
-    p.ToolBar2->setContentsMargins(0, 0, 0, 0);
-    p.ToolBar2->layout()->setContentsMargins(0, 0, 0, 0);
-    p.ToolBar2->layout()->setSpacing(0);
-    p.ToolBar2->setStyleSheet(QStringLiteral(
-        "QToolBar#ToolBar2 { background: white; border: none; spacing: 0px; padding: 0px; }"
-        "QToolBar#ToolBar2 QToolButton { padding: 0px; margin: 0px; }"));
+    const ToolBarStrip strip = buildToolBarStrip(dialog, QStringLiteral("ToolBar2"), 29);
+    p.Panel_ToolBar = strip.panel;
+    p.Panel_TopToolBar = strip.topStrip;
+    p.ToolBar2 = strip.toolBar;
+    p.Bevel_Panel = strip.bevel;
     p.B_OK = searchToolButton(p.ToolBar2, QStringLiteral("B_OK"), QStringLiteral("&OK"), {},
                               QStyle::SP_DialogOkButton);
     p.B_Cancela = searchToolButton(p.ToolBar2, QStringLiteral("B_Cancela"),
@@ -100,14 +76,6 @@ SearchToolBarParts buildSearchToolBar(QDialog *dialog)
     p.ToolBar2->addWidget(p.B_Cancela);
     p.ToolBar2->addSeparator();
     p.ToolBar2->addWidget(p.B_Localiza);
-    v->addWidget(p.ToolBar2);
-    v->addStretch(1);
-    p.Bevel_Panel = new QFrame(p.Panel_ToolBar);
-    p.Bevel_Panel->setObjectName(QStringLiteral("Bevel_Panel"));
-    p.Bevel_Panel->setFrameShape(QFrame::HLine);
-    p.Bevel_Panel->setFrameShadow(QFrame::Sunken);
-    p.Bevel_Panel->setFixedHeight(3);
-    v->addWidget(p.Bevel_Panel);
     return p;
 }
 

@@ -1,0 +1,23 @@
+#pragma once
+// The white tool bar strip across the top of the system's windows: a 37-pixel
+// white panel holding a 5-pixel white top strip, the tool bar, and a line at
+// its bottom. The base form and the search dialogs share it.
+#include <QString>
+
+class QFrame;
+class QToolBar;
+class QWidget;
+
+struct ToolBarStrip {
+    QFrame *panel = nullptr;    // Panel_ToolBar
+    QFrame *topStrip = nullptr; // Panel_TopToolBar
+    QToolBar *toolBar = nullptr;
+    QFrame *bevel = nullptr;    // Bevel_Panel
+};
+
+// Builds the strip in parent; the tool bar gets toolBarName and toolBarHeight.
+// The caller adds the strip's panel to its own layout and its items to the tool bar.
+ToolBarStrip buildToolBarStrip(QWidget *parent, const QString &toolBarName, int toolBarHeight);
+
+// A borderless panel with a white background.
+QFrame *whitePanel(const QString &name, QWidget *parent);
