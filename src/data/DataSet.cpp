@@ -75,27 +75,7 @@ bool DataSetField::isNull() const { return value().isNull(); }
 
 QString DataSetField::asString() const
 {
-    const QVariant v = value();
-    if (v.isNull())
-        return {};
-    switch (v.metaType().id()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return QString::number(v.toDouble(), 'f', QLocale::FloatingPointShortest);
-    case QMetaType::QDate:
-        return DateToStr(v.toDate());
-    case QMetaType::QDateTime:
-        return DateTimeToStr(v.toDateTime());
-    case QMetaType::Bool:
-        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case QMetaType::SChar:
-    case QMetaType::Char:
-        return QString::number(v.toInt());
-    case QMetaType::UChar:
-        return QString::number(v.toUInt());
-    default:
-        return v.toString();
-    }
+    return ValueToText(value());
 }
 
 int DataSetField::asInteger() const

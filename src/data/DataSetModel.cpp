@@ -74,19 +74,7 @@ bool DataSetModel::isCheck(int column) const
 
 QString DataSetModel::displayText(const QVariant &v)
 {
-    if (v.isNull())
-        return {};
-    switch (v.metaType().id()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return QString::number(v.toDouble(), 'f', QLocale::FloatingPointShortest);
-    case QMetaType::QDate:
-        return DateToStr(v.toDate());
-    case QMetaType::QDateTime:
-        return DateTimeToStr(v.toDateTime());
-    default:
-        return v.toString();
-    }
+    return ValueToText(v);
 }
 
 QVariant DataSetModel::data(const QModelIndex &index, int role) const

@@ -121,3 +121,27 @@ QChar LocaleTimeSeparator()
 {
     return firstSeparator(QLocale::system().timeFormat(QLocale::ShortFormat), QLatin1Char(':'));
 }
+
+QString ValueToText(const QVariant &v)
+{
+    if (v.isNull())
+        return {};
+    switch (v.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(v.toDouble(), 'f', QLocale::FloatingPointShortest);
+    case QMetaType::QDate:
+        return DateToStr(v.toDate());
+    case QMetaType::QDateTime:
+        return DateTimeToStr(v.toDateTime());
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::SChar:
+    case QMetaType::Char:
+        return QString::number(v.toInt());
+    case QMetaType::UChar:
+        return QString::number(v.toUInt());
+    default:
+        return v.toString();
+    }
+}

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QVariant>
 
 QString ShortDateFormat();                       // e.g. "dd/mm/yyyy"
 void SetShortDateFormat(const QString &pattern); // Delphi-style pattern
@@ -27,3 +28,7 @@ QDateTime DelphiToDateTime(double days);
 // The date and time separators of the user's locale ("/" and ":" in the C locale).
 QChar LocaleDateSeparator();
 QChar LocaleTimeSeparator();
+
+// A field value as text: null gives ""; numbers in plain decimal notation;
+// dates in the short date format; Booleans as True/False.
+QString ValueToText(const QVariant &value);
