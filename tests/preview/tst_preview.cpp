@@ -36,10 +36,11 @@ bool runPreview(Report &report, const std::function<void(TCF_Preview7 &)> &body,
     TCF_Preview7 window;
     bool bodyRan = false;
     QTimer::singleShot(0, &window, [&] {
-        if (waitForGeneration)
-            QTest::qWaitFor([&] { return window.Executed; }, 10000);
-        else
-            QTest::qWaitFor([&] { return window.isVisible(); }, 10000);
+        const bool ready = waitForGeneration
+            ? QTest::qWaitFor([&] { return window.Executed; }, 10000)
+            : QTest::qWaitFor([&] { return window.isVisible(); }, 10000);
+        if (!ready)
+            qWarning("the preview window did not get ready within 10 s");
         body(window);
         bodyRan = true;
         if (window.isVisible())
