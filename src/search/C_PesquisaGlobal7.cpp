@@ -100,12 +100,7 @@ QVariant TF_PesquisaGlobal7::Open(const QString &SQL, int ResultField, int Defau
     openData();
 
     if (Style == pgWordSearch) {
-        B_Localiza->setVisible(true);
-        Panel1->setVisible(true);
-        Pesquisar1->setEnabled(true);
-        ComboBox1->clear();
-        const QStringList names = cdsMain_->fieldNames();
-        ComboBox1->addItems(names);
+        const QStringList names = showWordSearch();
         int rowid = -1;
         for (int i = 0; i < names.size(); ++i)
             if (names.at(i).toUpper() == QLatin1String("ROWID"))

@@ -188,13 +188,7 @@ std::optional<QStringList> TF_PesquisaGlobal7Report::Open()
         shownColumns_ = GridColumns;
         MontarConsulta(true);
 
-        B_Localiza->setVisible(true);
-        Panel1->setVisible(true);
-        Pesquisar1->setEnabled(true);
-
-        ComboBox1->clear();
-        const QStringList names = cdsMain_->fieldNames();
-        ComboBox1->addItems(names);
+        const QStringList names = showWordSearch();
         int activeIndex = -1;
         for (int i = 0; i < names.size(); ++i)
             if (!ativo.isEmpty() && names.at(i).toUpper() == ativo)

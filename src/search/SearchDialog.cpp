@@ -9,6 +9,7 @@
 #include "SqlQuery.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -154,6 +155,17 @@ void SearchDialog::openData()
         cdsMain_->first();
         setCurrentRow(0);
     }
+}
+
+QStringList SearchDialog::showWordSearch()
+{
+    B_Localiza->setVisible(true);
+    Panel1->setVisible(true);
+    Pesquisar1->setEnabled(true);
+    ComboBox1->clear();
+    const QStringList names = cdsMain_->fieldNames();
+    ComboBox1->addItems(names);
+    return names;
 }
 
 SearchSql::CaseOption SearchDialog::caseOption() const

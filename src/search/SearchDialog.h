@@ -85,6 +85,9 @@ protected:
     // the cursor on the first row.
     void openData();
     SearchSql::CaseOption caseOption() const;
+    // Shows the word search (button, panel, F3) and fills the column box with
+    // the field names of the rows, in order; returns those names.
+    QStringList showWordSearch();
     // The end of a search: several rows leave the cursor on the first and
     // end the action that started the search (SilentAbort); exactly one row
     // is accepted at once; none changes nothing.
