@@ -1,0 +1,146 @@
+// r08-page-digest CONNECTION_FILE [--check REFERENCE]
+//
+// Runs the whole report of line 1 on 10/11/2026 (the demo days' line and
+// date) with a fixed print time and prints a digest of its page texts:
+//   pages N
+//   body <sha1>      every text outside the page frame, in print order
+//   page K <sha1>    the texts of page K, top to bottom, left to right
+// The body digest ignores the page header, the page footer and the column
+// headings, which repeat on every page: it changes only when something is
+// printed differently, not when a page break moves.
+//
+// With --check, the digest is compared with a reference made earlier. The
+// body and the page count must match. Pages may differ only where the
+// reference lists them ("moved K" lines, with the reason beside them): there
+// a kept-together block now starts on the next page.
+#include "R08DataSets.h"
+#include "R08Run.h"
+#include "R08Template.h"
+#include "TestSession.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QSet>
+#include <QTextStream>
+#include <cstdio>
+
+namespace {
+
+void collectNames(const std::vector<std::unique_ptr<Element>> &elements, QSet<QString> &names)
+{
+    for (const auto &element : elements) {
+        names.insert(element->name());
+        if (auto *region = dynamic_cast<Region *>(element.get()))
+            collectNames(region->elements(), names);
+    }
+}
+
+QSet<QString> frameNames(Report &rel)
+{
+    QSet<QString> names;
+    for (Band *band : {rel.band(BandKind::PageHeader), rel.band(BandKind::PageFooter),
+                       rel.get<Report>(QStringLiteral("ppChildReport4"))->band(BandKind::ColumnHeader)})
+        if (band)
+            collectNames(band->elements(), names);
+    return names;
+}
+
+QByteArray sha1(const QStringList &texts)
+{
+    return QCryptographicHash::hash(texts.join(QChar(0x1f)).toUtf8(), QCryptographicHash::Sha1).toHex();
+}
+
+QStringList digest(R08Report &report, const PageModel &model)
+{
+    const QSet<QString> frame = frameNames(report.ppRel());
+    QStringList body;
+    QStringList lines{QStringLiteral("pages %1").arg(model.pageCount())};
+    for (const Page &page : model.pages)
+        for (const PageItem &item : page.items)
+            if (item.kind == PageItem::Kind::Text && !frame.contains(item.name))
+                body << item.text;
+    lines << QStringLiteral("body ") + QString::fromLatin1(sha1(body));
+    for (int p = 0; p < model.pageCount(); ++p)
+        lines << QStringLiteral("page %1 %2").arg(p + 1).arg(QString::fromLatin1(sha1(model.texts(p))));
+    return lines;
+}
+
+int check(const QStringList &made, const QString &referencePath)
+{
+    QFile file(referencePath);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(referencePath));
+        return 2;
+    }
+    QStringList reference;
+    QSet<QString> moved;
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.size() >= 2 && words[0] == QLatin1String("moved"))
+            moved.insert(words[1]);
+        else if (!words.isEmpty() && !line.startsWith(QLatin1Char('#')))
+            reference << line.trimmed();
+    }
+    int faults = 0;
+    auto fail = [&](const QString &what) {
+        std::fprintf(stderr, "%s\n", qPrintable(what));
+        ++faults;
+    };
+    if (made.value(0) != reference.value(0))
+        fail(QStringLiteral("page count: made '%1', reference '%2'").arg(made.value(0), reference.value(0)));
+    if (made.value(1) != reference.value(1))
+        fail(QStringLiteral("the texts outside the page frame differ from the reference"));
+    for (int i = 2; i < qMax(made.size(), reference.size()); ++i) {
+        if (made.value(i) == reference.value(i))
+            continue;
+        const QString page = (made.value(i).isEmpty() ? reference.value(i) : made.value(i)).section(QLatin1Char(' '), 1, 1);
+        if (!moved.contains(page))
+            fail(QStringLiteral("page %1 differs from the reference").arg(page));
+    }
+    return faults == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = QApplication::arguments();
+    if (args.size() != 2 && !(args.size() == 4 && args[2] == QLatin1String("--check"))) {
+        std::fprintf(stderr, "usage: r08-page-digest CONNECTION_FILE [--check REFERENCE]\n");
+        return 2;
+    }
+    qputenv("R08_TEST_CONNECTION", QFile::encodeName(args[1]));
+    try {
+        TestSession::connect();
+        QStringList lines;
+        {
+            R08DataSets data;
+            data.OpenLinhaProducao();
+            R08Run run(data);
+            R08Report report(data);
+            run.readCompanyParameters(QVariant(1.0), true);
+            R08RunInput in;
+            in.idLinhaProducao = 1;
+            in.dataAbate = QDate(2026, 11, 10);
+            if (!run.prepare(in)) {
+                std::fprintf(stderr, "nothing found for line 1 on 10/11/2026\n");
+                return 3;
+            }
+            report.applySwitchableParts();
+            report.ppRel().setPrintDateTime(QDateTime(QDate(2026, 11, 11), QTime(6, 30)));
+            lines = digest(report, report.ppRel().generate());
+        }
+        TestSession::disconnect();
+        if (args.size() == 4)
+            return check(lines, args[3]);
+        QTextStream(stdout) << lines.join(QLatin1Char('\n')) << '\n';
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
