@@ -1,6 +1,6 @@
 -- Generator of demonstration slaughter days, deterministic for a seed.
 --
---   SELECT r08_demo.gera_dia('small' | 'typical' | 'large', seed, 'login user');
+--   SELECT r08_demo.gera_dia('small' | 'typical' | 'large' | 'xlarge', seed, 'login user');
 --
 -- It empties the data tables and fills them with one plant's master data and
 -- the slaughter of 2026-11-10 (plus a little of 2026-11-09). Sizes, for
@@ -8,6 +8,8 @@
 --   small    30 head,  60 half-carcasses, 13 lots,  4 chilling rooms
 --   typical 800 head, 1600 half-carcasses, 25 lots,  6 chilling rooms
 --   large  4400 head, 8800 half-carcasses, 130 lots, 28 chilling rooms
+--   xlarge 8800 head, 17600 half-carcasses, 260 lots, 28 chilling rooms (large
+--          twice over in the same rooms: a load test of the report)
 -- Company 2 slaughters about a tenth of that on its line 4; company 3 a few head.
 --
 -- Fixed facts, the same for every size and seed:
@@ -24,7 +26,7 @@
 --     4 company 2 active 'M' without SIF nor LOCAL_PRODUCAO; 5 company 3.
 --   chilling rooms (TIPO_CAMARA 'C') of company 1: CODIGO_CAMARA = 100 +
 --     NUMERO_CAMARA; small uses numbers 1, 2, 3, 10 (codes 101, 102, 103,
---     110); typical 1..6; large 1..28. ID_CAMARA is not the code.
+--     110); typical 1..6; large and xlarge 1..28. ID_CAMARA is not the code.
 --     Room 140 (number 40) is a chilling room with ATIVO = 0 holding the last
 --     two carcasses of the day; room 150 is a freezing tunnel ('T'), room 160
 --     frozen storage ('E'). Company 2: rooms 201, 202; company 3: room 301.
@@ -217,6 +219,7 @@ DECLARE
   v_lotes integer;
   v_salas integer[];
   v_trilhos integer;
+  v_capacidade integer := 320;
   v_tam_lotes integer[];
   v_id_camara integer := 0;
   v_id_end integer := 0;
@@ -268,8 +271,13 @@ BEGIN
   ELSIF p_tamanho = 'large' THEN
     v_cabecas := 4400; v_lotes := 130; v_trilhos := 8;
     SELECT array_agg(g) INTO v_salas FROM generate_series(1, 28) g;
+  ELSIF p_tamanho = 'xlarge' THEN
+    -- twice large in the same rooms and rails: about 630 half-carcasses a
+    -- room, so the rooms are recorded twice as big
+    v_cabecas := 8800; v_lotes := 260; v_trilhos := 8; v_capacidade := 640;
+    SELECT array_agg(g) INTO v_salas FROM generate_series(1, 28) g;
   ELSE
-    RAISE EXCEPTION 'unknown size "%" (small, typical or large)', p_tamanho;
+    RAISE EXCEPTION 'unknown size "%" (small, typical, large or xlarge)', p_tamanho;
   END IF;
 
   PERFORM r08_demo.limpa();
@@ -341,7 +349,7 @@ BEGIN
     v_id_camara := v_id_camara + 1;
     v_cam_ids := v_cam_ids || v_id_camara;
     INSERT INTO zovek_mat.camara VALUES (v_id_camara, 100 + v_sala, v_sala,
-      'CÂMARA DE RESFRIAMENTO ' || lpad(v_sala::text, 2, '0'), 'C', 1, 320);
+      'CÂMARA DE RESFRIAMENTO ' || lpad(v_sala::text, 2, '0'), 'C', 1, v_capacidade);
   END LOOP;
   INSERT INTO zovek_mat.camara VALUES
     (v_id_camara + 1, 140, 40, 'CÂMARA DE RESFRIAMENTO 40 (EM REFORMA)', 'C', 0, 320),

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # scripts/demo-db end to end in a cluster of its own: creation, reuse (same
 # password, same data for the same seed), another seed, login user, stop, and
-# the refusals (unknown size, socket path too long).
+# the refusals (unknown size, with the sizes in the usage; socket path too long).
 set -euo pipefail
 SRC=$1
 DIR=$2
@@ -56,7 +56,8 @@ n=$(psql -X -qtA -h "$DIR" -U postgres r08 -c \
 gen 8425 || fail "generator with the first seed"
 [ "$(digest)" = "$d1" ] || fail "regenerating the first seed gave different data"
 
-"$DEMO" "$DIR" huge >/dev/null 2>&1 && fail "unknown size accepted"
+out=$("$DEMO" "$DIR" huge 2>&1) && fail "unknown size accepted"
+grep -q "DIR \[small|typical|large|xlarge\]" <<<"$out" || fail "usage does not list the sizes: $out"
 long="$DIR/$(printf 'x%.0s' $(seq 1 100))"
 out=$("$DEMO" "$long" small 2>&1) && fail "over-long socket path accepted"
 grep -q "too long" <<<"$out" || fail "no clear message for the long path: $out"
