@@ -193,7 +193,7 @@ int runReport(const Options &o)
         throw BadInputError{QStringLiteral("Linha de produção desconhecida: %1.").arg(line)};
     run.readCompanyParameters(company, true);
 
-    if (!run.prepare(input)) {
+    if (!run.prepare(input, R08Run::SummaryRows::WhenPrinted)) {
         say(stderr, R08Run::noDataMessage());
         return NothingFound;
     }

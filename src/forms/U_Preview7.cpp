@@ -2,6 +2,7 @@
 
 #include "ErrorDisplay.h"
 #include "Report.h"
+#include "ReportError.h"
 #include "ReportViewer.h"
 
 #include <QAction>
@@ -223,6 +224,7 @@ void TCF_Preview7::buildLayout()
             [this] { AdrockComboBox1Change(AdrockComboBox1); });
     connect(ppViewer1, &ReportViewer::pageChanged, this, [this] { ppViewer1PageChange(ppViewer1); });
     connect(ppViewer1, &ReportViewer::statusChanged, this, [this] { ppViewer1StatusChange(ppViewer1); });
+    connect(ppViewer1, &ReportViewer::generationEnded, this, [this] { generationEnded(); });
 
     NumEdit1->installEventFilter(this);
     setFocusProxy(NumEdit1);
@@ -267,12 +269,48 @@ void TCF_Preview7::FormShow(QObject *)
 
 void TCF_Preview7::NumEdit1Enter(QObject *)
 {
-    if (Executed)
+    if (Executed || ppViewer1->isGenerating())
         return;
-    guarded([this] {
-        ppViewer1->generate();
+    startGeneration();
+}
+
+void TCF_Preview7::startGeneration()
+{
+    closeWhenStopped_ = false;
+    guarded([this] { ppViewer1->startGeneration(); });
+}
+
+void TCF_Preview7::generationEnded()
+{
+    if (ppViewer1->isComplete()) {
         Executed = true;
-    });
+        if (printWhenDone_) {
+            printWhenDone_ = false;
+            guarded([this] { ppViewer1->print(); });
+        }
+        return;
+    }
+    printWhenDone_ = false;
+    if (closeWhenStopped_) {
+        closeWhenStopped_ = false;
+        QDialog::done(QDialog::Rejected);
+        return;
+    }
+    // A failed generation: the error goes to the error display, and the
+    // next entry into the page box tries again.
+    if (const std::exception_ptr error = ppViewer1->generationError())
+        guarded([error] { std::rethrow_exception(error); });
+}
+
+void TCF_Preview7::done(int result)
+{
+    if (ppViewer1->isGenerating()) {
+        // Stops the generation first; the window closes when it has stopped.
+        closeWhenStopped_ = true;
+        ppViewer1->cancelGeneration();
+        return;
+    }
+    QDialog::done(result);
 }
 
 void TCF_Preview7::NumEdit1Exit(QObject *)
@@ -428,13 +466,14 @@ void TCF_Preview7::AdrockComboBox1Change(QObject *)
 
 void TCF_Preview7::B_ImprimeClick(QObject *)
 {
-    guarded([this] {
-        if (!Executed) {
-            ppViewer1->generate();
-            Executed = true;
-        }
-        ppViewer1->print();
-    });
+    if (!Executed) {
+        // Prints as soon as the last page is made.
+        printWhenDone_ = true;
+        if (!ppViewer1->isGenerating())
+            startGeneration();
+        return;
+    }
+    guarded([this] { ppViewer1->print(); });
 }
 
 void TCF_Preview7::B_SairClick(QObject *) { close(); }

@@ -4,7 +4,9 @@
 // the window, calls Execute with a report, and releases the window afterwards.
 // The report is generated the first time the page box gets the focus in a
 // showing; an error during generation is shown by the application's error
-// display and the next entry into the page box tries again.
+// display and the next entry into the page box tries again. Page 1 shows as
+// soon as it is laid out and the window stays usable while the rest is
+// made; closing the window (Esc) stops the generation first.
 #include <QDialog>
 
 class QComboBox;
@@ -74,6 +76,8 @@ public:
     void Irparapgina1Click(QObject *sender);
     void Zoom1Click(QObject *sender);
 
+    void done(int result) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -81,7 +85,11 @@ protected:
 private:
     void buildLayout();
     void guarded(const std::function<void()> &action);
+    void startGeneration();
+    void generationEnded();
     bool enteredSinceShow_ = false;
+    bool closeWhenStopped_ = false;
+    bool printWhenDone_ = false;
 };
 
 // The preview window shown at the moment (nullptr when none); set by the

@@ -1,9 +1,7 @@
 #include "LayoutEngine.h"
 
-#include "DisplayFormat.h"
-#include "TextMetrics.h"
-
-#include <cmath>
+#include <algorithm>
+#include <numeric>
 
 namespace reportengine {
 
@@ -46,9 +44,58 @@ void collectFields(const std::vector<std::unique_ptr<Element>> &elements, Pipeli
         }
     }
 }
+
+// Hands out the items of a block in parts, top to bottom: each part is the
+// items whose top lies above a cut, in their painting order.
+class BlockParts {
+public:
+    explicit BlockParts(const Block &block) : block_(block), order_(block.items.size())
+    {
+        std::iota(order_.begin(), order_.end(), quint32(0));
+        std::stable_sort(order_.begin(), order_.end(), [&](quint32 a, quint32 b) {
+            return block.items[a].rect.top() < block.items[b].rect.top();
+        });
+    }
+
+    std::vector<quint32> take(double cut)
+    {
+        std::vector<quint32> part;
+        while (next_ < order_.size() && block_.items[order_[next_]].rect.top() < cut - Epsilon)
+            part.push_back(order_[next_++]);
+        std::sort(part.begin(), part.end());
+        return part;
+    }
+
+    // A cut between items for a part with no break: above the first item
+    // that does not end by from + room (progress is forced when even the
+    // first one does not).
+    double itemCut(double from, double room) const
+    {
+        const double limit = from + room;
+        double cut = limit;
+        for (size_t i = next_; i < order_.size(); ++i) {
+            const QRectF &rect = block_.items[order_[i]].rect;
+            if (rect.top() >= limit - Epsilon) {
+                cut = std::min(cut, rect.top());
+                break;
+            }
+            if (rect.bottom() > limit + Epsilon)
+                cut = std::min(cut, rect.top());
+        }
+        return cut > from + Epsilon ? cut : limit;
+    }
+
+private:
+    const Block &block_;
+    std::vector<quint32> order_;
+    size_t next_ = 0;
+};
 } // namespace
 
-LayoutEngine::LayoutEngine(Report *report) : main_(report) {}
+LayoutEngine::LayoutEngine(Report *report, PageSink &sink)
+    : main_(report), sink_(sink), bands_(report, resources_, [this](SubReport *sub) { return layoutChildBlock(sub); })
+{
+}
 
 // ---- pages ------------------------------------------------------------------
 
@@ -58,21 +105,25 @@ double LayoutEngine::contentBottom() const
     return paper_.height() - setup.marginBottomMm - visibleHeight(main_->band(BandKind::PageFooter));
 }
 
+double LayoutEngine::freshRoom(const Area &a) const
+{
+    return a.cursor.bottom() - a.cursor.top() - visibleHeight(a.columnHeader);
+}
+
 void LayoutEngine::startPage()
 {
     const PageSetup &setup = main_->pageSetup();
-    Page page;
-    page.sizeMm = paper_;
-    model_.pages.push_back(std::move(page));
+    page_ = Page();
+    page_.sizeMm = paper_;
 
     double top = setup.marginTopMm;
     if (Band *header = main_->band(BandKind::PageHeader)) {
-        if (auto block = renderBand(header, main_, false)) {
+        if (auto block = bands_.render(header, main_, false)) {
             putBlock(*block, QPointF(setup.marginLeftMm, top));
             top += block->height;
         }
     }
-    double bottom = contentBottom();
+    const double bottom = contentBottom();
     for (size_t i = 0; i < areas_.size(); ++i) {
         Area &a = areas_[i];
         if (i > 0)
@@ -87,9 +138,12 @@ void LayoutEngine::finishPage()
 {
     const PageSetup &setup = main_->pageSetup();
     if (Band *footer = main_->band(BandKind::PageFooter)) {
-        if (auto block = renderBand(footer, main_, false))
+        if (auto block = bands_.render(footer, main_, false))
             putBlock(*block, QPointF(setup.marginLeftMm, paper_.height() - setup.marginBottomMm - block->height));
     }
+    sink_.addPage(std::move(page_), resources_);
+    ++pagesDone_;
+    page_ = Page();
 }
 
 void LayoutEngine::newPage()
@@ -100,11 +154,19 @@ void LayoutEngine::newPage()
     startPage();
 }
 
+void LayoutEngine::advance(Area &a)
+{
+    if (a.cursor.fill() == ColumnFill::TopToBottom && !a.cursor.isLastColumn())
+        nextColumn(a);
+    else
+        newPage();
+}
+
 void LayoutEngine::endColumn(Area &a)
 {
     if (!a.columnFooter)
         return;
-    auto block = renderBand(a.columnFooter, a.report, false);
+    auto block = bands_.render(a.columnFooter, a.report, false);
     if (!block)
         return;
     const double x = a.cursor.columnX(a.cursor.fill() == ColumnFill::TopToBottom ? a.cursor.column() : 0);
@@ -126,41 +188,40 @@ void LayoutEngine::placeColumnHeader(Area &a)
     // Left to right, the header takes one full row per page.
     if (a.cursor.fill() == ColumnFill::LeftToRight && a.cursor.hasContent())
         return;
-    auto block = renderBand(a.columnHeader, a.report, false);
+    auto block = bands_.render(a.columnHeader, a.report, false);
     if (!block)
         return;
     const bool fullWidth = a.cursor.fill() == ColumnFill::LeftToRight;
+    block->glue = Glue::None;
     putBlock(*block, a.cursor.place(block->height, fullWidth));
     a.cursor.clearContent();
 }
 
 // ---- placing ----------------------------------------------------------------
 
+void LayoutEngine::putItem(PageItem item, QPointF offset)
+{
+    item.rect.translate(offset);
+    if (item.late == LateText::PageNumber) {
+        item.text = lateText(item, pagesDone_ + 1, -1, resources_.locale);
+        item.late = LateText::None;
+    } else if (item.late != LateText::None) {
+        ++page_.lateItems;
+    }
+    page_.items.push_back(std::move(item));
+}
+
 void LayoutEngine::putBlock(const Block &block, QPointF at)
 {
-    const bool hasVars = !block.vars.empty();
     if (!capture_.empty()) {
-        Block *target = capture_.back();
-        if (hasVars && target->vars.size() < target->items.size())
-            target->vars.resize(target->items.size(), -1);
-        for (size_t i = 0; i < block.items.size(); ++i) {
-            PageItem item = block.items[i];
-            item.rect.translate(at);
-            target->items.push_back(std::move(item));
-            if (hasVars || !target->vars.empty())
-                target->vars.push_back(hasVars ? block.vars[i] : -1);
-        }
+        Capture &c = capture_.back();
+        c.block->breaks.push_back({at.y(), c.glueNext || block.glue == Glue::WithPrevious});
+        c.block->embed(block, at.x(), at.y());
+        c.glueNext = block.glue == Glue::WithNext;
         return;
     }
-    Page &page = model_.pages.back();
-    const int pageIndex = model_.pageCount() - 1;
-    for (size_t i = 0; i < block.items.size(); ++i) {
-        PageItem item = block.items[i];
-        item.rect.translate(at);
-        if (hasVars && block.vars[i] >= 0)
-            pagePending_.push_back({{pageIndex, int(page.items.size())}, block.vars[i]});
-        page.items.push_back(std::move(item));
-    }
+    for (const PageItem &item : block.items)
+        putItem(item, at);
 }
 
 void LayoutEngine::placeBlock(Block block, bool fullWidth)
@@ -170,54 +231,87 @@ void LayoutEngine::placeBlock(Block block, bool fullWidth)
         a.buffer.emplace_back(std::move(block), fullWidth);
         return;
     }
-    if (bounded()) {
-        for (;;) {
-            const ColumnCursor::Move move = a.cursor.moveFor(block.height, fullWidth);
-            if (move == ColumnCursor::Move::NextColumn)
-                nextColumn(a);
-            else if (move == ColumnCursor::Move::NextPage)
-                newPage();
-            else
-                break;
-        }
-        if (!a.cursor.fits(block.height, fullWidth)) {
-            placeCut(a, std::move(block), fullWidth);
-            return;
-        }
-    }
-    putBlock(block, a.cursor.place(block.height, fullWidth));
-}
-
-// A block taller than a whole column: cut it between items, column after column.
-void LayoutEngine::placeCut(Area &a, Block block, bool fullWidth)
-{
-    const double room = a.cursor.spaceLeft();
-    Block head, rest;
-    const bool vars = !block.vars.empty();
-    for (size_t i = 0; i < block.items.size(); ++i) {
-        Block &target = block.items[i].rect.bottom() <= room + Epsilon ? head : rest;
-        target.items.push_back(block.items[i]);
-        if (vars)
-            target.vars.push_back(block.vars[i]);
-    }
-    if (head.items.empty() || rest.items.empty()) {
-        // Nothing can be cut off: let it overflow the column.
+    if (!bounded()) {
         putBlock(block, a.cursor.place(block.height, fullWidth));
         return;
     }
-    double cut = block.height;
-    for (const PageItem &item : rest.items)
-        cut = std::min(cut, item.rect.top());
-    for (PageItem &item : rest.items)
-        item.rect.translate(0, -cut);
-    rest.height = block.height - cut;
-    head.height = std::min(room, block.height);
-    putBlock(head, a.cursor.place(head.height, fullWidth));
-    if (a.cursor.fill() == ColumnFill::TopToBottom && !a.cursor.isLastColumn())
-        nextColumn(a);
-    else
-        newPage();
-    placeBlock(std::move(rest), fullWidth);
+    // A title or group header goes with what follows it (one column flow only).
+    if (a.held) {
+        Block held = std::move(a.held->first);
+        const bool heldWidth = a.held->second;
+        a.held.reset();
+        if (heldWidth == fullWidth) {
+            held.stack(std::move(block));
+            block = std::move(held);
+        } else {
+            placeBounded(a, std::move(held), heldWidth);
+        }
+    }
+    if (block.glue == Glue::WithNext && a.cursor.fill() == ColumnFill::TopToBottom) {
+        a.held.emplace(std::move(block), fullWidth);
+        return;
+    }
+    placeBounded(a, std::move(block), fullWidth);
+}
+
+void LayoutEngine::flushHeld(Area &a)
+{
+    if (!a.held)
+        return;
+    auto held = std::move(*a.held);
+    a.held.reset();
+    held.first.glue = Glue::None;
+    placeBounded(a, std::move(held.first), held.second);
+}
+
+// Fits, or goes to the next column or page, or is cut at its breaks and
+// placed part by part; each item is placed once.
+void LayoutEngine::placeBounded(Area &a, Block block, bool fullWidth)
+{
+    if (a.cursor.fits(block.height, fullWidth)) {
+        putBlock(block, a.cursor.place(block.height, fullWidth));
+        return;
+    }
+    // A band holding sub-reports may be cut between their bands, but stays
+    // whole when a fresh column holds it.
+    if (!block.breaks.empty())
+        block.keeps.push_back({0.0, block.height});
+    std::optional<BreakPlanner> planner;
+    std::optional<BlockParts> parts;
+    double from = 0;
+    for (;;) {
+        const double room = a.cursor.room(fullWidth);
+        const double rest = block.height - from;
+        if (rest <= room + Epsilon) {
+            if (!parts) {
+                putBlock(block, a.cursor.place(rest, fullWidth));
+                return;
+            }
+            const QPointF at = a.cursor.place(rest, fullWidth) - QPointF(0, from);
+            for (quint32 i : parts->take(Unbounded))
+                putItem(block.items[i], at);
+            return;
+        }
+        const bool columnTop = !a.cursor.hasContent();
+        if (!planner)
+            planner.emplace(block.breaks, block.keeps, freshRoom(a));
+        double cut = planner->choose(from, room, columnTop);
+        if (cut < 0 && !columnTop) {
+            advance(a);
+            continue;
+        }
+        if (!parts)
+            parts.emplace(block);
+        if (cut < 0)
+            cut = planner->chooseAny(from, room);
+        if (cut < 0)
+            cut = parts->itemCut(from, room);
+        const QPointF at = a.cursor.place(cut - from, fullWidth) - QPointF(0, from);
+        for (quint32 i : parts->take(cut))
+            putItem(block.items[i], at);
+        from = cut;
+        advance(a);
+    }
 }
 
 void LayoutEngine::flushBuffer(Area &a)
@@ -228,27 +322,40 @@ void LayoutEngine::flushBuffer(Area &a)
     double total = 0;
     for (const auto &entry : buffer)
         total += entry.first.height;
-    // Move the group only when it would then fit in a fresh column; a group
-    // taller than a column is split wherever it starts.
-    const double freshColumn = a.cursor.bottom() - a.cursor.top() - visibleHeight(a.columnHeader);
-    if (bounded() && !a.cursor.fits(total) && a.cursor.hasContent() && total <= freshColumn + Epsilon) {
-        if (a.cursor.fill() == ColumnFill::TopToBottom && !a.cursor.isLastColumn())
-            nextColumn(a);
-        else
-            newPage();
+    const double fresh = freshRoom(a);
+    if (!a.cursor.fits(total) && a.cursor.hasContent() && total <= fresh + Epsilon) {
+        // Moves whole to the next column or page.
+        advance(a);
+    } else if (total > fresh + Epsilon && a.cursor.fill() == ColumnFill::TopToBottom) {
+        // Taller than a column: it is split where it starts, but a header
+        // still goes with the first row and a footer with the last one.
+        std::vector<std::pair<Block, bool>> joined;
+        for (auto &entry : buffer) {
+            const bool glueUp = entry.first.glue == Glue::WithPrevious;
+            if (!joined.empty() && joined.back().second == entry.second
+                && (joined.back().first.glue == Glue::WithNext || glueUp))
+                joined.back().first.stack(std::move(entry.first));
+            else
+                joined.push_back(std::move(entry));
+        }
+        buffer = std::move(joined);
     }
-    for (auto &entry : buffer)
+    for (auto &entry : buffer) {
+        entry.first.glue = Glue::None;
         placeBlock(std::move(entry.first), entry.second);
+    }
 }
 
-void LayoutEngine::placeBand(Band *band, Report *report, bool fullWidth)
+
+void LayoutEngine::placeBand(Band *band, Report *report, bool fullWidth, Glue glue)
 {
     if (!band)
         return;
     const bool allowSpan = bounded() && !area().buffering;
-    auto block = renderBand(band, report, allowSpan);
+    auto block = bands_.render(band, report, allowSpan);
     if (!block)
         return;
+    block->glue = glue;
     if (!block->span) {
         placeBlock(std::move(*block), fullWidth);
         return;
@@ -257,12 +364,17 @@ void LayoutEngine::placeBand(Band *band, Report *report, bool fullWidth)
     const double trailing = block->spanTrailing;
     block->height = std::min(block->height, std::max(0.0, sub->rect().top()));
     block->span = nullptr;
+    block->glue = Glue::None;
     placeBlock(std::move(*block), fullWidth);
     Area &parent = area();
+    flushHeld(parent);
     const int column = parent.cursor.fill() == ColumnFill::TopToBottom ? parent.cursor.column() : 0;
     runSpanning(sub, parent.cursor.columnX(column) + sub->rect().left());
-    if (trailing > Epsilon)
-        placeBlock(Block{trailing, {}, {}, nullptr, 0}, fullWidth);
+    if (trailing > Epsilon) {
+        Block gap;
+        gap.height = trailing;
+        placeBlock(std::move(gap), fullWidth);
+    }
 }
 
 // ---- reports ----------------------------------------------------------------
@@ -308,7 +420,7 @@ void LayoutEngine::runReport(Report *report, bool started)
     PipelineSource *pipeline = report->pipeline();
     const bool leftToRight = area().cursor.fill() == ColumnFill::LeftToRight;
 
-    placeBand(report->band(BandKind::Title), report, true);
+    placeBand(report->band(BandKind::Title), report, true, Glue::WithNext);
 
     Band *detail = report->band(BandKind::Detail);
     const auto &groups = report->groups();
@@ -319,20 +431,26 @@ void LayoutEngine::runReport(Report *report, bool started)
         const QStringList footerFields = footerFieldsOf(report);
         QHash<QString, QVariant> lastRow;
         int bufferingLevel = -1;
+        // Kept-together groups of a child laid out in block mode: where each began.
+        std::vector<double> keptFrom(size_t(groupCount), -1.0);
         auto closeGroups = [&](int downTo) {
-            PipelineSource *savedPipeline = snapshotPipeline_;
-            QHash<QString, QVariant> savedSnapshot = snapshot_;
-            snapshotPipeline_ = footerFields.isEmpty() ? nullptr : pipeline;
-            snapshot_ = lastRow;
+            BandLayout::Snapshot saved = bands_.snapshot();
+            bands_.snapshot() = {footerFields.isEmpty() ? nullptr : pipeline, lastRow};
             for (int i = groupCount - 1; i >= downTo; --i) {
-                placeBand(groups[size_t(i)]->footer(), report, leftToRight);
+                placeBand(groups[size_t(i)]->footer(), report, leftToRight, Glue::WithPrevious);
                 if (bufferingLevel == i) {
                     bufferingLevel = -1;
                     flushBuffer(area());
                 }
+                if (keptFrom[size_t(i)] >= 0) {
+                    const double top = keptFrom[size_t(i)];
+                    const double bottom = area().cursor.reachedBottom();
+                    if (bottom > top + Epsilon)
+                        capture_.back().block->keeps.push_back({top, bottom});
+                    keptFrom[size_t(i)] = -1;
+                }
             }
-            snapshotPipeline_ = savedPipeline;
-            snapshot_ = savedSnapshot;
+            bands_.snapshot() = std::move(saved);
         };
 
         QVector<QVariant> previous, keys(groupCount);
@@ -354,11 +472,15 @@ void LayoutEngine::runReport(Report *report, bool started)
                         calc->reset();
                 if (group->newPage() && !first && bounded() && area().cursor.hasContent() && !area().buffering)
                     newPage();
-                if (group->keepTogether() && bufferingLevel < 0 && bounded() && !area().buffering) {
-                    bufferingLevel = i;
-                    area().buffering = true;
+                if (group->keepTogether()) {
+                    if (!bounded()) {
+                        keptFrom[size_t(i)] = area().cursor.y();
+                    } else if (bufferingLevel < 0 && !area().buffering) {
+                        bufferingLevel = i;
+                        area().buffering = true;
+                    }
                 }
-                placeBand(group->header(), report, leftToRight);
+                placeBand(group->header(), report, leftToRight, Glue::WithNext);
             }
             for (Calc *calc : calcs) {
                 PipelineSource *source = calc->pipeline() ? calc->pipeline() : pipeline;
@@ -377,10 +499,12 @@ void LayoutEngine::runReport(Report *report, bool started)
     }
 
     if (Band *summary = report->band(BandKind::Summary)) {
-        if (summary->newPage() && bounded() && areas_.size() == 1 && area().cursor.hasContent())
+        if (summary->newPage() && bounded() && areas_.size() == 1 && area().cursor.hasContent() && !area().held)
             newPage();
         placeBand(summary, report, true);
     }
+    if (bounded())
+        flushHeld(area());
 }
 
 void LayoutEngine::runSpanning(SubReport *sub, double left)
@@ -403,15 +527,15 @@ void LayoutEngine::runSpanning(SubReport *sub, double left)
     Area &outer = area();
     const double height = end - outer.cursor.y();
     if (height > Epsilon)
-        putBlock(Block{}, outer.cursor.place(height, true));
+        outer.cursor.place(height, true);
 }
 
-LayoutEngine::Block LayoutEngine::layoutChildBlock(SubReport *sub)
+Block LayoutEngine::layoutChildBlock(SubReport *sub)
 {
     Report *child = sub->childReport();
     const PageSetup &setup = child->pageSetup();
     Block result;
-    capture_.push_back(&result);
+    capture_.push_back({&result, false});
     Area a;
     a.report = child;
     a.cursor = ColumnCursor(columnsOf(setup, 0.0), setup.columnFill);
@@ -434,300 +558,12 @@ LayoutEngine::Block LayoutEngine::layoutChildBlock(SubReport *sub)
     return result;
 }
 
-// ---- bands and elements -----------------------------------------------------
-
-std::optional<LayoutEngine::Block> LayoutEngine::renderBand(Band *band, Report *report, bool allowSpan)
-{
-    if (!band)
-        return std::nullopt;
-    if (band->beforePrint())
-        band->beforePrint()();
-    if (!band->isVisible())
-        return std::nullopt;
-    SubReport *span = nullptr;
-    if (allowSpan) {
-        for (const auto &element : band->elements()) {
-            auto *sub = dynamic_cast<SubReport *>(element.get());
-            if (sub && sub->isVisible() && sub->spanPages()) {
-                span = sub;
-                break;
-            }
-        }
-    }
-    Block block = layoutContainer(band->elements(), band->heightMm(), band->stretch(), report, span);
-    if (span) {
-        block.span = span;
-        block.spanTrailing = std::max(0.0, band->heightMm() - span->rect().bottom());
-    }
-    return block;
-}
-
-const LayoutEngine::FontRef &LayoutEngine::fontFor(const TextElement *element)
-{
-    FontRef &ref = fonts_[element];
-    const QFont font = element->font();
-    if (!ref.metrics || !(ref.font == font)) {
-        ref.font = font;
-        const QString key = font.key();
-        auto it = fontIndex_.constFind(key);
-        if (it == fontIndex_.constEnd()) {
-            model_.fonts.push_back(font);
-            it = fontIndex_.insert(key, int(model_.fonts.size()) - 1);
-        }
-        ref.index = it.value();
-        ref.metrics = &TextMetrics::forFont(font);
-    }
-    return ref;
-}
-
-int LayoutEngine::imageIndex(const QImage &image)
-{
-    auto it = imageIndex_.constFind(image.cacheKey());
-    if (it != imageIndex_.constEnd())
-        return it.value();
-    model_.images.push_back(image);
-    const int index = int(model_.images.size()) - 1;
-    imageIndex_.insert(image.cacheKey(), index);
-    return index;
-}
-
-QVariant LayoutEngine::readValue(PipelineSource *pipeline, const QString &field) const
-{
-    if (!pipeline || field.isEmpty())
-        return {};
-    if (snapshotPipeline_ && pipeline == snapshotPipeline_) {
-        auto it = snapshot_.constFind(field.toLower());
-        if (it != snapshot_.constEnd())
-            return it.value();
-    }
-    return pipeline->value(field);
-}
-
-QString LayoutEngine::textOf(TextElement *element, Report *report, int *pendingVar)
-{
-    const QLocale locale = main_->locale();
-    switch (element->kind()) {
-    case ElementKind::Label:
-        return static_cast<Label *>(element)->caption();
-    case ElementKind::DataText: {
-        auto *text = static_cast<DataText *>(element);
-        PipelineSource *pipeline = text->pipeline() ? text->pipeline() : report->pipeline();
-        return DisplayFormat::format(readValue(pipeline, text->fieldName()), text->displayFormat(), locale,
-                                     text->blankWhenZero());
-    }
-    case ElementKind::Calc: {
-        auto *calc = static_cast<Calc *>(element);
-        return DisplayFormat::format(QVariant(calc->value()), calc->displayFormat(), locale, calc->blankWhenZero());
-    }
-    case ElementKind::SystemVariable: {
-        auto *variable = static_cast<SystemVariable *>(element);
-        const QDateTime when = main_->printDateTime();
-        switch (variable->variable()) {
-        case SystemVariableKind::PageNumber:
-        case SystemVariableKind::PageCount:
-        case SystemVariableKind::PageNoDesc:
-            varDefs_.push_back({variable->variable(), variable->displayFormat()});
-            *pendingVar = int(varDefs_.size()) - 1;
-            return QString();
-        case SystemVariableKind::PrintDateTime:
-            return DisplayFormat::formatDateTime(when, variable->displayFormat().isEmpty()
-                                                           ? QStringLiteral("dd/mm/yyyy hh:nn:ss")
-                                                           : variable->displayFormat());
-        case SystemVariableKind::PrintDate:
-            return DisplayFormat::formatDateTime(when, variable->displayFormat().isEmpty()
-                                                           ? QStringLiteral("dd/mm/yyyy")
-                                                           : variable->displayFormat());
-        case SystemVariableKind::PrintTime:
-            return DisplayFormat::formatDateTime(when, variable->displayFormat().isEmpty()
-                                                           ? QStringLiteral("hh:nn:ss")
-                                                           : variable->displayFormat());
-        }
-        return QString();
-    }
-    default:
-        return QString();
-    }
-}
-
-LayoutEngine::Block LayoutEngine::layoutContainer(const std::vector<std::unique_ptr<Element>> &elements,
-                                                  double designHeight, bool grows, Report *report,
-                                                  SubReport *skip)
-{
-    struct Prepared {
-        Element *element;
-        QString text;
-        int lines = 1;
-        int var = -1;
-        const FontRef *font = nullptr;
-        Block content; // regions and block sub-reports
-    };
-    std::vector<Prepared> prepared;
-    std::vector<StretchItem> stretch;
-    prepared.reserve(elements.size());
-    stretch.reserve(elements.size());
-    for (const auto &owned : elements) {
-        Element *element = owned.get();
-        if (!element->isVisible() || element == skip)
-            continue;
-        Prepared p{element, {}, 1, -1, nullptr, {}};
-        const QRectF rect = element->rect();
-        StretchItem s;
-        s.top = rect.top();
-        s.height = rect.height();
-        s.naturalHeight = rect.height();
-        s.anchorBottom = element->anchorBottom();
-        s.stretchWithParent = element->stretchWithParent();
-        switch (element->kind()) {
-        case ElementKind::Label:
-        case ElementKind::DataText:
-        case ElementKind::Calc:
-        case ElementKind::SystemVariable: {
-            auto *text = static_cast<TextElement *>(element);
-            p.text = textOf(text, report, &p.var);
-            p.font = &fontFor(text);
-            const double lineHeight = p.font->metrics->lineHeightMm();
-            if (text->wordWrap() || text->charWrap() || p.text.contains(QLatin1Char('\n'))
-                || p.text.contains(QLatin1Char('\r'))) {
-                const FontMetricsMm *metrics = p.font->metrics;
-                QStringList lines = breakLines(p.text, rect.width(), text->wordWrap(), text->charWrap(),
-                                               [metrics](const QString &s) { return metrics->widthMm(s); });
-                if (!text->stretch()) {
-                    const int fit = std::max(1, int(std::floor((rect.height() + Epsilon) / lineHeight)));
-                    while (lines.size() > fit)
-                        lines.removeLast();
-                }
-                p.lines = int(lines.size());
-                p.text = lines.join(QLatin1Char('\n'));
-            }
-            if (text->stretch())
-                s.naturalHeight = std::max(rect.height(), p.lines * lineHeight);
-            break;
-        }
-        case ElementKind::Region: {
-            auto *region = static_cast<Region *>(element);
-            p.content = layoutContainer(region->elements(), rect.height(), region->stretch(), report, nullptr);
-            s.naturalHeight = p.content.height;
-            break;
-        }
-        case ElementKind::SubReport: {
-            p.content = layoutChildBlock(static_cast<SubReport *>(element));
-            s.naturalHeight = std::max(rect.height(), p.content.height);
-            break;
-        }
-        default:
-            break;
-        }
-        prepared.push_back(std::move(p));
-        stretch.push_back(s);
-    }
-
-    const StretchResult placed = layoutStretch(stretch, designHeight, grows);
-    Block block;
-    block.height = placed.parentHeight;
-    bool anyVar = false;
-    auto push = [&](PageItem &&item, int var) {
-        if (var >= 0 && !anyVar) {
-            anyVar = true;
-            block.vars.assign(block.items.size(), -1);
-        }
-        block.items.push_back(std::move(item));
-        if (anyVar)
-            block.vars.push_back(var);
-    };
-    for (size_t i = 0; i < prepared.size(); ++i) {
-        Prepared &p = prepared[i];
-        Element *element = p.element;
-        const QRectF rect(element->rect().left(), placed.tops[i], element->rect().width(), placed.heights[i]);
-        PageItem item;
-        item.name = element->name();
-        item.rect = rect;
-        switch (element->kind()) {
-        case ElementKind::Label:
-        case ElementKind::DataText:
-        case ElementKind::Calc:
-        case ElementKind::SystemVariable: {
-            auto *text = static_cast<TextElement *>(element);
-            if (p.text.isEmpty() && p.var < 0 && text->background().alpha() == 0)
-                break;
-            item.kind = PageItem::Kind::Text;
-            item.text = std::move(p.text);
-            item.color = text->color();
-            item.fill = text->background();
-            item.alignment = text->alignment();
-            item.font = qint16(p.font->index);
-            item.lineHeightMm = float(p.font->metrics->lineHeightMm());
-            push(std::move(item), p.var);
-            break;
-        }
-        case ElementKind::Shape: {
-            auto *shape = static_cast<Shape *>(element);
-            item.kind = PageItem::Kind::Box;
-            item.fill = shape->fillColor();
-            item.color = shape->frameColor();
-            item.penWidthPt = float(shape->frameWidthPt());
-            push(std::move(item), -1);
-            break;
-        }
-        case ElementKind::Line: {
-            auto *line = static_cast<Line *>(element);
-            item.kind = PageItem::Kind::Line;
-            item.color = line->color();
-            item.penWidthPt = float(line->widthPt());
-            switch (line->position()) {
-            case Line::Position::Top: item.rect = QRectF(rect.topLeft(), QSizeF(rect.width(), 0)); break;
-            case Line::Position::Bottom: item.rect = QRectF(rect.bottomLeft(), QSizeF(rect.width(), 0)); break;
-            case Line::Position::Left: item.rect = QRectF(rect.topLeft(), QSizeF(0, rect.height())); break;
-            case Line::Position::Right: item.rect = QRectF(rect.topRight(), QSizeF(0, rect.height())); break;
-            }
-            push(std::move(item), -1);
-            break;
-        }
-        case ElementKind::Image: {
-            auto *image = static_cast<Image *>(element);
-            const QImage picture = image->picture();
-            if (picture.isNull())
-                break;
-            item.kind = PageItem::Kind::Image;
-            item.image = qint16(imageIndex(picture));
-            if (image->keepAspectRatio()) {
-                QSizeF size = picture.size();
-                size.scale(rect.size(), Qt::KeepAspectRatio);
-                item.rect = QRectF(rect.left() + (rect.width() - size.width()) / 2,
-                                   rect.top() + (rect.height() - size.height()) / 2, size.width(), size.height());
-            }
-            push(std::move(item), -1);
-            break;
-        }
-        case ElementKind::Region: {
-            auto *region = static_cast<Region *>(element);
-            if (region->fillColor().alpha() > 0 || region->frameWidthPt() > 0) {
-                item.kind = PageItem::Kind::Box;
-                item.fill = region->fillColor();
-                item.color = region->frameColor();
-                item.penWidthPt = float(region->frameWidthPt());
-                push(std::move(item), -1);
-            }
-            [[fallthrough]];
-        }
-        case ElementKind::SubReport: {
-            const bool vars = !p.content.vars.empty();
-            for (size_t k = 0; k < p.content.items.size(); ++k) {
-                PageItem child = std::move(p.content.items[k]);
-                child.rect.translate(rect.topLeft());
-                push(std::move(child), vars ? p.content.vars[k] : -1);
-            }
-            break;
-        }
-        }
-    }
-    return block;
-}
-
 // ---- the whole report -------------------------------------------------------
 
-PageModel LayoutEngine::run()
+int LayoutEngine::run()
 {
-    model_ = PageModel();
+    resources_ = PageModel();
+    resources_.locale = main_->locale();
     if (main_->beforePrint())
         main_->beforePrint()();
     const PageSetup &setup = main_->pageSetup();
@@ -745,25 +581,8 @@ PageModel LayoutEngine::run()
     runReport(main_, true);
     endColumn(areas_.back());
     finishPage();
-
-    const int count = model_.pageCount();
-    for (const auto &pending : pagePending_) {
-        const int page = pending.first.first;
-        PageItem &item = model_.pages[size_t(page)].items[size_t(pending.first.second)];
-        const PendingVar &var = varDefs_[size_t(pending.second)];
-        switch (var.kind) {
-        case SystemVariableKind::PageNumber:
-            item.text = DisplayFormat::formatNumber(page + 1, var.format, main_->locale());
-            break;
-        case SystemVariableKind::PageCount:
-            item.text = DisplayFormat::formatNumber(count, var.format, main_->locale());
-            break;
-        default:
-            item.text = main_->pageNoDescFormat().arg(page + 1).arg(count);
-            break;
-        }
-    }
-    return std::move(model_);
+    sink_.finish(pagesDone_, resources_);
+    return pagesDone_;
 }
 
 } // namespace reportengine

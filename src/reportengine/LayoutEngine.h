@@ -1,33 +1,27 @@
 #pragma once
-// Walks a report's data and builds its page model (internal to the engine).
-#include "PageModel.h"
-#include "Pagination.h"
+// Walks a report's data and lays its pages out, handing each finished page
+// to a sink (internal to the engine). Each item is placed once: a block too
+// tall for the space left is cut at its breaks and its parts go to the next
+// columns and pages as they are; nothing is copied again.
+#include "BandLayout.h"
+#include "Block.h"
+#include "PageSink.h"
 #include "Report.h"
 
-#include <QHash>
 #include <deque>
 #include <optional>
 #include <unordered_map>
 
 namespace reportengine {
 
-class FontMetricsMm;
-
 class LayoutEngine {
 public:
-    explicit LayoutEngine(Report *report);
-    PageModel run();
+    LayoutEngine(Report *report, PageSink &sink);
+    // Returns the page count. Throws what band events, pipelines and the sink throw.
+    int run();
 
 private:
-    // A laid-out band (or part of one): items relative to its top-left.
-    struct Block {
-        double height = 0;
-        std::vector<PageItem> items;
-        std::vector<int> vars; // parallel to items when not empty: pending variable or -1
-        SubReport *span = nullptr; // spanning sub-report still to run after the block
-        double spanTrailing = 0;   // band height below the spanning sub-report
-    };
-    // A page area filled by one report: the main report, or a child report.
+    // A page area filled by one report: the main report, or a spanning child.
     struct Area {
         Report *report = nullptr;
         ColumnCursor cursor;
@@ -35,15 +29,12 @@ private:
         Band *columnFooter = nullptr;
         bool buffering = false;
         std::vector<std::pair<Block, bool>> buffer; // kept-together group (block, full width)
+        std::optional<std::pair<Block, bool>> held; // a title or group header waiting for what follows
     };
-    struct PendingVar {
-        SystemVariableKind kind;
-        QString format;
-    };
-    struct FontRef {
-        QFont font;
-        int index = 0;
-        const FontMetricsMm *metrics = nullptr;
+    // A child report laid out in block mode collects its bands here.
+    struct Capture {
+        Block *block = nullptr;
+        bool glueNext = false;
     };
 
     bool bounded() const { return capture_.empty(); }
@@ -53,49 +44,40 @@ private:
     void startPage();
     void finishPage();
     void newPage();
+    void advance(Area &area);
     void nextColumn(Area &area);
     void endColumn(Area &area);
     void placeColumnHeader(Area &area);
     double contentBottom() const;
+    double freshRoom(const Area &area) const;
 
     // placing
-    void placeBand(Band *band, Report *report, bool fullWidth);
+    void placeBand(Band *band, Report *report, bool fullWidth, Glue glue = Glue::None);
     void placeBlock(Block block, bool fullWidth);
-    void placeCut(Area &area, Block block, bool fullWidth);
+    void placeBounded(Area &area, Block block, bool fullWidth);
     void putBlock(const Block &block, QPointF at);
+    void putItem(PageItem item, QPointF offset);
     void flushBuffer(Area &area);
+    void flushHeld(Area &area);
 
     // reports
     void runReport(Report *report, bool started = false);
     void runSpanning(SubReport *sub, double left);
     Block layoutChildBlock(SubReport *sub);
-
-    // bands and elements
-    std::optional<Block> renderBand(Band *band, Report *report, bool allowSpan);
-    Block layoutContainer(const std::vector<std::unique_ptr<Element>> &elements, double designHeight,
-                          bool grows, Report *report, SubReport *skip);
-    QString textOf(TextElement *element, Report *report, int *pendingVar);
-    QVariant readValue(PipelineSource *pipeline, const QString &field) const;
-    const FontRef &fontFor(const TextElement *element);
-    int imageIndex(const QImage &image);
     const std::vector<Calc *> &calcsOf(Report *report);
     const QStringList &footerFieldsOf(Report *report);
 
     Report *main_;
-    PageModel model_;
+    PageSink &sink_;
+    PageModel resources_; // fonts, images and locale of the pages (no pages)
+    BandLayout bands_;
     QSizeF paper_;
+    Page page_;          // the page being filled
+    int pagesDone_ = 0;  // pages handed to the sink
     std::deque<Area> areas_;
-    std::vector<Block *> capture_;
-    std::vector<PendingVar> varDefs_;
-    std::vector<std::pair<std::pair<int, int>, int>> pagePending_; // (page, item) -> var
-    std::unordered_map<const TextElement *, FontRef> fonts_;
-    QHash<QString, int> fontIndex_;
-    QHash<qint64, int> imageIndex_;
+    std::vector<Capture> capture_;
     std::unordered_map<Report *, std::vector<Calc *>> calcs_;
     std::unordered_map<Report *, QStringList> footerFields_;
-    // Last row of a group, read by its footer once the cursor has moved on.
-    PipelineSource *snapshotPipeline_ = nullptr;
-    QHash<QString, QVariant> snapshot_;
 };
 
 } // namespace reportengine

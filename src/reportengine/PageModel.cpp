@@ -1,8 +1,42 @@
 #include "PageModel.h"
 
+#include "DisplayFormat.h"
+
 #include <algorithm>
 
 namespace reportengine {
+
+QString lateText(const PageItem &item, int pageNo, int pageCount, const QLocale &locale)
+{
+    const QString count = pageCount < 0 ? QStringLiteral("...")
+                                        : (item.late == LateText::PageCount
+                                               ? DisplayFormat::formatNumber(pageCount, item.text, locale)
+                                               : QString::number(pageCount));
+    switch (item.late) {
+    case LateText::None:
+        return item.text;
+    case LateText::PageNumber:
+        return DisplayFormat::formatNumber(pageNo, item.text, locale);
+    case LateText::PageCount:
+        return count;
+    case LateText::PageNoDesc:
+        return item.text.arg(pageNo).arg(count);
+    }
+    return item.text;
+}
+
+void Page::bindPageCount(int pageNo, int pageCount, const QLocale &locale)
+{
+    if (lateItems == 0 || pageCount < 0)
+        return;
+    for (PageItem &item : items) {
+        if (item.late == LateText::PageCount || item.late == LateText::PageNoDesc) {
+            item.text = lateText(item, pageNo, pageCount, locale);
+            item.late = LateText::None;
+        }
+    }
+    lateItems = 0;
+}
 
 std::vector<const PageItem *> PageModel::itemsNamed(int page, const QString &name) const
 {

@@ -1,12 +1,16 @@
 #pragma once
 // The generated report: pages of positioned items, in millimetres from the
-// top-left corner of the paper. Layout produces it once; the PDF writer, the
-// printer and the screen viewer all paint this same model (ReportPainter).
-// Items are plain values (no QObject), so a model of thousands of pages is
-// cheap to keep and to copy.
+// top-left corner of the paper. Layout hands the pages over one at a time
+// (PageSink); the PDF writer, the printer and the screen viewer all paint
+// these same pages (ReportPainter). Items are plain values (no QObject).
+//
+// Texts that need the page count ("Página N de M") are bound late: until the
+// last page is known such an item keeps its pattern in text and its kind in
+// late, and the page counts it in lateItems.
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QLocale>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -14,6 +18,14 @@
 #include <vector>
 
 namespace reportengine {
+
+// A text that waits for the page count.
+enum class LateText : quint8 {
+    None,
+    PageNumber, // text: display format of the number (bound as the item lands on a page)
+    PageCount,  // text: display format of the number
+    PageNoDesc, // text: pattern with %1 (page number) and %2 (page count)
+};
 
 struct PageItem {
     enum class Kind : quint8 {
@@ -33,18 +45,28 @@ struct PageItem {
     float lineHeightMm = 0.0f;   // Text: distance between line tops
     qint16 font = 0;             // index into PageModel::fonts
     qint16 image = -1;           // index into PageModel::images
+    LateText late = LateText::None;
 };
 
 struct Page {
     QSizeF sizeMm;
     std::vector<PageItem> items; // in painting order
+    int lateItems = 0;           // items still waiting for the page count
+
+    // Gives the late texts of this page (number pageNo, 1-based) their final
+    // text. pageCount < 0: not known yet, "..." stands in for it.
+    void bindPageCount(int pageNo, int pageCount, const QLocale &locale);
 };
+
+// The text of a late item on page pageNo of pageCount (< 0: not known yet).
+QString lateText(const PageItem &item, int pageNo, int pageCount, const QLocale &locale);
 
 class PageModel {
 public:
     std::vector<Page> pages;
     std::vector<QFont> fonts;   // fonts used by Text items
     std::vector<QImage> images; // images used by Image items
+    QLocale locale;             // numbers of late texts
 
     int pageCount() const { return int(pages.size()); }
     bool isEmpty() const { return pages.empty(); }

@@ -104,12 +104,17 @@ double ColumnCursor::y() const
     return fill_ == ColumnFill::TopToBottom ? y_ : rowTop_;
 }
 
-bool ColumnCursor::fits(double height, bool fullWidth) const
+double ColumnCursor::room(bool fullWidth) const
 {
     if (fill_ == ColumnFill::TopToBottom)
-        return y_ + height <= bottom_ + Epsilon;
+        return bottom_ - y_;
     const double rowStart = (fullWidth && column_ != 0) ? rowBottom_ : rowTop_;
-    return rowStart + height <= bottom_ + Epsilon;
+    return bottom_ - rowStart;
+}
+
+bool ColumnCursor::fits(double height, bool fullWidth) const
+{
+    return height <= room(fullWidth) + Epsilon;
 }
 
 QPointF ColumnCursor::place(double height, bool fullWidth)
@@ -142,6 +147,84 @@ ColumnCursor::Move ColumnCursor::moveFor(double height, bool fullWidth) const
     if (fill_ == ColumnFill::TopToBottom && !isLastColumn())
         return Move::NextColumn;
     return Move::NextPage;
+}
+
+} // namespace reportengine
+
+namespace reportengine {
+
+BreakPlanner::BreakPlanner(std::vector<BlockBreak> breaks, const std::vector<KeepSpan> &keeps, double freshRoom)
+{
+    std::stable_sort(breaks.begin(), breaks.end(), [](const BlockBreak &a, const BlockBreak &b) { return a.y < b.y; });
+    for (const BlockBreak &b : breaks) {
+        if (b.y <= Epsilon)
+            continue;
+        if (!breaks_.empty() && b.y - breaks_.back().y <= Epsilon)
+            breaks_.back().glued = breaks_.back().glued || b.glued;
+        else
+            breaks_.push_back(b);
+    }
+    std::vector<int> diff(breaks_.size() + 1, 0);
+    const auto firstAbove = [this](double y) {
+        return int(std::upper_bound(breaks_.begin(), breaks_.end(), y,
+                                    [](double v, const BlockBreak &b) { return v < b.y; })
+                   - breaks_.begin());
+    };
+    for (const KeepSpan &keep : keeps) {
+        if (keep.bottom - keep.top > freshRoom + Epsilon) {
+            tall_.push_back(keep);
+            continue;
+        }
+        const int from = firstAbove(keep.top + Epsilon);
+        const int to = firstAbove(keep.bottom - Epsilon); // breaks strictly inside: [from, to)
+        if (from < to) {
+            ++diff[size_t(from)];
+            --diff[size_t(to)];
+        }
+    }
+    keptCover_.resize(breaks_.size());
+    int running = 0;
+    for (size_t i = 0; i < breaks_.size(); ++i) {
+        running += diff[i];
+        keptCover_[i] = running;
+    }
+}
+
+double BreakPlanner::choose(double from, double room, bool atColumnTop) const
+{
+    auto it = std::upper_bound(breaks_.begin(), breaks_.end(), from + room + Epsilon,
+                               [](double v, const BlockBreak &b) { return v < b.y; });
+    while (it != breaks_.begin()) {
+        --it;
+        const BlockBreak &b = *it;
+        if (b.y <= from + Epsilon)
+            break;
+        if (b.glued || keptCover_[size_t(it - breaks_.begin())] > 0)
+            continue;
+        bool allowed = true;
+        for (const KeepSpan &keep : tall_) {
+            if (!(keep.top + Epsilon < b.y && b.y < keep.bottom - Epsilon))
+                continue;
+            const bool startsHere = keep.top > from - Epsilon;
+            if (startsHere && !(atColumnTop && keep.top <= from + Epsilon)) {
+                allowed = false;
+                break;
+            }
+        }
+        if (allowed)
+            return b.y;
+    }
+    return -1;
+}
+
+double BreakPlanner::chooseAny(double from, double room) const
+{
+    auto it = std::upper_bound(breaks_.begin(), breaks_.end(), from + room + Epsilon,
+                               [](double v, const BlockBreak &b) { return v < b.y; });
+    if (it == breaks_.begin())
+        return -1;
+    --it;
+    return it->y > from + Epsilon ? it->y : -1;
 }
 
 } // namespace reportengine

@@ -60,6 +60,8 @@ public:
     // Next y in the current column (TopToBottom) or row (LeftToRight).
     double y() const;
     double spaceLeft() const { return bottom_ - y(); }
+    // Height a block of this kind would have where it would go next.
+    double room(bool fullWidth = false) const;
     // Lowest bottom reached on this page by any column.
     double reachedBottom() const { return reached_; }
 
@@ -86,6 +88,39 @@ private:
     double rowBottom_ = 0;
     double reached_ = 0;
     bool hasContent_ = false;
+};
+
+// Where a block taller than the space left is cut. Candidates are the
+// block's breaks (the tops of the bands inside it); a break is refused when
+// it is glued (a title or group header would end the column, a group footer
+// start one) or lies inside a kept-together range that fits in a fresh
+// column. A kept range taller than a fresh column may be cut, but only once
+// it starts at the top of a column: it starts on a new column or page first.
+struct BlockBreak {
+    double y = 0;
+    bool glued = false;
+};
+struct KeepSpan {
+    double top = 0;
+    double bottom = 0;
+};
+
+class BreakPlanner {
+public:
+    // freshRoom: the height of an empty column, where blocks are cut.
+    BreakPlanner(std::vector<BlockBreak> breaks, const std::vector<KeepSpan> &keeps, double freshRoom);
+
+    // The lowest allowed cut in (from, from + room], or -1 when there is
+    // none. atColumnTop: the part from `from` on starts a fresh column.
+    double choose(double from, double room, bool atColumnTop) const;
+    // Any break in (from, from + room], glued or kept, or -1: for a fresh
+    // column where no allowed break fits.
+    double chooseAny(double from, double room) const;
+
+private:
+    std::vector<BlockBreak> breaks_;  // ascending, one per position
+    std::vector<int> keptCover_;      // per break: kept ranges that fit a column around it
+    std::vector<KeepSpan> tall_;      // kept ranges taller than a column
 };
 
 } // namespace reportengine

@@ -1,5 +1,6 @@
 #include "Report.h"
 
+#include "DevicePageWriter.h"
 #include "EngineInternal.h"
 #include "LayoutEngine.h"
 #include "ReportPainter.h"
@@ -11,6 +12,7 @@
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <optional>
 
 namespace reportengine {
 
@@ -109,94 +111,140 @@ ReportComponent *Report::findComponent(const QString &name) const
     return names_.value(name, nullptr);
 }
 
-PageModel Report::generate()
+int Report::generate(PageSink &sink)
 {
     printTime_ = fixedPrintTime_.isValid() ? fixedPrintTime_ : QDateTime::currentDateTime();
-    LayoutEngine engine(this);
+    LayoutEngine engine(this, sink);
     return engine.run();
 }
 
-void Report::writePdf(const QString &path)
+PageModel Report::generate()
 {
-    const PageModel model = generate();
-    writePdf(model, path);
+    PageCollector collector;
+    generate(collector);
+    return collector.take();
 }
 
 namespace {
-QPageLayout pageLayoutFor(const PageModel &model, int page)
+// Hands pages already made to a sink, as the engine would.
+void replay(const PageModel &model, PageSink &sink)
 {
-    const QSizeF size = model.pages[size_t(page)].sizeMm;
-    const bool landscape = size.width() > size.height();
-    const QSizeF portrait = landscape ? size.transposed() : size;
-    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
-                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(),
-                       QPageLayout::Millimeter);
+    for (int page = 0; page < model.pageCount(); ++page) {
+        Page copy = model.pages[size_t(page)];
+        sink.addPage(std::move(copy), model);
+    }
+    sink.finish(model.pageCount(), model);
 }
+
+void setUpPdf(QPdfWriter &writer, const QString &title)
+{
+    writer.setResolution(1200);
+    writer.setTitle(title);
+    writer.setCreator(QStringLiteral("r08 report engine"));
+}
+
+QString cannotWrite(const QString &path, const QString &why)
+{
+    return why.isEmpty() ? QStringLiteral("Não foi possível gravar o arquivo %1").arg(path)
+                         : QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path, why);
+}
+
+// PDF output to a file, closed and checked at the end.
+class PdfFile {
+public:
+    PdfFile(const QString &path, const QString &title) : file_(path)
+    {
+        if (!file_.open(QIODevice::WriteOnly))
+            throw ReportError(cannotWrite(path, file_.errorString()));
+        writer_.emplace(&file_);
+        setUpPdf(*writer_, title);
+    }
+    QPdfWriter &writer() { return *writer_; }
+    void close()
+    {
+        writer_.reset();
+        file_.close();
+        if (file_.error() != QFileDevice::NoError)
+            throw ReportError(cannotWrite(file_.fileName(), file_.errorString()));
+    }
+
+private:
+    QFile file_;
+    std::optional<QPdfWriter> writer_;
+};
 } // namespace
+
+int Report::writePdf(const QString &path)
+{
+    PdfFile pdf(path, title_.isEmpty() ? name() : title_);
+    DevicePageWriter writer(pdf.writer());
+    const int pages = generate(writer);
+    pdf.close();
+    return pages;
+}
 
 void Report::writePdf(const PageModel &model, const QString &path) const
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw ReportError(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path, file.errorString()));
-    QPdfWriter writer(&file);
-    writer.setResolution(1200);
-    writer.setTitle(title_.isEmpty() ? name() : title_);
-    writer.setCreator(QStringLiteral("r08 report engine"));
-    if (model.isEmpty()) {
-        // An empty report still makes a valid document: one blank page.
-        QPainter painter(&writer);
-        painter.end();
-        return;
+    PdfFile pdf(path, title_.isEmpty() ? name() : title_);
+    {
+        DevicePageWriter writer(pdf.writer());
+        replay(model, writer);
     }
-    writer.setPageLayout(pageLayoutFor(model, 0));
-    QPainter painter;
-    if (!painter.begin(&writer))
-        throw ReportError(QStringLiteral("Não foi possível gravar o arquivo %1").arg(path));
-    const double pxPerMm = writer.resolution() / 25.4;
-    for (int page = 0; page < model.pageCount(); ++page) {
-        if (page > 0) {
-            writer.setPageLayout(pageLayoutFor(model, page));
-            writer.newPage();
-        }
-        ReportPainter::paintPage(painter, model, page, pxPerMm);
+    pdf.close();
+}
+
+void Report::preparePrinter(QPrinter &printer) const
+{
+    printer.setDocName(title_.isEmpty() ? name() : title_);
+    printer.setFullPage(true);
+    if (!printerFile_.isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printerFile_);
     }
-    painter.end();
-    file.close();
-    if (file.error() != QFileDevice::NoError)
-        throw ReportError(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path, file.errorString()));
+    printer.setPageLayout(pageLayoutForSize(pageSetup_.paperSizeMm()));
+}
+
+bool Report::askPrinter(QPrinter &printer, int pageCount, QWidget *parent, int &from, int &to) const
+{
+    from = to = 0;
+    if (!printDialog_)
+        return true;
+    // Before generation the page count is not known yet.
+    const int maxPage = pageCount > 0 ? pageCount : 9999;
+    printer.setFromTo(1, maxPage);
+    QPrintDialog dialog(&printer, parent);
+    dialog.setMinMax(1, maxPage);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    if (printer.printRange() == QPrinter::PageRange) {
+        from = printer.fromPage();
+        to = printer.toPage();
+    }
+    return true;
 }
 
 bool Report::print(QWidget *parent)
 {
-    const PageModel model = generate();
-    return print(model, parent);
+    QPrinter printer(QPrinter::HighResolution);
+    preparePrinter(printer);
+    int from = 0, to = 0;
+    if (!askPrinter(printer, 0, parent, from, to))
+        return false;
+    printTo(printer, from, to);
+    return true;
 }
 
 bool Report::print(const PageModel &model, QWidget *parent) const
 {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(title_.isEmpty() ? name() : title_);
-    if (!printerFile_.isEmpty()) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(printerFile_);
-    }
+    preparePrinter(printer);
     if (!model.isEmpty())
-        printer.setPageLayout(pageLayoutFor(model, 0));
+        printer.setPageLayout(pageLayoutForSize(model.pages.front().sizeMm));
     int from = 0, to = 0;
-    if (printDialog_) {
-        printer.setFromTo(1, qMax(1, model.pageCount()));
-        QPrintDialog dialog(&printer, parent);
-        dialog.setMinMax(1, qMax(1, model.pageCount()));
-        dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-        dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
-        if (dialog.exec() != QDialog::Accepted)
-            return false;
-        if (printer.printRange() == QPrinter::PageRange) {
-            from = printer.fromPage();
-            to = printer.toPage();
-        }
-    }
+    if (!askPrinter(printer, qMax(1, model.pageCount()), parent, from, to))
+        return false;
     printTo(model, printer, from, to);
     return true;
 }
@@ -205,32 +253,31 @@ void Report::printTo(const PageModel &model, QPrinter &printer, int fromPage, in
 {
     if (model.isEmpty())
         return;
-    const int first = fromPage > 0 ? fromPage - 1 : 0;
-    const int last = toPage > 0 ? qMin(toPage, model.pageCount()) - 1 : model.pageCount() - 1;
-    if (first > last)
-        return;
     printer.setFullPage(true);
-    printer.setPageLayout(pageLayoutFor(model, first));
-    QPainter painter;
-    if (!painter.begin(&printer))
-        throw ReportError(QStringLiteral("Não foi possível iniciar a impressão."));
-    const double pxPerMm = printer.resolution() / 25.4;
-    for (int page = first; page <= last; ++page) {
-        if (page > first) {
-            printer.setPageLayout(pageLayoutFor(model, page));
-            printer.newPage();
-        }
-        ReportPainter::paintPage(painter, model, page, pxPerMm);
-    }
-    painter.end();
+    DevicePageWriter writer(printer, fromPage, toPage);
+    writer.setBlankPageWhenEmpty(false);
+    replay(model, writer);
+}
+
+int Report::printTo(QPrinter &printer, int fromPage, int toPage)
+{
+    printer.setFullPage(true);
+    DevicePageWriter writer(printer, fromPage, toPage);
+    writer.setBlankPageWhenEmpty(false);
+    return generate(writer);
 }
 
 QImage Report::pageImage(const PageModel &model, int page, double dotsPerInch)
 {
     if (page < 0 || page >= model.pageCount())
         return {};
+    return pageImage(model.pages[size_t(page)], model, dotsPerInch);
+}
+
+QImage Report::pageImage(const Page &page, const PageModel &resources, double dotsPerInch)
+{
     const double pxPerMm = dotsPerInch / 25.4;
-    const QSizeF sizeMm = model.pages[size_t(page)].sizeMm;
+    const QSizeF sizeMm = page.sizeMm;
     QImage image(qMax(1, qRound(sizeMm.width() * pxPerMm)), qMax(1, qRound(sizeMm.height() * pxPerMm)),
                  QImage::Format_RGB32);
     const int dpm = qRound(dotsPerInch / 0.0254);
@@ -241,7 +288,7 @@ QImage Report::pageImage(const PageModel &model, int page, double dotsPerInch)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    ReportPainter::paintPage(painter, model, page, pxPerMm);
+    ReportPainter::paintPage(painter, page, resources, pxPerMm);
     return image;
 }
 

@@ -18,12 +18,14 @@
 //   child->pageSetup().columnCount = 2; ...
 //   report.setBeforePrint([&] { report.find<Label>("ppLabel18")->setCaption("..."); });
 //
-// Generation: generate() walks the data and returns the page model; band
-// events run in print order, exceptions thrown by them (or by pipelines)
-// propagate unchanged out of generate() and every output call. The engine
-// never shows a message. Layout happens once; only texts that need the page
-// count ("Página N de M") are completed in a second, cheap pass over the
-// finished pages.
+// Generation walks the data once and hands the pages over one at a time, as
+// each is finished: generate(PageSink &) streams them (the PDF writer and the
+// printer paint each page and let it go; the viewer shows page 1 while the
+// rest is laid out), generate() collects them into a complete model. Band
+// events run in print order; exceptions thrown by them, by pipelines or by
+// the sink propagate unchanged out of generate() and every output call. The
+// engine never shows a message. Only texts that need the page count ("Página
+// N de M") wait for the last page; everything else is final when its page is.
 //
 // Layout is device independent: texts are measured with font metrics of a
 // 1200 dpi reference, so the screen, the PDF and the printer get the very
@@ -32,6 +34,7 @@
 #include "Group.h"
 #include "PageModel.h"
 #include "PageSetup.h"
+#include "PageSink.h"
 #include "PipelineSource.h"
 #include "ReportComponent.h"
 #include "ReportElements.h"
@@ -120,13 +123,17 @@ public:
     void setDeviceType(DeviceType type) { device_ = type; }
 
     // ---- generation and output (main report) -------------------------------
-    // Lays the report out. Throws what band events and pipelines throw, and
-    // ReportError for a broken template.
+    // Lays the report out, handing each page to sink as soon as it is done;
+    // returns the page count. Throws what band events, pipelines and the sink
+    // throw, and ReportError for a broken template.
+    int generate(PageSink &sink);
+    // Lays the report out and returns all its pages.
     PageModel generate();
 
-    // Generates and writes a PDF file. Throws ReportError when the file
-    // cannot be written.
-    void writePdf(const QString &path);
+    // Generates and writes a PDF file page by page; returns the page count.
+    // Throws ReportError when the file cannot be written (the file may then
+    // hold part of the report: write to a temporary name to be safe).
+    int writePdf(const QString &path);
     void writePdf(const PageModel &model, const QString &path) const;
 
     // Printing. With the print dialog on (default), a QPrintDialog with a
@@ -137,21 +144,29 @@ public:
     void setPrintDialogEnabled(bool on) { printDialog_ = on; }
     QString printerOutputFile() const { return printerFile_; }
     void setPrinterOutputFile(const QString &path) { printerFile_ = path; }
-    // Generates, then prints. The dialog's parent is parent.
+    // Asks where and what to print, then generates and prints page by page.
+    // The dialog's parent is parent.
     bool print(QWidget *parent = nullptr);
     // Prints pages already generated (the viewer prints what it shows).
     bool print(const PageModel &model, QWidget *parent = nullptr) const;
     // Paints pages [fromPage, toPage] (1-based, 0 = all) on a set-up printer.
     void printTo(const PageModel &model, QPrinter &printer, int fromPage = 0, int toPage = 0) const;
+    // Generates and paints pages [fromPage, toPage] on a set-up printer as
+    // they are laid out; returns the page count of the report.
+    int printTo(QPrinter &printer, int fromPage = 0, int toPage = 0);
 
     // Picture of one page (0-based) for the screen, dotsPerInch resolution.
     static QImage pageImage(const PageModel &model, int page, double dotsPerInch);
+    static QImage pageImage(const Page &page, const PageModel &resources, double dotsPerInch);
 
     // Adds this report's components (and its children's) to a name table.
     void registerComponents(QHash<QString, ReportComponent *> &names) const;
 
 private:
     friend class SubReport;
+    void preparePrinter(QPrinter &printer) const;
+    // Asks for printer and pages; false when cancelled.
+    bool askPrinter(QPrinter &printer, int pageCount, QWidget *parent, int &from, int &to) const;
     mutable QHash<QString, ReportComponent *> names_;
     mutable quint64 namesVersion_ = ~quint64(0);
 

@@ -13,6 +13,13 @@ public:
     QString message() const { return QString::fromUtf8(what()); }
 };
 
+// Generation stopped on request (the viewer's cancelGeneration): not a
+// failure, nothing to show.
+class GenerationCancelled : public std::exception {
+public:
+    const char *what() const noexcept override { return "report generation cancelled"; }
+};
+
 } // namespace reportengine
 
 // The engine's names are also usable without the namespace.

@@ -64,7 +64,11 @@ void ReportPainter::paintPage(QPainter &painter, const PageModel &model, int pag
 {
     if (pageIndex < 0 || pageIndex >= model.pageCount())
         return;
-    const Page &page = model.pages[size_t(pageIndex)];
+    paintPage(painter, model.pages[size_t(pageIndex)], model, k);
+}
+
+void ReportPainter::paintPage(QPainter &painter, const Page &page, const PageModel &model, double k)
+{
     PainterState state(painter, k);
     int currentFont = -1;
     const FontMetricsMm *metrics = nullptr;

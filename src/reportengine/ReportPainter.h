@@ -13,6 +13,8 @@ public:
     // Paints page (0-based) with its top-left corner at the painter's origin.
     // pixelsPerMm: device pixels per millimetre (dpi / 25.4).
     static void paintPage(QPainter &painter, const PageModel &model, int page, double pixelsPerMm);
+    // Paints page, whose fonts and images are those of resources.
+    static void paintPage(QPainter &painter, const Page &page, const PageModel &resources, double pixelsPerMm);
 };
 
 } // namespace reportengine

@@ -2,14 +2,23 @@
 // Screen viewer of a report: shows one generated page at a time inside a
 // scroll area, with a zoom, page navigation and a status text. It generates
 // the report only when asked (generate()), and prints the pages it shows.
+//
+// Generation streams: page 1 shows as soon as it is laid out, and the rest
+// is made in slices between the window's events (on this thread, so the
+// report's band events and data stay where they live; see SteppedRun).
+// Going to a page not made yet waits for it under the wait cursor; the last
+// page waits for the end.
 #include "PageModel.h"
 
 #include <QImage>
 #include <QScrollArea>
+#include <exception>
+#include <memory>
 
 namespace reportengine {
 
 class Report;
+class SteppedRun;
 
 class ReportViewer : public QScrollArea {
     Q_OBJECT
@@ -22,18 +31,36 @@ public:
     void setReport(Report *report); // not owned
     Report *report() const { return report_; }
 
-    // Lays the report out and shows its first page. Throws what generation
-    // throws; the pages shown before stay shown then.
+    // Starts laying the report out and returns; page 1 shows as soon as it
+    // is made, generationEnded() tells when the run is over. Does nothing
+    // while a generation is running.
+    void startGeneration();
+    // startGeneration(), then waits for the end. Throws what generation
+    // throws (the pages made so far stay shown), and GenerationCancelled
+    // after cancelGeneration().
     void generate();
+    bool isGenerating() const { return generating_; }
+    // Stops the running generation; it has ended when this returns.
+    void cancelGeneration();
+    // How the last generation ended: what it threw (null when it completed
+    // or was cancelled), and whether it was cancelled.
+    std::exception_ptr generationError() const { return error_; }
+    bool wasCancelled() const { return cancelled_; }
+    // All pages are made (and the page count in their texts is known).
+    bool isComplete() const { return complete_; }
     // Shows pages generated elsewhere.
     void setPageModel(PageModel model);
     const PageModel &pageModel() const { return model_; }
+    // Pages made so far.
     int pageCount() const { return model_.pageCount(); }
 
     // 1-based page shown (0 when there is none).
     int absolutePageNo() const { return model_.isEmpty() ? 0 : page_ + 1; }
-    // Out-of-range numbers go to the first or the last page.
+    // Out-of-range numbers go to the first or the last page. A page not made
+    // yet is shown when it is (the last page: when generation ends).
     void gotoPage(int pageNo);
+    // The page asked for and not made yet (0 when none).
+    int pendingPageNo() const { return wanted_; }
     void firstPage();
     void priorPage();
     void nextPage();
@@ -64,14 +91,25 @@ public:
 Q_SIGNALS:
     void pageChanged(int pageNo);
     void statusChanged(const QString &text);
+    // A new page was made during generation (pageCount pages now).
+    void pageAdded(int pageCount);
+    // The generation completed, failed or was cancelled.
+    void generationEnded();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    class StreamSink;
+    void step();
+    void endGeneration();
     void render();
     void setStatus(const QString &text);
+    void updateStatus();
     double screenPixelsPerMm() const;
+    void showPage(int page);
+    void waitFor(int pageNo);
+    void stopWaiting();
 
     class Canvas;
     Canvas *canvas_;
@@ -86,6 +124,14 @@ private:
     int renderedPage_ = -1;
     quint64 modelSerial_ = 0, renderedSerial_ = 0;
     QString status_;
+    std::unique_ptr<SteppedRun> run_;
+    std::exception_ptr error_;
+    bool generating_ = false;
+    bool cancelRequested_ = false;
+    bool cancelled_ = false;
+    bool complete_ = false;
+    int wanted_ = 0; // page waited for (1-based; INT_MAX: the last one)
+    bool waitCursor_ = false;
 };
 
 } // namespace reportengine

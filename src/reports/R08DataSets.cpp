@@ -515,6 +515,12 @@ void R08DataSets::OpenClassifiedData()
 
 void R08DataSets::OpenResumo(const QString &roomCodeList)
 {
+    PrepareResumo(roomCodeList);
+    FetchResumo();
+}
+
+void R08DataSets::PrepareResumo(const QString &roomCodeList)
+{
     cds_Resumo->close();
     Q_Resumo.sql().clear();
     Q_Resumo.setSql(sqlResumoOriginal);
@@ -522,7 +528,15 @@ void R08DataSets::OpenResumo(const QString &roomCodeList)
         ReplaceInQuerySQL(Q_Resumo, QStringLiteral("/*FILTRO_ID_CAMARAS*/"),
                           QStringLiteral(" AND C.CODIGO_CAMARA IN ( ") + roomCodeList + QStringLiteral(" ) "));
     setRunParams(Q_Resumo, filters);
+    resumoPrepared_ = true;
+}
+
+void R08DataSets::FetchResumo()
+{
+    if (!resumoPrepared_ || cds_Resumo->isOpen())
+        return;
     cds_Resumo->open();
+    resumoPrepared_ = false;
 }
 
 void R08DataSets::OpenLotesForRoom()

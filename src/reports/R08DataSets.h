@@ -96,6 +96,12 @@ public:
     // Rebuilds Q_Resumo from sqlResumoOriginal; roomCodeList (integers that
     // passed conversion, "12,15") replaces the room marker when not blank.
     void OpenResumo(const QString &roomCodeList);
+    // The same statement and parameters, but cds_Resumo stays closed until
+    // FetchResumo: the summary prints last, so the first pages need not wait
+    // for its query.
+    void PrepareResumo(const QString &roomCodeList);
+    // Opens cds_Resumo as prepared, once; does nothing when it is open.
+    void FetchResumo();
     // Makes cds_lotes show the lots of the room of cds_Relatorio's current
     // row. The lots of all the run's rooms are fetched in one query the first
     // time (after OpenClassifiedData); later calls only rely on the master
@@ -113,4 +119,5 @@ public:
 private:
     QStringList roomIds_;       // ID_CAMARA of the run's rooms, as fetched
     bool lotesFetched_ = false; // cds_lotes holds the lots of roomIds_
+    bool resumoPrepared_ = false; // Q_Resumo is shaped and cds_Resumo not fetched yet
 };

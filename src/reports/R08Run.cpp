@@ -140,7 +140,7 @@ void R08Run::readCompanyParameters(const QVariant &codigoEmpresa, bool withBandF
         data_.filters.considerar_carcaca_A_AB = banda;
 }
 
-bool R08Run::prepare(const R08RunInput &input)
+bool R08Run::prepare(const R08RunInput &input, SummaryRows summary)
 {
     R08Filters &f = data_.filters;
     LoadDestinationFilter(input.destinos);
@@ -159,7 +159,10 @@ bool R08Run::prepare(const R08RunInput &input)
 
     data_.OpenClassifiedData();
     // Every code spliced into the summary passed the integer conversion above.
-    data_.OpenResumo(R08Rules::BuildRoomCodeList(input.camaras));
+    if (summary == SummaryRows::Now)
+        data_.OpenResumo(R08Rules::BuildRoomCodeList(input.camaras));
+    else
+        data_.PrepareResumo(R08Rules::BuildRoomCodeList(input.camaras));
     f.exibirConformePara = input.exibirConformePara;
     return true;
 }
@@ -171,13 +174,13 @@ int R08Run::writePdfAtomically(Report &report, const QString &path)
     if (!temp.open())
         throw R08Error(QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(path, temp.errorString()));
     temp.close();
-    const PageModel model = report.generate();
-    report.writePdf(model, temp.fileName());
+    // Pages are painted as they are laid out; the target appears only complete.
+    const int pages = report.writePdf(temp.fileName());
     const QByteArray from = QFile::encodeName(temp.fileName());
     const QByteArray to = QFile::encodeName(target.absoluteFilePath());
     if (std::rename(from.constData(), to.constData()) != 0)
         throw R08Error(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
                            .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     temp.setAutoRemove(false);
-    return model.pageCount();
+    return pages;
 }

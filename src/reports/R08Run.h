@@ -58,7 +58,12 @@ public:
     // cds_Relatorio was opened. Throws ConvertError for a lot or room line
     // that is not an integer (before any report query runs) and
     // DatabaseError for database failures.
-    bool prepare(const R08RunInput &input);
+    //
+    // With SummaryRows::WhenPrinted, the summary's statement is shaped but
+    // runs only when the report reaches the summary (the first pages then
+    // show sooner); the statement and its rows are the same.
+    enum class SummaryRows { Now, WhenPrinted };
+    bool prepare(const R08RunInput &input, SummaryRows summary = SummaryRows::Now);
 
     // The message shown when prepare() finds nothing.
     static QString noDataMessage() { return QStringLiteral("Nenhum Mapeamento Encontrado Nesta Data! "); }

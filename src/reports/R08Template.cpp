@@ -57,6 +57,20 @@ Shape *addCellBox(ElementContainer *parent, const QString &name, double x, doubl
     return box;
 }
 
+// The summary's rows, fetched when the summary starts to print.
+class SummaryPipeline : public CursorPipeline<DataSet> {
+public:
+    SummaryPipeline(R08DataSets &data, const QString &name) : CursorPipeline(data.cds_Resumo, name), data_(data) {}
+    void first() override
+    {
+        data_.FetchResumo();
+        CursorPipeline::first();
+    }
+
+private:
+    R08DataSets &data_;
+};
+
 } // namespace
 
 QStringList R08Report::conformeParaParts()
@@ -87,7 +101,7 @@ void R08Report::build()
     ppBDEPipeline1 = pipeline(data_.cds_Relatorio, "BDEPipeline1");
     ppBDEPipeline2 = pipeline(data_.cds_classificado, "BDEPipeline2");
     ppBDEPipeline3 = pipeline(data_.cds_Legenda, "BDEPipeline3");
-    ppBDEPipeline4 = pipeline(data_.cds_Resumo, "BDEPipeline4");
+    ppBDEPipeline4 = rel.addPipeline(std::make_unique<SummaryPipeline>(data_, QStringLiteral("BDEPipeline4")));
     ppBDEPipeline5 = pipeline(data_.cds_lotes, "BDEPipeline5");
     ppBDEPipeline6 = pipeline(data_.cds_LegendaAnomalias, "BDEPipeline6");
     ppResumoConformePara = pipeline(data_.cds_ConformePara, "ResumoConformePara");

@@ -10,11 +10,14 @@
 #include "Report.h"
 
 #if __has_include("U_Preview7.h")
+#include "ReportViewer.h"
 #include "U_Preview7.h"
 #define R08_FORM_HAVE_PREVIEW 1
 #endif
 
 #include <QCheckBox>
+#include <QGuiApplication>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QMessageBox>
 #include <QShowEvent>
@@ -416,18 +419,22 @@ void TF_RMapeamentoCamaraResfriamentoV6::OpenClassifiedData() { data_->OpenClass
 
 void TF_RMapeamentoCamaraResfriamentoV6::FillLegendLists() { data_->FillLegendLists(); }
 
-void TF_RMapeamentoCamaraResfriamentoV6::previewReport(Report *report)
+void TF_RMapeamentoCamaraResfriamentoV6::previewReport(Report *report, const std::function<void()> &firstPageShown)
 {
 #ifdef R08_FORM_HAVE_PREVIEW
     // The preview window lives for the duration of Execute, also when it fails.
     std::unique_ptr<TCF_Preview7> window(new TCF_Preview7(this));
     CF_Preview7 = window.get();
-    struct Clear {
-        ~Clear() { CF_Preview7 = nullptr; }
-    } clear;
+    const auto clear = qScopeGuard([] { CF_Preview7 = nullptr; });
+    ReportViewer *viewer = window->ppViewer1;
+    connect(viewer, &ReportViewer::statusChanged, window.get(), [viewer, &firstPageShown] {
+        if (viewer->pageCount() > 0 || !viewer->isGenerating())
+            firstPageShown();
+    });
     window->Execute(report);
 #else
     Q_UNUSED(report);
+    Q_UNUSED(firstPageShown);
     throw R08Error(QStringLiteral("Visualização indisponível."));
 #endif
 }
@@ -435,7 +442,19 @@ void TF_RMapeamentoCamaraResfriamentoV6::previewReport(Report *report)
 void TF_RMapeamentoCamaraResfriamentoV6::B_VisualizaClick(QObject *sender)
 {
     TCF_Print_Form7::B_VisualizaClick(sender);
-    if (!run_.prepare(runInput())) {
+    // Busy from the click until the first page shows, or a message or a
+    // dialog needs the operator.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    bool busy = true;
+    const auto idle = [&busy] {
+        if (busy) {
+            busy = false;
+            QGuiApplication::restoreOverrideCursor();
+        }
+    };
+    const auto restore = qScopeGuard(idle);
+    if (!run_.prepare(runInput(), R08Run::SummaryRows::WhenPrinted)) {
+        idle();
         QMessageBox::information(this, windowTitle(), R08Run::noDataMessage(), QMessageBox::Ok);
         return;
     }
@@ -443,9 +462,10 @@ void TF_RMapeamentoCamaraResfriamentoV6::B_VisualizaClick(QObject *sender)
     report_->applySwitchableParts();
     if (sender == B_Visualiza) {
         report->setDeviceType(DeviceType::Screen);
-        previewReport(report);
+        previewReport(report, idle);
     } else if (sender == B_Imprime) {
         report->setDeviceType(DeviceType::Printer);
+        idle();
         report->print(this);
     }
 }

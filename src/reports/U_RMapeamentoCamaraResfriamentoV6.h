@@ -9,6 +9,7 @@
 #include "Report.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -86,7 +87,9 @@ protected:
 private:
     void buildControls();
     void OpenClassifiedData();
-    void previewReport(Report *report);
+    // firstPageShown runs once the preview has its first page (or has
+    // stopped without one).
+    void previewReport(Report *report, const std::function<void()> &firstPageShown);
     void FillLegendLists();
     // Steps of a search button after its own checks.
     void runSearch(R08Memo *memo, int listKey, bool integers, const QString &sql,

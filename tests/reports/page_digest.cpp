@@ -1,18 +1,21 @@
-// r08-page-digest CONNECTION_FILE [--check REFERENCE]
+// r08-page-digest CONNECTION_FILE [--check REFERENCE | --texts]
 //
 // Runs the whole report of line 1 on 10/11/2026 (the demo days' line and
 // date) with a fixed print time and prints a digest of its page texts:
 //   pages N
 //   body <sha1>      every text outside the page frame, in print order
-//   page K <sha1>    the texts of page K, top to bottom, left to right
+//   page K <sha1>    the texts of page K, top to bottom, left to right,
+//                    except "Página K de N"
 // The body digest ignores the page header, the page footer and the column
 // headings, which repeat on every page: it changes only when something is
 // printed differently, not when a page break moves.
 //
 // With --check, the digest is compared with a reference made earlier. The
-// body and the page count must match. Pages may differ only where the
-// reference lists them ("moved K" lines, with the reason beside them): there
-// a kept-together block now starts on the next page.
+// body must match. Pages may differ only where the reference lists them
+// ("moved K" lines, with the reason beside them): there a kept-together
+// block now starts on the next page. The page count must match, or match
+// its "pages-now N" line when the moves add pages. --texts prints the texts
+// of every page instead, to see what differs.
 #include "R08DataSets.h"
 #include "R08Run.h"
 #include "R08Template.h"
@@ -61,8 +64,12 @@ QStringList digest(R08Report &report, const PageModel &model)
             if (item.kind == PageItem::Kind::Text && !frame.contains(item.name))
                 body << item.text;
     lines << QStringLiteral("body ") + QString::fromLatin1(sha1(body));
-    for (int p = 0; p < model.pageCount(); ++p)
-        lines << QStringLiteral("page %1 %2").arg(p + 1).arg(QString::fromLatin1(sha1(model.texts(p))));
+    for (int p = 0; p < model.pageCount(); ++p) {
+        QStringList texts = model.texts(p);
+        for (const PageItem *item : model.itemsNamed(p, QStringLiteral("ppSystemVariable4")))
+            texts.removeOne(item->text);
+        lines << QStringLiteral("page %1 %2").arg(p + 1).arg(QString::fromLatin1(sha1(texts)));
+    }
     return lines;
 }
 
@@ -75,13 +82,22 @@ int check(const QStringList &made, const QString &referencePath)
     }
     QStringList reference;
     QSet<QString> moved;
+    QString pagesNow;
     for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
         const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (words.size() >= 2 && words[0] == QLatin1String("moved"))
-            moved.insert(words[1]);
+        if (words.size() >= 2 && words[0] == QLatin1String("moved")) {
+            const int from = words[1].section(QLatin1Char('-'), 0, 0).toInt();
+            const int to = words[1].contains(QLatin1Char('-')) ? words[1].section(QLatin1Char('-'), 1, 1).toInt() : from;
+            for (int page = from; page <= to; ++page)
+                moved.insert(QString::number(page));
+        }
+        else if (words.size() >= 2 && words[0] == QLatin1String("pages-now"))
+            pagesNow = QStringLiteral("pages ") + words[1];
         else if (!words.isEmpty() && !line.startsWith(QLatin1Char('#')))
             reference << line.trimmed();
     }
+    if (!pagesNow.isEmpty())
+        reference[0] = pagesNow;
     int faults = 0;
     auto fail = [&](const QString &what) {
         std::fprintf(stderr, "%s\n", qPrintable(what));
@@ -91,11 +107,15 @@ int check(const QStringList &made, const QString &referencePath)
         fail(QStringLiteral("page count: made '%1', reference '%2'").arg(made.value(0), reference.value(0)));
     if (made.value(1) != reference.value(1))
         fail(QStringLiteral("the texts outside the page frame differ from the reference"));
-    for (int i = 2; i < qMax(made.size(), reference.size()); ++i) {
-        if (made.value(i) == reference.value(i))
-            continue;
-        const QString page = (made.value(i).isEmpty() ? reference.value(i) : made.value(i)).section(QLatin1Char(' '), 1, 1);
-        if (!moved.contains(page))
+    // A page added by a move shifts the pages after it.
+    const int added = qMax(0, int(made.size() - reference.size()));
+    const auto digestOf = [](const QString &line) { return line.section(QLatin1Char(' '), 2, 2); };
+    for (int i = 2; i < made.size(); ++i) {
+        bool same = false;
+        for (int shift = 0; shift <= added && !same; ++shift)
+            same = i - shift >= 2 && digestOf(made[i]) == digestOf(reference.value(i - shift));
+        const QString page = made[i].section(QLatin1Char(' '), 1, 1);
+        if (!same && !moved.contains(page))
             fail(QStringLiteral("page %1 differs from the reference").arg(page));
     }
     return faults == 0 ? 0 : 1;
@@ -109,8 +129,9 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments();
-    if (args.size() != 2 && !(args.size() == 4 && args[2] == QLatin1String("--check"))) {
-        std::fprintf(stderr, "usage: r08-page-digest CONNECTION_FILE [--check REFERENCE]\n");
+    const bool texts = args.size() == 3 && args[2] == QLatin1String("--texts");
+    if (args.size() != 2 && !texts && !(args.size() == 4 && args[2] == QLatin1String("--check"))) {
+        std::fprintf(stderr, "usage: r08-page-digest CONNECTION_FILE [--check REFERENCE | --texts]\n");
         return 2;
     }
     qputenv("R08_TEST_CONNECTION", QFile::encodeName(args[1]));
@@ -132,7 +153,13 @@ int main(int argc, char **argv)
             }
             report.applySwitchableParts();
             report.ppRel().setPrintDateTime(QDateTime(QDate(2026, 11, 11), QTime(6, 30)));
-            lines = digest(report, report.ppRel().generate());
+            const PageModel model = report.ppRel().generate();
+            if (texts) {
+                for (int p = 0; p < model.pageCount(); ++p)
+                    lines << QStringLiteral("== page %1").arg(p + 1) << model.texts(p);
+            } else {
+                lines = digest(report, model);
+            }
         }
         TestSession::disconnect();
         if (args.size() == 4)

@@ -1,0 +1,64 @@
+#pragma once
+// Lays out one band (or region, or block sub-report) into a Block: runs the
+// band's before-print event, reads the field values, breaks and stretches
+// texts, and turns elements into page items (internal to the engine).
+#include "Block.h"
+
+#include <QHash>
+#include <QVariant>
+#include <functional>
+#include <optional>
+#include <unordered_map>
+
+namespace reportengine {
+
+class Band;
+class Element;
+class FontMetricsMm;
+class PipelineSource;
+class Report;
+class SubReport;
+class TextElement;
+
+class BandLayout {
+public:
+    // Fonts and images of the items go to resources. childLayout lays out
+    // a sub-report in block mode.
+    BandLayout(Report *main, PageModel &resources, std::function<Block(SubReport *)> childLayout);
+
+    // nullopt when the band is hidden (also when its event hid it). With
+    // allowSpan, a visible spanning sub-report is left out and named in
+    // Block::span for the caller to run.
+    std::optional<Block> render(Band *band, Report *report, bool allowSpan);
+
+    // The row a group footer reads once the cursor has moved past its group.
+    struct Snapshot {
+        PipelineSource *pipeline = nullptr;
+        QHash<QString, QVariant> values; // lower-case field names
+    };
+    Snapshot &snapshot() { return snapshot_; }
+
+private:
+    struct FontRef {
+        QFont font;
+        int index = 0;
+        const FontMetricsMm *metrics = nullptr;
+    };
+
+    Block layoutContainer(const std::vector<std::unique_ptr<Element>> &elements, double designHeight, bool grows,
+                          Report *report, SubReport *skip);
+    QString textOf(TextElement *element, Report *report, LateText *late) const;
+    QVariant readValue(PipelineSource *pipeline, const QString &field) const;
+    const FontRef &fontFor(const TextElement *element);
+    int imageIndex(const QImage &image);
+
+    Report *main_;
+    PageModel &resources_;
+    std::function<Block(SubReport *)> childLayout_;
+    std::unordered_map<const TextElement *, FontRef> fonts_;
+    QHash<QString, int> fontIndex_;
+    QHash<qint64, int> imageIndex_;
+    Snapshot snapshot_;
+};
+
+} // namespace reportengine

@@ -1,0 +1,39 @@
+#pragma once
+// A laid-out band, region or child report before it goes on a page (internal
+// to the engine): items relative to the block's top-left corner, plus what
+// the placement needs to cut it across columns and pages.
+#include "PageModel.h"
+#include "Pagination.h"
+
+#include <vector>
+
+namespace reportengine {
+
+class SubReport;
+
+// Keeps a block on the same column as its neighbour.
+enum class Glue : quint8 {
+    None,
+    WithNext,     // titles and group headers never end a column
+    WithPrevious, // group footers never start one
+};
+
+struct Block {
+    double height = 0;
+    std::vector<PageItem> items;
+    // Where the block may be cut (the tops of the bands inside it) and the
+    // ranges that must stay on one column when they fit on one.
+    std::vector<BlockBreak> breaks;
+    std::vector<KeepSpan> keeps;
+    Glue glue = Glue::None;
+    SubReport *span = nullptr; // spanning sub-report still to run after the block
+    double spanTrailing = 0;   // band height below the spanning sub-report
+
+    // Puts other's content at (x, y) of this block: items, breaks and keeps.
+    // The block does not grow (the caller knows its height).
+    void embed(const Block &other, double x, double y);
+    // Stacks below under this block (same x); the seam is a glued break.
+    void stack(Block &&below);
+};
+
+} // namespace reportengine
