@@ -1,12 +1,16 @@
 // r08-bench-report CONNECTION_FILE [LINE] [dd/mm/yyyy]
 // Runs the chilling-room mapping report of a whole day through the run and
-// the template into a PDF (in a temporary folder) and prints one line:
-//   report_large_seconds=X pages=N queries=Q peak_mb=M
-// Load the `large` demo day first: scripts/demo-db DIR large.
-// Goals on the reference machine: under 3 s, at most 2 queries per room + 10,
-// under 300 MB.
+// the template into a PDF (in a temporary folder), as "r08 report" does, and
+// prints one line:
+//   report_large_seconds=X first_page_seconds=F pages=N queries=Q peak_mb=M
+// first_page_seconds: from the start of the run to the first page laid out.
+// Load the `large` (or `xlarge`) demo day first: scripts/demo-db DIR large.
+// Goals: first page within 0.4 of the whole; the whole within 1.15 of the
+// floor (../shared/perf/floor-ratio.sh); under 80 MB on the large day; the
+// xlarge day within 2.1 times the time and 1.3 times the memory of large.
 #include "ConnectionText.h"
 #include "DbConnection.h"
+#include "DevicePageWriter.h"
 #include "Errors.h"
 #include "R08DataSets.h"
 #include "R08Run.h"
@@ -17,9 +21,57 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <sys/resource.h>
+
+namespace {
+// Notes when the first and the last page are laid out, and passes the pages on.
+class TimedSink : public PageSink {
+public:
+    TimedSink(PageSink &next, const QElapsedTimer &clock) : next_(next), clock_(clock) {}
+    void addPage(Page &&page, const PageModel &resources) override
+    {
+        if (firstPage < 0)
+            firstPage = clock_.nsecsElapsed() / 1e9;
+        next_.addPage(std::move(page), resources);
+    }
+    void finish(int pageCount, const PageModel &resources) override
+    {
+        laidOut = clock_.nsecsElapsed() / 1e9;
+        next_.finish(pageCount, resources);
+    }
+    double firstPage = -1, laidOut = 0;
+
+private:
+    PageSink &next_;
+    const QElapsedTimer &clock_;
+};
+
+struct Written {
+    int pages = 0;
+    double firstPage = 0, laidOut = 0;
+};
+
+// The same output as Report::writePdf, with the clock in between.
+Written writePdf(Report &report, const QString &path, const QElapsedTimer &clock)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw R08Error(QStringLiteral("cannot write %1").arg(path));
+    QPdfWriter pdf(&file);
+    pdf.setResolution(1200);
+    pdf.setTitle(report.documentTitle());
+    DevicePageWriter writer(pdf);
+    TimedSink sink(writer, clock);
+    Written written;
+    written.pages = report.generate(sink);
+    written.firstPage = sink.firstPage;
+    written.laidOut = sink.laidOut;
+    return written;
+}
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -56,7 +108,7 @@ int main(int argc, char **argv)
         // first report of a new database session is the one measured (the
         // server warms its caches then); a second one in the same session
         // is reported on stderr.
-        double seconds = 0, prepared = 0;
+        double seconds = 0, firstPage = 0;
         qint64 queries = 0;
         int pages = 0;
         for (int round = 0; round < 2; ++round) {
@@ -66,31 +118,31 @@ int main(int argc, char **argv)
             R08RunInput in;
             in.idLinhaProducao = line;
             in.dataAbate = date;
-            if (!run.prepare(in)) {
+            if (!run.prepare(in, R08Run::SummaryRows::WhenPrinted)) {
                 std::fprintf(stderr, "nothing found for the day (load the large demo day)\n");
                 return 3;
             }
             const double ran = timer.nsecsElapsed() / 1e9;
             report.applySwitchableParts();
-            const int n = R08Run::writePdfAtomically(report.ppRel(), dir.filePath("r08.pdf"));
+            const Written times = writePdf(report.ppRel(), dir.filePath("r08.pdf"), timer);
             const double total = timer.nsecsElapsed() / 1e9;
             // Where the time went (stderr, so the result line stays one line).
-            std::fprintf(stderr, "%s: run_seconds=%.3f layout_and_pdf_seconds=%.3f total_seconds=%.3f\n",
+            std::fprintf(stderr,
+                         "%s: run_seconds=%.3f first_page_seconds=%.3f laid_out_seconds=%.3f total_seconds=%.3f\n",
                          round == 0 ? "first report of the session" : "second report of the session", ran,
-                         total - ran, total);
+                         times.firstPage, times.laidOut, total);
             if (round == 0) {
                 seconds = total;
-                prepared = ran;
-                pages = n;
+                firstPage = times.firstPage;
+                pages = times.pages;
                 queries = SqlQuery::statementCount() - before;
             }
         }
-        Q_UNUSED(prepared);
 
         struct rusage usage {};
         getrusage(RUSAGE_SELF, &usage);
-        std::printf("report_large_seconds=%.3f pages=%d queries=%lld peak_mb=%.1f\n", seconds, pages,
-                    static_cast<long long>(queries), usage.ru_maxrss / 1024.0);
+        std::printf("report_large_seconds=%.3f first_page_seconds=%.3f pages=%d queries=%lld peak_mb=%.1f\n", seconds,
+                    firstPage, pages, static_cast<long long>(queries), usage.ru_maxrss / 1024.0);
         std::fflush(stdout);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());

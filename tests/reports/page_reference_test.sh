@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# The page texts of the small, typical and large demo days against the
+# references in reference/ (see page_digest.cpp). The small day comes from the
+# shared test cluster; typical and large are loaded, one after the other,
+# into a cluster of this test's own.
+#   page_reference_test.sh SOURCE_DIR DIGEST SMALL_CONNECTION OWN_CLUSTER_DIR
+set -euo pipefail
+SRC=$1 DIGEST=$2 SMALL=$3 OWN=$4
+REF=$SRC/tests/reports/reference
+trap '"$SRC/scripts/demo-db" "$OWN" stop >/dev/null 2>&1 || true' EXIT
+
+check() {
+  if "$DIGEST" "$2" --check "$REF/$1.txt"; then
+    echo "$1: page texts match the reference"
+  else
+    echo "$1: page texts differ from the reference" >&2
+    exit 1
+  fi
+}
+
+check small "$SMALL"
+for day in typical large; do
+  "$SRC/scripts/demo-db" "$OWN" "$day" >/dev/null
+  check "$day" "$OWN/connection.txt"
+done
