@@ -279,6 +279,8 @@ Block BandLayout::layoutContainer(const std::vector<std::unique_ptr<Element>> &e
                 block.items.push_back(std::move(item));
             }
             block.embed(p.content, rect.left(), rect.top());
+            if (region->keepTogether() && !p.content.breaks.empty())
+                block.keeps.push_back({rect.top(), rect.top() + rect.height()});
             break;
         }
         case ElementKind::SubReport: {

@@ -285,8 +285,9 @@ public:
     ElementKind kind() const override { return ElementKind::Region; }
     bool stretch() const { return stretch_; }
     void setStretch(bool on) { stretch_ = on; }
-    // Regions never split across pages (a band is laid out as one unit), so
-    // keep-together is always honoured; the flag is kept for report code.
+    // A region holding a block sub-report may be cut between the child's
+    // bands; kept together (the default), it is cut only when it is taller
+    // than a column. Other regions never split.
     bool keepTogether() const { return keepTogether_; }
     void setKeepTogether(bool on) { keepTogether_ = on; }
     QColor fillColor() const { return fill_; }
@@ -308,8 +309,11 @@ private:
 //
 // Block mode (spanPages false, the default): the whole child report is laid
 // out at the element's position and the band grows to hold it (e.g. a grid
-// of lot numbers eight to a row inside a group header). The band is then
-// kept on one page; a band taller than a page is cut between items.
+// of lot numbers eight to a row inside a group header). The band stays on
+// one column when a fresh column holds it; a taller band starts on a fresh
+// column and is cut between the child's bands, never inside a kept-together
+// part that fits in a column, nor after a title or group header, nor before
+// a group footer.
 //
 // Spanning mode (spanPages true): the child flows down the parent's pages
 // from the element's top, column after column and page after page, repeating
@@ -330,8 +334,8 @@ public:
     Report *childReport() const { return child_.get(); }
     bool spanPages() const { return spanPages_; }
     void setSpanPages(bool on) { spanPages_ = on; }
-    // Block mode: start on a new column/page rather than be cut when it does
-    // not fit in the space left (this is always done for bands that fit).
+    // Block mode: stays on one column when it fits in one; a taller one
+    // starts on a fresh column.
     bool keepTogether() const { return keepTogether_; }
     void setKeepTogether(bool on) { keepTogether_ = on; }
 

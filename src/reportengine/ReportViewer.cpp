@@ -168,10 +168,9 @@ void ReportViewer::endGeneration()
     stopWaiting();
     if (complete_) {
         ++modelSerial_; // the page count is in the texts now
+        render();
         if (wanted > 0)
             gotoPage(wanted);
-        else
-            render();
     }
     updateStatus();
     Q_EMIT generationEnded();
