@@ -201,8 +201,10 @@ void DataSet::open()
                                                            m.precision));
         }
     }
-    if (!sameColumns)
+    if (!sameColumns) {
         fields_ = std::move(fresh);
+        fieldLookup_.clear();
+    }
 
     rows_.clear();
     const int size = q.size();
@@ -315,9 +317,15 @@ DataSetField *DataSet::field(int index) const
 
 DataSetField *DataSet::findField(const QString &name) const
 {
-    for (const auto &f : fields_)
-        if (f->name().compare(name, Qt::CaseInsensitive) == 0)
+    // Reports read the same few names for every row: remember each spelling.
+    if (DataSetField *known = fieldLookup_.value(name, nullptr))
+        return known;
+    for (const auto &f : fields_) {
+        if (f->name().compare(name, Qt::CaseInsensitive) == 0) {
+            fieldLookup_.insert(name, f.get());
             return f.get();
+        }
+    }
     return nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QFlags>
 #include <QMetaType>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -139,6 +140,7 @@ private:
     SqlQuery *query_ = nullptr;
     bool open_ = false;
     std::vector<std::unique_ptr<DataSetField>> fields_;
+    mutable QHash<QString, DataSetField *> fieldLookup_; // names as asked for -> fields_
     QVector<QVector<QVariant>> rows_;  // all fetched rows
     QVector<int> visible_;             // indices into rows_
     int current_ = -1;                 // index into visible_

@@ -278,13 +278,13 @@ Block BandLayout::layoutContainer(const std::vector<std::unique_ptr<Element>> &e
                 item.penWidthPt = float(region->frameWidthPt());
                 block.items.push_back(std::move(item));
             }
-            block.embed(p.content, rect.left(), rect.top());
+            block.embed(std::move(p.content), rect.left(), rect.top());
             if (region->keepTogether() && !p.content.breaks.empty())
                 block.keeps.push_back({rect.top(), rect.top() + rect.height()});
             break;
         }
         case ElementKind::SubReport: {
-            block.embed(p.content, rect.left(), rect.top());
+            block.embed(std::move(p.content), rect.left(), rect.top());
             auto *sub = static_cast<SubReport *>(element);
             if (sub->keepTogether() && p.content.height > Epsilon)
                 block.keeps.push_back({rect.top(), rect.top() + p.content.height});

@@ -2,11 +2,11 @@
 
 namespace reportengine {
 
-void Block::embed(const Block &other, double x, double y)
+void Block::embed(Block &&other, double x, double y)
 {
-    for (const PageItem &item : other.items) {
-        items.push_back(item);
-        items.back().rect.translate(x, y);
+    for (PageItem &item : other.items) {
+        item.rect.translate(x, y);
+        items.push_back(std::move(item));
     }
     for (const BlockBreak &b : other.breaks)
         breaks.push_back({b.y + y, b.glued});
@@ -18,8 +18,9 @@ void Block::stack(Block &&below)
 {
     const double seam = height;
     breaks.push_back({seam, true});
-    embed(below, 0, seam);
-    height = seam + below.height;
+    const double belowHeight = below.height;
+    embed(std::move(below), 0, seam);
+    height = seam + belowHeight;
     // The pair still wants what its ends want.
     if (below.glue == Glue::WithNext)
         glue = Glue::WithNext;

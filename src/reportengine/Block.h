@@ -31,7 +31,7 @@ struct Block {
 
     // Puts other's content at (x, y) of this block: items, breaks and keeps.
     // The block does not grow (the caller knows its height).
-    void embed(const Block &other, double x, double y);
+    void embed(Block &&other, double x, double y);
     // Stacks below under this block (same x); the seam is a glued break.
     void stack(Block &&below);
 };

@@ -119,7 +119,7 @@ void LayoutEngine::startPage()
     double top = setup.marginTopMm;
     if (Band *header = main_->band(BandKind::PageHeader)) {
         if (auto block = bands_.render(header, main_, false)) {
-            putBlock(*block, QPointF(setup.marginLeftMm, top));
+            putBlock(std::move(*block), QPointF(setup.marginLeftMm, top));
             top += block->height;
         }
     }
@@ -139,7 +139,7 @@ void LayoutEngine::finishPage()
     const PageSetup &setup = main_->pageSetup();
     if (Band *footer = main_->band(BandKind::PageFooter)) {
         if (auto block = bands_.render(footer, main_, false))
-            putBlock(*block, QPointF(setup.marginLeftMm, paper_.height() - setup.marginBottomMm - block->height));
+            putBlock(std::move(*block), QPointF(setup.marginLeftMm, paper_.height() - setup.marginBottomMm - block->height));
     }
     sink_.addPage(std::move(page_), resources_);
     ++pagesDone_;
@@ -171,7 +171,7 @@ void LayoutEngine::endColumn(Area &a)
         return;
     const double x = a.cursor.columnX(a.cursor.fill() == ColumnFill::TopToBottom ? a.cursor.column() : 0);
     const double y = a.columnFooter->alignToBottom() && bounded() ? a.cursor.bottom() : a.cursor.y();
-    putBlock(*block, QPointF(x, y));
+    putBlock(std::move(*block), QPointF(x, y));
 }
 
 void LayoutEngine::nextColumn(Area &a)
@@ -193,7 +193,7 @@ void LayoutEngine::placeColumnHeader(Area &a)
         return;
     const bool fullWidth = a.cursor.fill() == ColumnFill::LeftToRight;
     block->glue = Glue::None;
-    putBlock(*block, a.cursor.place(block->height, fullWidth));
+    putBlock(std::move(*block), a.cursor.place(block->height, fullWidth));
     a.cursor.clearContent();
 }
 
@@ -211,17 +211,17 @@ void LayoutEngine::putItem(PageItem item, QPointF offset)
     page_.items.push_back(std::move(item));
 }
 
-void LayoutEngine::putBlock(const Block &block, QPointF at)
+void LayoutEngine::putBlock(Block &&block, QPointF at)
 {
     if (!capture_.empty()) {
         Capture &c = capture_.back();
         c.block->breaks.push_back({at.y(), c.glueNext || block.glue == Glue::WithPrevious});
-        c.block->embed(block, at.x(), at.y());
         c.glueNext = block.glue == Glue::WithNext;
+        c.block->embed(std::move(block), at.x(), at.y());
         return;
     }
-    for (const PageItem &item : block.items)
-        putItem(item, at);
+    for (PageItem &item : block.items)
+        putItem(std::move(item), at);
 }
 
 void LayoutEngine::placeBlock(Block block, bool fullWidth)
@@ -232,7 +232,7 @@ void LayoutEngine::placeBlock(Block block, bool fullWidth)
         return;
     }
     if (!bounded()) {
-        putBlock(block, a.cursor.place(block.height, fullWidth));
+        putBlock(std::move(block), a.cursor.place(block.height, fullWidth));
         return;
     }
     // A title or group header goes with what follows it (one column flow only).
@@ -269,7 +269,7 @@ void LayoutEngine::flushHeld(Area &a)
 void LayoutEngine::placeBounded(Area &a, Block block, bool fullWidth)
 {
     if (a.cursor.fits(block.height, fullWidth)) {
-        putBlock(block, a.cursor.place(block.height, fullWidth));
+        putBlock(std::move(block), a.cursor.place(block.height, fullWidth));
         return;
     }
     // A band holding sub-reports may be cut between their bands, but stays
@@ -284,12 +284,12 @@ void LayoutEngine::placeBounded(Area &a, Block block, bool fullWidth)
         const double rest = block.height - from;
         if (rest <= room + Epsilon) {
             if (!parts) {
-                putBlock(block, a.cursor.place(rest, fullWidth));
+                putBlock(std::move(block), a.cursor.place(rest, fullWidth));
                 return;
             }
             const QPointF at = a.cursor.place(rest, fullWidth) - QPointF(0, from);
             for (quint32 i : parts->take(Unbounded))
-                putItem(block.items[i], at);
+                putItem(std::move(block.items[i]), at);
             return;
         }
         const bool columnTop = !a.cursor.hasContent();
@@ -308,7 +308,7 @@ void LayoutEngine::placeBounded(Area &a, Block block, bool fullWidth)
             cut = parts->itemCut(from, room);
         const QPointF at = a.cursor.place(cut - from, fullWidth) - QPointF(0, from);
         for (quint32 i : parts->take(cut))
-            putItem(block.items[i], at);
+            putItem(std::move(block.items[i]), at);
         from = cut;
         advance(a);
     }

@@ -55,7 +55,7 @@ private:
     void placeBand(Band *band, Report *report, bool fullWidth, Glue glue = Glue::None);
     void placeBlock(Block block, bool fullWidth);
     void placeBounded(Area &area, Block block, bool fullWidth);
-    void putBlock(const Block &block, QPointF at);
+    void putBlock(Block &&block, QPointF at);
     void putItem(PageItem item, QPointF offset);
     void flushBuffer(Area &area);
     void flushHeld(Area &area);
