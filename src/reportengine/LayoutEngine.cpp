@@ -49,7 +49,7 @@ void collectFields(const std::vector<std::unique_ptr<Element>> &elements, Pipeli
 // items whose top lies above a cut, in their painting order.
 class BlockParts {
 public:
-    explicit BlockParts(const Block &block) : block_(block), order_(block.items.size())
+    explicit BlockParts(Block &block) : block_(block), order_(block.items.size())
     {
         std::iota(order_.begin(), order_.end(), quint32(0));
         std::stable_sort(order_.begin(), order_.end(), [&](quint32 a, quint32 b) {
@@ -57,11 +57,25 @@ public:
         });
     }
 
+    // The items above cut. A frame or a line that goes on below the cut is
+    // split there: its other part comes with the next part of the block.
     std::vector<quint32> take(double cut)
     {
-        std::vector<quint32> part;
-        while (next_ < order_.size() && block_.items[order_[next_]].rect.top() < cut - Epsilon)
-            part.push_back(order_[next_++]);
+        std::vector<quint32> part, continued;
+        while (next_ < order_.size() && block_.items[order_[next_]].rect.top() < cut - Epsilon) {
+            const quint32 index = order_[next_++];
+            part.push_back(index);
+            const PageItem &item = block_.items[index];
+            const bool drawing = item.kind == PageItem::Kind::Box || item.kind == PageItem::Kind::Line;
+            if (drawing && cut < Unbounded && item.rect.bottom() > cut + Epsilon) {
+                PageItem below = item;
+                below.rect.setTop(cut);
+                block_.items[index].rect.setBottom(cut);
+                block_.items.push_back(std::move(below));
+                continued.push_back(quint32(block_.items.size() - 1));
+            }
+        }
+        order_.insert(order_.begin() + qsizetype(next_), continued.begin(), continued.end());
         std::sort(part.begin(), part.end());
         return part;
     }
@@ -85,8 +99,29 @@ public:
         return cut > from + Epsilon ? cut : limit;
     }
 
+    // A break between the bands of a sub-report can pass through a text
+    // beside it: the cut moves up above such texts and pictures (they do not
+    // split), unless nothing would be left before it.
+    double clearOfTexts(double from, double cut) const
+    {
+        for (;;) {
+            double top = cut;
+            for (size_t i = next_; i < order_.size(); ++i) {
+                const PageItem &item = block_.items[order_[i]];
+                if (item.rect.top() >= cut - Epsilon)
+                    break;
+                const bool whole = item.kind == PageItem::Kind::Text || item.kind == PageItem::Kind::Image;
+                if (whole && item.rect.bottom() > cut + Epsilon)
+                    top = std::min(top, item.rect.top());
+            }
+            if (top >= cut - Epsilon || top <= from + Epsilon)
+                return cut;
+            cut = top;
+        }
+    }
+
 private:
-    const Block &block_;
+    Block &block_;
     std::vector<quint32> order_;
     size_t next_ = 0;
 };
@@ -105,9 +140,9 @@ double LayoutEngine::contentBottom() const
     return paper_.height() - setup.marginBottomMm - visibleHeight(main_->band(BandKind::PageFooter));
 }
 
-double LayoutEngine::freshRoom(const Area &a) const
+bool LayoutEngine::atFreshColumn(const Area &a) const
 {
-    return a.cursor.bottom() - a.cursor.top() - visibleHeight(a.columnHeader);
+    return !a.cursor.hasContent() && a.cursor.room() >= a.fresh - Epsilon;
 }
 
 void LayoutEngine::startPage()
@@ -131,6 +166,7 @@ void LayoutEngine::startPage()
         const double areaBottom = (i == 0 ? bottom : areas_[i - 1].cursor.bottom()) - visibleHeight(a.columnFooter);
         a.cursor.startPage(top, areaBottom);
         placeColumnHeader(a);
+        a.fresh = a.cursor.room();
     }
 }
 
@@ -236,16 +272,13 @@ void LayoutEngine::placeBlock(Block block, bool fullWidth)
         return;
     }
     // A title or group header goes with what follows it (one column flow only).
+    // (Width does not matter in a one-column-at-a-time flow.)
     if (a.held) {
         Block held = std::move(a.held->first);
-        const bool heldWidth = a.held->second;
+        fullWidth = fullWidth || a.held->second;
         a.held.reset();
-        if (heldWidth == fullWidth) {
-            held.stack(std::move(block));
-            block = std::move(held);
-        } else {
-            placeBounded(a, std::move(held), heldWidth);
-        }
+        held.stack(std::move(block));
+        block = std::move(held);
     }
     if (block.glue == Glue::WithNext && a.cursor.fill() == ColumnFill::TopToBottom) {
         a.held.emplace(std::move(block), fullWidth);
@@ -292,7 +325,7 @@ void LayoutEngine::placeBounded(Area &a, Block block, bool fullWidth)
                 putItem(std::move(block.items[i]), at);
             return;
         }
-        const bool columnTop = !a.cursor.hasContent();
+        const bool columnTop = atFreshColumn(a);
         if (!planner)
             planner.emplace(block.breaks, block.keeps, freshRoom(a));
         double cut = planner->choose(from, room, columnTop);
@@ -302,10 +335,16 @@ void LayoutEngine::placeBounded(Area &a, Block block, bool fullWidth)
         }
         if (!parts)
             parts.emplace(block);
+        // A fresh column where nothing fits as it should: glue gives way
+        // first, then kept ranges, then the cut goes between items.
+        if (cut < 0)
+            cut = planner->choose(from, room, true, false);
         if (cut < 0)
             cut = planner->chooseAny(from, room);
         if (cut < 0)
             cut = parts->itemCut(from, room);
+        else
+            cut = parts->clearOfTexts(from, cut);
         const QPointF at = a.cursor.place(cut - from, fullWidth) - QPointF(0, from);
         for (quint32 i : parts->take(cut))
             putItem(std::move(block.items[i]), at);
@@ -318,25 +357,65 @@ void LayoutEngine::flushBuffer(Area &a)
 {
     a.buffering = false;
     auto buffer = std::move(a.buffer);
+    auto keptRanges = std::move(a.keptRanges);
     a.buffer.clear();
+    a.keptRanges.clear();
+    // A held header goes with the group: it is measured with it.
+    if (a.held) {
+        buffer.insert(buffer.begin(), std::move(*a.held));
+        a.held.reset();
+        for (auto &range : keptRanges) {
+            ++range.first;
+            ++range.second;
+        }
+    }
     double total = 0;
     for (const auto &entry : buffer)
         total += entry.first.height;
     const double fresh = freshRoom(a);
-    if (!a.cursor.fits(total) && a.cursor.hasContent() && total <= fresh + Epsilon) {
+    if (!a.cursor.fits(total) && !atFreshColumn(a) && total <= fresh + Epsilon) {
         // Moves whole to the next column or page.
         advance(a);
     } else if (total > fresh + Epsilon && a.cursor.fill() == ColumnFill::TopToBottom) {
-        // Taller than a column: it is split where it starts, but a header
-        // still goes with the first row and a footer with the last one.
+        // Taller than a column: it is split where it starts, but the kept
+        // groups inside stay whole where they fit in a column, a header goes
+        // with what follows and a footer with what precedes.
+        std::vector<double> heights;
+        for (const auto &entry : buffer)
+            heights.push_back(entry.first.height);
+        std::sort(keptRanges.begin(), keptRanges.end(), [](const auto &x, const auto &y) {
+            return x.first != y.first ? x.first < y.first : x.second > y.second;
+        });
+        std::vector<size_t> wholeEnd(buffer.size(), 0); // entry index -> end of a kept range starting there
+        size_t coveredTo = 0;
+        for (const auto &range : keptRanges) {
+            if (range.first < coveredTo || range.second <= range.first + 1)
+                continue;
+            const double height = std::accumulate(heights.begin() + qsizetype(range.first),
+                                                  heights.begin() + qsizetype(range.second), 0.0);
+            if (height <= fresh + Epsilon) {
+                wholeEnd[range.first] = range.second;
+                coveredTo = range.second;
+            }
+        }
         std::vector<std::pair<Block, bool>> joined;
-        for (auto &entry : buffer) {
+        for (size_t i = 0; i < buffer.size(); ++i) {
+            auto entry = std::move(buffer[i]);
+            if (wholeEnd[i] > 0) {
+                const size_t end = wholeEnd[i];
+                for (size_t j = i + 1; j < end; ++j)
+                    entry.first.stack(std::move(buffer[j].first));
+                // Kept as one: it may still be cut on a column of its own.
+                entry.first.keeps.push_back({0.0, entry.first.height});
+                i = end - 1;
+            }
             const bool glueUp = entry.first.glue == Glue::WithPrevious;
-            if (!joined.empty() && joined.back().second == entry.second
-                && (joined.back().first.glue == Glue::WithNext || glueUp))
+            if (!joined.empty() && (joined.back().first.glue == Glue::WithNext || glueUp)) {
+                joined.back().second = joined.back().second || entry.second;
                 joined.back().first.stack(std::move(entry.first));
-            else
+            } else {
                 joined.push_back(std::move(entry));
+            }
         }
         buffer = std::move(joined);
     }
@@ -345,7 +424,6 @@ void LayoutEngine::flushBuffer(Area &a)
         placeBlock(std::move(entry.first), entry.second);
     }
 }
-
 
 void LayoutEngine::placeBand(Band *band, Report *report, bool fullWidth, Glue glue)
 {
@@ -433,6 +511,8 @@ void LayoutEngine::runReport(Report *report, bool started)
         int bufferingLevel = -1;
         // Kept-together groups of a child laid out in block mode: where each began.
         std::vector<double> keptFrom(size_t(groupCount), -1.0);
+        // Kept groups inside the one being buffered: where their entries begin.
+        std::vector<qsizetype> innerKeptFrom(size_t(groupCount), -1);
         auto closeGroups = [&](int downTo) {
             BandLayout::Snapshot saved = bands_.snapshot();
             bands_.snapshot() = {footerFields.isEmpty() ? nullptr : pipeline, lastRow};
@@ -441,6 +521,10 @@ void LayoutEngine::runReport(Report *report, bool started)
                 if (bufferingLevel == i) {
                     bufferingLevel = -1;
                     flushBuffer(area());
+                }
+                if (innerKeptFrom[size_t(i)] >= 0) {
+                    area().keptRanges.emplace_back(size_t(innerKeptFrom[size_t(i)]), area().buffer.size());
+                    innerKeptFrom[size_t(i)] = -1;
                 }
                 if (keptFrom[size_t(i)] >= 0) {
                     const double top = keptFrom[size_t(i)];
@@ -478,6 +562,8 @@ void LayoutEngine::runReport(Report *report, bool started)
                     } else if (bufferingLevel < 0 && !area().buffering) {
                         bufferingLevel = i;
                         area().buffering = true;
+                    } else if (area().buffering) {
+                        innerKeptFrom[size_t(i)] = qsizetype(area().buffer.size());
                     }
                 }
                 placeBand(group->header(), report, leftToRight, Glue::WithNext);
@@ -518,6 +604,8 @@ void LayoutEngine::runSpanning(SubReport *sub, double left)
     a.columnHeader = child->band(BandKind::ColumnHeader);
     a.columnFooter = child->band(BandKind::ColumnFooter);
     a.cursor.startPage(parent.cursor.y(), parent.cursor.bottom() - visibleHeight(a.columnFooter));
+    // On the next pages the list starts where the parent's columns start.
+    a.fresh = parent.fresh - visibleHeight(a.columnFooter) - visibleHeight(a.columnHeader);
     areas_.push_back(std::move(a));
     placeColumnHeader(areas_.back());
     runReport(child);
@@ -542,6 +630,7 @@ Block LayoutEngine::layoutChildBlock(SubReport *sub)
     a.columnHeader = child->band(BandKind::ColumnHeader);
     a.columnFooter = child->band(BandKind::ColumnFooter);
     a.cursor.startPage(0.0, Unbounded);
+    a.fresh = Unbounded;
     areas_.push_back(std::move(a));
     try {
         placeColumnHeader(areas_.back());

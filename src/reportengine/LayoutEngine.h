@@ -27,8 +27,11 @@ private:
         ColumnCursor cursor;
         Band *columnHeader = nullptr;
         Band *columnFooter = nullptr;
+        double fresh = 0; // room of an empty column on a new page
         bool buffering = false;
         std::vector<std::pair<Block, bool>> buffer; // kept-together group (block, full width)
+        // Kept groups nested in the buffered one: [first, last) entries of buffer.
+        std::vector<std::pair<size_t, size_t>> keptRanges;
         std::optional<std::pair<Block, bool>> held; // a title or group header waiting for what follows
     };
     // A child report laid out in block mode collects its bands here.
@@ -49,7 +52,9 @@ private:
     void endColumn(Area &area);
     void placeColumnHeader(Area &area);
     double contentBottom() const;
-    double freshRoom(const Area &area) const;
+    double freshRoom(const Area &area) const { return area.fresh; }
+    // Nothing placed in the column yet, and all of a new page's room left.
+    bool atFreshColumn(const Area &area) const;
 
     // placing
     void placeBand(Band *band, Report *report, bool fullWidth, Glue glue = Glue::None);

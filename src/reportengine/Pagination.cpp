@@ -190,26 +190,48 @@ BreakPlanner::BreakPlanner(std::vector<BlockBreak> breaks, const std::vector<Kee
     }
 }
 
-double BreakPlanner::choose(double from, double room, bool atColumnTop) const
+double BreakPlanner::choose(double from, double room, bool atColumnTop, bool honourGlue) const
 {
-    auto it = std::upper_bound(breaks_.begin(), breaks_.end(), from + room + Epsilon,
-                               [](double v, const BlockBreak &b) { return v < b.y; });
+    const auto below = [this](double y) {
+        return std::upper_bound(breaks_.begin(), breaks_.end(), y, [](double v, const BlockBreak &b) { return v < b.y; });
+    };
+    // A tall kept range that starts in this part may be cut here only when
+    // nothing can go ahead of it to a fresh column: the part starts a fresh
+    // column and every break up to the range's top is glued.
+    std::vector<bool> mayCut(tall_.size(), false);
+    for (size_t k = 0; k < tall_.size(); ++k) {
+        const KeepSpan &keep = tall_[k];
+        if (keep.top < from - Epsilon) {
+            mayCut[k] = true;
+            continue;
+        }
+        if (!atColumnTop)
+            continue;
+        bool movable = false;
+        for (auto it = below(keep.top + Epsilon); it != breaks_.begin();) {
+            --it;
+            if (it->y <= from + Epsilon)
+                break;
+            if (!it->glued || !honourGlue) {
+                movable = true;
+                break;
+            }
+        }
+        mayCut[k] = !movable;
+    }
+    auto it = below(from + room + Epsilon);
     while (it != breaks_.begin()) {
         --it;
         const BlockBreak &b = *it;
         if (b.y <= from + Epsilon)
             break;
-        if (b.glued || keptCover_[size_t(it - breaks_.begin())] > 0)
+        if ((b.glued && honourGlue) || keptCover_[size_t(it - breaks_.begin())] > 0)
             continue;
         bool allowed = true;
-        for (const KeepSpan &keep : tall_) {
-            if (!(keep.top + Epsilon < b.y && b.y < keep.bottom - Epsilon))
-                continue;
-            const bool startsHere = keep.top > from - Epsilon;
-            if (startsHere && !(atColumnTop && keep.top <= from + Epsilon)) {
-                allowed = false;
-                break;
-            }
+        for (size_t k = 0; k < tall_.size() && allowed; ++k) {
+            const KeepSpan &keep = tall_[k];
+            if (keep.top + Epsilon < b.y && b.y < keep.bottom - Epsilon)
+                allowed = mayCut[k];
         }
         if (allowed)
             return b.y;

@@ -112,7 +112,9 @@ public:
 
     // The lowest allowed cut in (from, from + room], or -1 when there is
     // none. atColumnTop: the part from `from` on starts a fresh column.
-    double choose(double from, double room, bool atColumnTop) const;
+    // Without honourGlue, glued breaks count as allowed (for a fresh column
+    // where nothing else fits).
+    double choose(double from, double room, bool atColumnTop, bool honourGlue = true) const;
     // Any break in (from, from + room], glued or kept, or -1: for a fresh
     // column where no allowed break fits.
     double chooseAny(double from, double room) const;

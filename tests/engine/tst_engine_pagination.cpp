@@ -533,8 +533,7 @@ void TestEnginePagination::nestedBlocks_data()
         // The 90 mm list goes under the room's header; its 45 mm lots are
         // cut between, not inside.
         << Ats{{"lote 1", 0, 20}, {"r8", 0, 60}, {"lote 2", 1, 10}, {"r16", 1, 50}} << 2
-        << QStringLiteral("a tall kept range under a glued header never starts a column: all its breaks are "
-                          "refused and the fallback cuts through a kept group");
+        << QString();
 }
 
 void TestEnginePagination::nestedBlocks()
@@ -585,8 +584,8 @@ void TestEnginePagination::pageFlow_data()
                               ids(QStringLiteral("b"), 1, 20), 5);
            })
         // The 100 mm list is cut from the page top, the 6 mm title above it.
-        << Ats{{"Relatório", 0, 10}, {"b1", 0, 16}, {"b15", 0, 86}, {"b16", 1, 10}} << 2
-        << QStringLiteral("a held title is placed alone: it is full width and the band after it is not");
+        << Ats{{"Relatório", 0, 10}, {"b1", 0, 16}, {"b14", 0, 81}, {"b15", 1, 10}} << 2
+        << QString();
 
     QTest::newRow("group header of a spanning list at the foot goes with its first row")
         << Build([](Report &main) {
@@ -596,7 +595,7 @@ void TestEnginePagination::pageFlow_data()
            })
         // Lead rows end at 82: room for the header alone.
         << Ats{{"lead6", 0, 70}, {"lote 1", 1, 10}, {"r1", 1, 15}} << 2
-        << QStringLiteral("the first page's column of a spanning list counts as fresh: header and row are cut apart");
+        << QString();
 
     QTest::newRow("kept group under the header of its outer group")
         << Build([](Report &main) {
@@ -631,7 +630,7 @@ void TestEnginePagination::pageFlow_data()
         // Room 1 ends at 50; lot 2 (40 mm) fits the 40 mm left, but not
         // under the 10 mm header of room 2 it goes with.
         << Ats{{"fim lote 1", 0, 45}, {"sala 2", 1, 10}, {"lote 2", 1, 20}, {"fim lote 2", 1, 55}} << 2
-        << QStringLiteral("the kept group is measured without the held header stacked onto it, and is split");
+        << QString();
 
     QTest::newRow("kept groups inside a kept group taller than a page")
         << Build([](Report &main) {
@@ -660,7 +659,7 @@ void TestEnginePagination::pageFlow_data()
            })
         // 45 mm lots: one a page after the first.
         << Ats{{"lote 1", 0, 15}, {"lote 2", 1, 10}, {"r8", 1, 45}, {"lote 3", 2, 10}, {"lote 4", 3, 10}} << 4
-        << QStringLiteral("only the outermost kept group is buffered; split as taller than a page, its inner kept groups are cut");
+        << QString();
 
     QTest::newRow("kept group of a spanning list that starts low on the page")
         << Build([](Report &main) {
@@ -672,7 +671,7 @@ void TestEnginePagination::pageFlow_data()
            })
         // 55 mm lot, 30 mm left under the lead rows: a fresh page holds it.
         << Ats{{"lead5", 0, 50}, {"lote 1", 1, 10}, {"r10", 1, 60}} << 2
-        << QStringLiteral("the first page's column of a spanning list counts as a fresh column: the lot is split as too tall");
+        << QString();
 }
 
 void TestEnginePagination::pageFlow()
@@ -692,12 +691,12 @@ void TestEnginePagination::cutBandItems_data()
     QTest::addColumn<QString>("knownBug");
     QTest::newRow("captions no taller than the rows beside them") << Decorate() << 3.0 << QString();
     QTest::newRow("caption taller than the first row beside it")
-        << Decorate() << 4.0 << QStringLiteral("a cut between the rows of a list goes through the text beside it");
+        << Decorate() << 4.0 << QString();
     QTest::newRow("frame stretched with the band")
         << Decorate([](Band *band) {
                band->add<Shape>(QStringLiteral("frame"), QRectF(0, 0, 110, 2))->setStretchWithParent(true);
            })
-        << 3.0 << QStringLiteral("a box stretched with a cut band goes whole with the band's first part");
+        << 3.0 << QString();
 }
 
 void TestEnginePagination::cutBandItems()
