@@ -284,7 +284,34 @@ void LayoutEngine::placeBlock(Block block, bool fullWidth)
         a.held.emplace(std::move(block), fullWidth);
         return;
     }
+    if (block.glue == Glue::WithPrevious && !a.cursor.fits(block.height, fullWidth)) {
+        if (std::optional<Block> previous = takeBackLast(a)) {
+            previous->stack(std::move(block));
+            block = std::move(*previous);
+        }
+    }
     placeBounded(a, std::move(block), fullWidth);
+}
+
+std::optional<Block> LayoutEngine::takeBackLast(Area &a)
+{
+    const Area::Placed last = a.last;
+    a.last = Area::Placed();
+    if (a.cursor.fill() != ColumnFill::TopToBottom || last.page != pagesDone_ || last.column != a.cursor.column()
+        || last.endItem != page_.items.size() || last.firstItem >= last.endItem)
+        return std::nullopt;
+    Block block;
+    block.height = last.height;
+    for (size_t i = last.firstItem; i < last.endItem; ++i) {
+        PageItem &item = page_.items[i];
+        if (item.late != LateText::None)
+            --page_.lateItems;
+        item.rect.translate(-last.at);
+        block.items.push_back(std::move(item));
+    }
+    page_.items.resize(last.firstItem);
+    a.cursor.unplace(last.height);
+    return block;
 }
 
 void LayoutEngine::flushHeld(Area &a)
@@ -302,9 +329,21 @@ void LayoutEngine::flushHeld(Area &a)
 void LayoutEngine::placeBounded(Area &a, Block block, bool fullWidth)
 {
     if (a.cursor.fits(block.height, fullWidth)) {
-        putBlock(std::move(block), a.cursor.place(block.height, fullWidth));
+        // A page number printed in it would be wrong on another page.
+        const bool afterOthers = a.cursor.hasContent()
+                                 && std::none_of(block.items.begin(), block.items.end(), [](const PageItem &item) {
+                                        return item.late == LateText::PageNumber;
+                                    });
+        const size_t first = page_.items.size();
+        const double height = block.height;
+        const QPointF at = a.cursor.place(height, fullWidth);
+        putBlock(std::move(block), at);
+        a.last = Area::Placed();
+        if (afterOthers)
+            a.last = {pagesDone_, a.cursor.column(), first, page_.items.size(), at, height};
         return;
     }
+    a.last = Area::Placed();
     // A band holding sub-reports may be cut between their bands, but stays
     // whole when a fresh column holds it.
     if (!block.breaks.empty())
@@ -419,9 +458,20 @@ void LayoutEngine::flushBuffer(Area &a)
         }
         buffer = std::move(joined);
     }
+    // A group placed whole after other blocks of its column goes along, as
+    // one, with a footer that does not fit below it.
+    const bool afterOthers = a.cursor.hasContent() && a.cursor.fill() == ColumnFill::TopToBottom;
+    const Area::Placed start{pagesDone_, a.cursor.column(), page_.items.size(), 0,
+                             QPointF(a.cursor.columnX(a.cursor.column()), a.cursor.y()), 0};
     for (auto &entry : buffer) {
         entry.first.glue = Glue::None;
         placeBlock(std::move(entry.first), entry.second);
+    }
+    a.last = Area::Placed();
+    if (afterOthers && pagesDone_ == start.page && a.cursor.column() == start.column) {
+        a.last = start;
+        a.last.endItem = page_.items.size();
+        a.last.height = a.cursor.y() - start.at.y();
     }
 }
 

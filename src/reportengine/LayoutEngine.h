@@ -33,6 +33,14 @@ private:
         // Kept groups nested in the buffered one: [first, last) entries of buffer.
         std::vector<std::pair<size_t, size_t>> keptRanges;
         std::optional<std::pair<Block, bool>> held; // a title or group header waiting for what follows
+        // The last block put on the page after others in its column: a group
+        // footer that does not fit below it takes it along to the next column.
+        struct Placed {
+            int page = -1, column = -1;
+            size_t firstItem = 0, endItem = 0;
+            QPointF at;
+            double height = 0;
+        } last;
     };
     // A child report laid out in block mode collects its bands here.
     struct Capture {
@@ -64,6 +72,8 @@ private:
     void putItem(PageItem item, QPointF offset);
     void flushBuffer(Area &area);
     void flushHeld(Area &area);
+    // The last block of the column, taken back off the page (nullopt when it cannot be).
+    std::optional<Block> takeBackLast(Area &area);
 
     // reports
     void runReport(Report *report, bool started = false);

@@ -71,6 +71,8 @@ public:
     // Marks the column as used without placing (column headers do not count
     // as content: call place() then clearContent()).
     void clearContent() { hasContent_ = false; }
+    // Takes back the last block placed (TopToBottom), of height h.
+    void unplace(double height) { y_ -= height; }
 
     enum class Move { Stay, NextColumn, NextPage };
     // What must happen before a block of height h is placed: it stays when it
