@@ -533,6 +533,26 @@ void DataSet::rebuildVisible()
             throw R08Error(QStringLiteral("%1: master field '%2' not found").arg(objectName(), name));
         keys << f->value();
     }
+    for (const QVariant &key : std::as_const(keys))
+        if (key.isNull())
+            return;
+    // Ordered on the link fields first (the usual index of a detail set):
+    // its rows are one run of the order, found by bisection.
+    const bool ordered = sortColumns_.size() >= linkColumns_.size()
+                         && std::equal(linkColumns_.cbegin(), linkColumns_.cend(), sortColumns_.cbegin());
+    if (ordered) {
+        const auto compare = [&](int r) {
+            for (int k = 0; k < keys.size(); ++k)
+                if (const int c = compareValues(rows_[r][linkColumns_[k]], keys[k]))
+                    return c;
+            return 0;
+        };
+        const auto first = std::partition_point(sorted_.cbegin(), sorted_.cend(), [&](int r) { return compare(r) < 0; });
+        const auto last = std::partition_point(first, sorted_.cend(), [&](int r) { return compare(r) == 0; });
+        for (auto it = first; it != last; ++it)
+            visible_.append(*it);
+        return;
+    }
     for (int r : std::as_const(sorted_)) {
         bool match = true;
         for (int k = 0; match && k < keys.size(); ++k) {
