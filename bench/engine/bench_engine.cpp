@@ -111,14 +111,12 @@ int main(int argc, char **argv)
     QElapsedTimer timer;
     timer.start();
     const std::clock_t cpuStart = std::clock();
-    const PageModel model = report.generate();
-    const double layoutSeconds = timer.nsecsElapsed() / 1e9;
-    report.writePdf(model, path);
+    // Pages are painted as they are laid out, as "r08 report" writes them.
+    const int pages = report.writePdf(path);
     const double seconds = timer.nsecsElapsed() / 1e9;
     const double cpuSeconds = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     // Details on stderr; the one result line on stdout.
-    std::fprintf(stderr, "layout_seconds=%.3f pdf_seconds=%.3f cpu_seconds=%.3f\n", layoutSeconds,
-                 seconds - layoutSeconds, cpuSeconds);
-    std::printf("engine_10k_lines_seconds=%.3f pages=%d peak_mb=%.0f\n", seconds, model.pageCount(), peakMb());
+    std::fprintf(stderr, "cpu_seconds=%.3f\n", cpuSeconds);
+    std::printf("engine_10k_lines_seconds=%.3f pages=%d peak_mb=%.0f\n", seconds, pages, peakMb());
     return 0;
 }
