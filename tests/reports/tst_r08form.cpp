@@ -5,6 +5,7 @@
 #include "ErrorDisplay.h"
 #include "R08Widgets.h"
 #include "Report.h"
+#include "ReportViewer.h"
 #include "TestSession.h"
 #include "U_Preview7.h"
 #include "U_RMapeamentoCamaraResfriamentoV6.h"
@@ -101,6 +102,7 @@ private slots:
     void noDataMessage();
     void printToPdfFile();
     void previewWindow();
+    void previewBusyCursorAndEscape();
     void lineCloseUpReadsEmissionFlag();
 
 private:
@@ -355,6 +357,42 @@ void TestR08Form::previewWindow()
     QVERIFY(shown);
     QCOMPARE(CF_Preview7, nullptr);
     QCOMPARE(form->ppRel()->deviceType(), DeviceType::Screen);
+    QVERIFY(!form->BotaoClicado);
+}
+
+// The form is busy (wait cursor) from the click until the preview has its
+// first page; Esc in the preview at once closes it, and the form runs the
+// report again afterwards.
+void TestR08Form::previewBusyCursorAndEscape()
+{
+    bool busyBeforeFirstPage = false, idleWithFirstPage = false;
+    whenModal<TCF_Preview7>([&](TCF_Preview7 *w) {
+        if (w->ppViewer1->pageCount() == 0)
+            busyBeforeFirstPage = QGuiApplication::overrideCursor()
+                                  && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        else
+            busyBeforeFirstPage = true; // page 1 was already there: nothing to see
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    QTest::mouseClick(form->B_Visualiza, Qt::LeftButton);
+    QCOMPARE(lastApplicationError(), QString());
+    QVERIFY(busyBeforeFirstPage);
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    QCOMPARE(CF_Preview7, nullptr);
+
+    int pages = 0;
+    whenModal<TCF_Preview7>([&](TCF_Preview7 *w) {
+        idleWithFirstPage = QTest::qWaitFor([w] { return w->ppViewer1->pageCount() > 0; }, 10000)
+                            && !QGuiApplication::overrideCursor();
+        QVERIFY(QTest::qWaitFor([w] { return w->Executed; }, 20000));
+        pages = w->ppViewer1->pageCount();
+        w->close();
+    });
+    QTest::mouseClick(form->B_Visualiza, Qt::LeftButton);
+    QCOMPARE(lastApplicationError(), QString());
+    QVERIFY(idleWithFirstPage);
+    QVERIFY(pages > 1);
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     QVERIFY(!form->BotaoClicado);
 }
 
