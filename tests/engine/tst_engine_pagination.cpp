@@ -1,8 +1,9 @@
 // Pagination of nested reports: where kept-together blocks, titles, group
 // footers and anchored regions land when a block is cut at its breaks, the
 // break planner's choices as a table, and a randomized check of what every
-// generated report must keep (each row once, inside the page, no overlap,
-// kept blocks whole, the right page count).
+// generated report must keep (each text once and in order, inside the page,
+// no overlap, kept blocks whole, no group footer alone at a column top, the
+// right page count).
 #include "Pagination.h"
 #include "Report.h"
 
@@ -140,6 +141,59 @@ QStringList addLots(Report *report, const QVector<int> &rowsPerLot, const LotSha
     return order;
 }
 
+// Rooms of lots: room header "sala N" and footer "fim sala N" around lots
+// shaped as in addLots (lots numbered across rooms). Returns the texts in
+// print order.
+struct RoomShape {
+    double header = 10;
+    double footer = 5;
+    LotShape lot;
+};
+
+QStringList addRooms(Report *report, const QVector<QVector<int>> &rowsPerLot, const RoomShape &shape)
+{
+    QVector<TablePipeline::Row> rows;
+    QStringList order;
+    int n = 1, lot = 0;
+    for (int room = 1; room <= rowsPerLot.size(); ++room) {
+        const QString sala = QStringLiteral("sala %1").arg(room);
+        order << sala;
+        for (int count : rowsPerLot[room - 1]) {
+            const QString head = QStringLiteral("lote %1").arg(++lot);
+            order << head;
+            for (int i = 0; i < count; ++i) {
+                const QString id = QStringLiteral("r%1").arg(n++);
+                rows.append({id, sala, QStringLiteral("fim ") + sala, head, QStringLiteral("fim ") + head});
+                order << id;
+            }
+            if (shape.lot.footer > 0)
+                order << QStringLiteral("fim ") + head;
+        }
+        if (shape.footer > 0)
+            order << QStringLiteral("fim ") + sala;
+    }
+    report->setPipeline(addTable(report, QStringLiteral("rooms"),
+                                 {QStringLiteral("ID"), QStringLiteral("ROOM"), QStringLiteral("ROOMEND"),
+                                  QStringLiteral("LOT"), QStringLiteral("LOTEND")},
+                                 rows));
+    Group *roomGroup = report->addGroup(QStringLiteral("roomGroup"), QStringLiteral("ROOM"));
+    fieldBand(roomGroup->addHeader(QStringLiteral("roomHeader"), shape.header), QStringLiteral("roomHead"),
+              QStringLiteral("ROOM"));
+    if (shape.footer > 0)
+        fieldBand(roomGroup->addFooter(QStringLiteral("roomFooter"), shape.footer), QStringLiteral("roomFoot"),
+                  QStringLiteral("ROOMEND"));
+    Group *lotGroup = report->addGroup(QStringLiteral("lotGroup"), QStringLiteral("LOT"));
+    lotGroup->setKeepTogether(shape.lot.keepTogether);
+    fieldBand(lotGroup->addHeader(QStringLiteral("lotHeader"), shape.lot.header), QStringLiteral("lotHead"),
+              QStringLiteral("LOT"));
+    if (shape.lot.footer > 0)
+        fieldBand(lotGroup->addFooter(QStringLiteral("lotFooter"), shape.lot.footer), QStringLiteral("lotFoot"),
+                  QStringLiteral("LOTEND"));
+    fieldBand(report->addBand(BandKind::Detail, QStringLiteral("lotRow"), shape.lot.row), QStringLiteral("lotId"),
+              QStringLiteral("ID"));
+    return order;
+}
+
 // Where a text (or an item without text, by its element's name) landed:
 // page and rectangle, once per occurrence.
 struct Found {
@@ -157,7 +211,7 @@ std::vector<Found> find(const PageModel &model, const QString &textOrName)
     return found;
 }
 
-// One line per page: "p1: lote 1@10 r1@15 ..." (page number texts left out).
+// One line per page: "p1: lote 1@5,10 r1@5,15 ..." (x,y; page number texts left out).
 QString layoutOf(const PageModel &model)
 {
     QStringList lines;
@@ -165,7 +219,7 @@ QString layoutOf(const PageModel &model)
         QStringList texts;
         for (const PageItem &item : model.pages[size_t(p)].items)
             if (item.kind == PageItem::Kind::Text && !item.text.startsWith(QStringLiteral("Página")))
-                texts << QStringLiteral("%1@%2").arg(item.text).arg(item.rect.top());
+                texts << QStringLiteral("%1@%2,%3").arg(item.text).arg(item.rect.left()).arg(item.rect.top());
         lines << QStringLiteral("p%1: %2").arg(p).arg(texts.join(QLatin1Char(' ')));
     }
     return lines.join(QLatin1Char('\n'));
@@ -181,6 +235,7 @@ struct At {
     QString text;
     int page;
     double y;
+    double x = -1; // checked when set
 };
 using Ats = QVector<At>;
 // Builds a case on a main report that has only its page set-up and page
@@ -205,6 +260,16 @@ Report *innerOf(Report *outer, bool keepTogether)
     Band *summary = outer->addBand(BandKind::Summary, QStringLiteral("outerSummary"), 1);
     summary->setStretch(true);
     return addSub(summary, QStringLiteral("inner"), 0, keepTogether);
+}
+
+// A spanning list in band at x (no rows yet): its child report.
+Report *addSpanning(Band *band, double x, double width = 100)
+{
+    auto *sub = band->add<SubReport>(band->name() + QStringLiteral("List"), QRectF(x, 0, width - x, 1),
+                                     band->name() + QStringLiteral("ListChild"));
+    sub->setSpanPages(true);
+    sub->childReport()->setPageSetup(childSetup(width - x));
+    return sub->childReport();
 }
 
 // A spanning list in the main report's summary after lead rows of leadHeight.
@@ -365,10 +430,15 @@ void TestEnginePagination::verifyPlacement()
     const PageModel model = main.generate();
     const QString layout = layoutOf(model);
 
-    // Every row once, in reading order (page, then top, then left), and
-    // inside the content area of its page.
+    for (int p = 0; p < model.pageCount(); ++p)
+        QCOMPARE(model.itemsNamed(p, QStringLiteral("footerPage")).front()->text,
+                 QStringLiteral("Página %1 de %2").arg(p + 1).arg(model.pageCount()));
+
+    // Every row once, in reading order (page, then column of the main
+    // report, then top, then left), and inside the content area of its page.
+    const double columnWidth = main.pageSetup().effectiveColumnWidthMm();
     QStringList wrong;
-    std::tuple<int, double, double> previous{-1, 0, 0};
+    std::tuple<int, int, double, double> previous{-1, 0, 0, 0};
     for (const QString &text : order) {
         const std::vector<Found> found = find(model, text);
         if (found.size() != 1) {
@@ -376,25 +446,24 @@ void TestEnginePagination::verifyPlacement()
             continue;
         }
         const Found &f = found.front();
-        const std::tuple<int, double, double> place{f.page, f.rect.top(), f.rect.left()};
+        const std::tuple<int, int, double, double> place{f.page, int((f.rect.left() - Margin + Eps) / columnWidth),
+                                                         f.rect.top(), f.rect.left()};
         if (place <= previous)
             wrong << QStringLiteral("%1 out of order").arg(text);
         previous = place;
         if (f.rect.top() < ContentTop - Eps || f.rect.bottom() > ContentBottom + Eps)
             wrong << QStringLiteral("%1 outside the content area (%2 to %3)").arg(text).arg(f.rect.top()).arg(f.rect.bottom());
     }
-    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; ")) + QLatin1Char('\n') + layout));
-    for (int p = 0; p < model.pageCount(); ++p)
-        QCOMPARE(model.itemsNamed(p, QStringLiteral("footerPage")).front()->text,
-                 QStringLiteral("Página %1 de %2").arg(p + 1).arg(model.pageCount()));
 
     for (const At &a : expected) {
         const std::vector<Found> found = find(model, a.text);
         if (found.empty())
             wrong << QStringLiteral("%1 missing").arg(a.text);
-        else if (found.front().page != a.page || qAbs(found.front().rect.top() - a.y) > Eps)
-            wrong << QStringLiteral("%1 on p%2 at %3, expected p%4 at %5")
-                         .arg(a.text).arg(found.front().page).arg(found.front().rect.top()).arg(a.page).arg(a.y);
+        else if (found.front().page != a.page || qAbs(found.front().rect.top() - a.y) > Eps
+                 || (a.x >= 0 && qAbs(found.front().rect.left() - a.x) > Eps))
+            wrong << QStringLiteral("%1 on p%2 at %3,%4, expected p%5 at %6,%7")
+                         .arg(a.text).arg(found.front().page).arg(found.front().rect.left()).arg(found.front().rect.top())
+                         .arg(a.page).arg(a.x >= 0 ? QString::number(a.x) : QStringLiteral("x")).arg(a.y);
     }
     if (pages > 0 && model.pageCount() != pages)
         wrong << QStringLiteral("%1 pages, expected %2").arg(model.pageCount()).arg(pages);
@@ -534,6 +603,18 @@ void TestEnginePagination::nestedBlocks_data()
         // cut between, not inside.
         << Ats{{"lote 1", 0, 20}, {"r8", 0, 60}, {"lote 2", 1, 10}, {"r16", 1, 50}} << 2
         << QString();
+
+    QTest::newRow("kept list that fits a page in a band that does not")
+        << Build([](Report &main) {
+               Band *holder = main.addBand(BandKind::Summary, QStringLiteral("holder"), 10);
+               holder->setStretch(true);
+               return addLegend(addSub(holder, QStringLiteral("legend"), 0, true), QStringLiteral("Legenda"),
+                                ids(QStringLiteral("L"), 1, 14));
+           })
+        // The 76 mm legend fits; the band's 9 mm below it do not.
+        << Ats{{"Legenda", 0, 10}, {"L13", 0, 76}, {"L14", 0, 81}} << 0
+        << QStringLiteral("no break at the foot of the kept list and every break inside it refused: the fallback "
+                          "cuts the list anywhere");
 }
 
 void TestEnginePagination::nestedBlocks()
@@ -672,6 +753,197 @@ void TestEnginePagination::pageFlow_data()
         // 55 mm lot, 30 mm left under the lead rows: a fresh page holds it.
         << Ats{{"lead5", 0, 50}, {"lote 1", 1, 10}, {"r10", 1, 60}} << 2
         << QString();
+
+    // A group footer never starts a column alone: when it does not fit below
+    // the last block of its group, that block goes along with it.
+    QTest::newRow("group footer that would start a page goes with the last row")
+        << Build([](Report &main) {
+               LotShape shape;
+               shape.footer = 5;
+               return addLots(&main, {15, 2}, shape);
+           })
+        // Header and 15 rows fill the page: the footer alone would start page 2.
+        << Ats{{"r14", 0, 80}, {"r15", 1, 10}, {"fim lote 1", 1, 15}, {"lote 2", 1, 20}} << 2 << QString();
+
+    QTest::newRow("group footer that fits at the foot stays")
+        << Build([](Report &main) {
+               LotShape shape;
+               shape.footer = 5;
+               return addLots(&main, {14, 3}, shape);
+           })
+        << Ats{{"r14", 0, 80}, {"fim lote 1", 0, 85}, {"lote 2", 1, 10}} << 2 << QString();
+
+    QTest::newRow("group footer after a kept group takes the whole group along")
+        << Build([](Report &main) {
+               RoomShape shape;
+               shape.lot.row = 10;
+               shape.lot.keepTogether = true;
+               return addRooms(&main, {{2, 4}}, shape);
+           })
+        // Lot 2 (45 mm) ends at the foot; with the room's footer it fills page 2.
+        << Ats{{"lote 1", 0, 20}, {"r2", 0, 35}, {"lote 2", 1, 10}, {"r6", 1, 45}, {"fim sala 1", 1, 55}} << 2
+        << QString();
+
+    QTest::newRow("group footer that fits after a kept group stays")
+        << Build([](Report &main) {
+               RoomShape shape;
+               shape.lot.row = 10;
+               shape.lot.keepTogether = true;
+               return addRooms(&main, {{2, 3}, {1}}, shape);
+           })
+        << Ats{{"lote 2", 0, 45}, {"fim sala 1", 0, 80}, {"sala 2", 1, 10}} << 2 << QString();
+
+    QTest::newRow("group footer of a spanning list goes with the last row")
+        << Build([](Report &main) {
+               QStringList order;
+               Report *list = leadThenSpanning(main, 2, 10, order);
+               LotShape shape;
+               shape.footer = 5;
+               return order << addLots(list, {11, 2}, shape);
+           })
+        // Lead rows end at 30; lot 1's header and rows fill the rest.
+        << Ats{{"r10", 0, 80}, {"r11", 1, 10}, {"fim lote 1", 1, 15}, {"lote 2", 1, 20}} << 2 << QString();
+
+    QTest::newRow("footers of two groups that end together go with the last row")
+        << Build([](Report &main) {
+               RoomShape shape;
+               shape.lot.footer = 5;
+               return addRooms(&main, {{12}, {1}}, shape);
+           })
+        // Headers and 12 rows end at 85: the lot footer alone would fit.
+        << Ats{{"r11", 0, 75}, {"r12", 1, 10}, {"fim lote 1", 1, 15}, {"fim sala 1", 1, 20}} << 2
+        << QStringLiteral("the room's footer takes back only the lot's footer placed just before it, which then "
+                          "starts page 2 without its last row");
+
+    QTest::newRow("kept group and footer taller than a page: the group stays")
+        << Build([](Report &main) {
+               RoomShape shape;
+               shape.lot.keepTogether = true;
+               return addRooms(&main, {{1, 15}}, shape);
+           })
+        // Lot 2 fills page 2 (80 mm): its room's footer cannot join it on any page.
+        << Ats{{"lote 1", 0, 20}, {"lote 2", 1, 10}, {"r16", 1, 85}, {"fim sala 1", 2, 10}} << 3 << QString();
+
+    QTest::newRow("kept group of one band inside a kept group taller than a page")
+        << Build([](Report &main) {
+               main.setPipeline(addTable(&main, QStringLiteral("rooms"), {QStringLiteral("ROOM"), QStringLiteral("LOT")},
+                                         {{QStringLiteral("sala 1"), QStringLiteral("lote 1")}}));
+               Group *room = main.addGroup(QStringLiteral("room"), QStringLiteral("ROOM"));
+               room->setKeepTogether(true);
+               fieldBand(room->addHeader(QStringLiteral("roomHeader"), 15), QStringLiteral("roomName"), QStringLiteral("ROOM"));
+               main.addGroup(QStringLiteral("lot"), QStringLiteral("LOT"))->setKeepTogether(true);
+               // One 70 mm band: two lists of 35 mm, one under the other.
+               Band *row = main.addBand(BandKind::Detail, QStringLiteral("row"), 2);
+               row->setStretch(true);
+               QStringList order{QStringLiteral("sala 1")};
+               order << addRows(addSub(row, QStringLiteral("first"), 0, false), QStringLiteral("a"),
+                                ids(QStringLiteral("a"), 1, 7), 5);
+               return order << addRows(addSub(row, QStringLiteral("second"), 2, false), QStringLiteral("b"),
+                                       ids(QStringLiteral("b"), 1, 7), 5);
+           })
+        // The room (85 mm) is split; its lot fits page 2 whole.
+        << Ats{{"sala 1", 0, 10}, {"a1", 1, 10}, {"b1", 1, 46}, {"b7", 1, 76}} << 2
+        << QStringLiteral("a kept range of one entry gets no keep: stacked under the room's header, its band is "
+                          "cut across the page");
+
+    QTest::newRow("group footer after a kept group taller than a page goes with its last row")
+        << Build([](Report &main) {
+               RoomShape shape;
+               shape.lot.keepTogether = true;
+               return addRooms(&main, {{29}}, shape);
+           })
+        // The 150 mm lot is split; its last 16 rows fill page 2.
+        << Ats{{"r13", 0, 85}, {"r28", 1, 80}, {"r29", 2, 10}, {"fim sala 1", 2, 15}} << 3
+        << QStringLiteral("a kept group split as taller than a column leaves no last block to take back: the room's "
+                          "footer starts page 3 alone");
+
+    QTest::newRow("group footer after a spanning list goes with the list's last row")
+        << Build([](Report &main) {
+               main.setPipeline(addTable(&main, QStringLiteral("rooms"), {QStringLiteral("ROOM"), QStringLiteral("END")},
+                                         {{QStringLiteral("sala 1"), QStringLiteral("fim sala 1")}}));
+               Group *room = main.addGroup(QStringLiteral("room"), QStringLiteral("ROOM"));
+               fieldBand(room->addFooter(QStringLiteral("roomFooter"), 5), QStringLiteral("roomEnd"), QStringLiteral("END"));
+               Report *list = addSpanning(main.addBand(BandKind::Detail, QStringLiteral("holder"), 1), 0);
+               return addRows(list, QStringLiteral("b"), ids(QStringLiteral("b"), 1, 16), 5) << QStringLiteral("fim sala 1");
+           })
+        // The list fills page 1.
+        << Ats{{"b15", 0, 80}, {"b16", 1, 10}, {"fim sala 1", 1, 15}} << 2
+        << QStringLiteral("the footer cannot take back what a spanning list placed: it starts page 2 alone");
+
+    QTest::newRow("text beside a spanning list at the foot goes with the list")
+        << Build([](Report &main) {
+               QStringList order = addRows(&main, QStringLiteral("lead"), ids(QStringLiteral("lead"), 1, 13), 6);
+               Band *holder = main.addBand(BandKind::Summary, QStringLiteral("holder"), 5);
+               textBand(holder, QStringLiteral("caption"), QStringLiteral("Lista"));
+               return order << QStringLiteral("Lista")
+                            << addRows(addSpanning(holder, 45), QStringLiteral("b"), ids(QStringLiteral("b"), 1, 3), 5);
+           })
+        // Lead rows end at 88: no room for the 4 mm caption.
+        << Ats{{"lead13", 0, 82}, {"Lista", 1, 10}, {"b1", 1, 10}} << 2
+        << QStringLiteral("the band's part above the list is measured to the list's top (0 mm): the caption beside "
+                          "the list is placed at 88 and crosses the foot");
+
+    QTest::newRow("column header of a spanning list that starts at the foot")
+        << Build([](Report &main) {
+               QStringList order = addRows(&main, QStringLiteral("lead"), ids(QStringLiteral("lead"), 1, 13), 6);
+               Report *list = addSpanning(main.addBand(BandKind::Summary, QStringLiteral("holder"), 1), 0);
+               textBand(list->addBand(BandKind::ColumnHeader, QStringLiteral("listColumns"), 4), QStringLiteral("listHeading"),
+                        QStringLiteral("coluna"));
+               return order << addRows(list, QStringLiteral("b"), ids(QStringLiteral("b"), 1, 3), 5);
+           })
+        // 2 mm left under the lead rows: the header goes to page 2 with the rows.
+        << Ats{{"coluna", 1, 10}, {"b1", 1, 14}} << 2
+        << QStringLiteral("the list's first column header is placed where the band starts without a room check "
+                          "and crosses the foot");
+
+    QTest::newRow("band of an empty spanning list keeps its height")
+        << Build([](Report &main) {
+               QStringList order = addRows(&main, QStringLiteral("a"), ids(QStringLiteral("a"), 1, 2), 4);
+               Report *list = addSpanning(main.band(BandKind::Detail), 45);
+               TablePipeline *lines = addTable(list, QStringLiteral("lines"), {QStringLiteral("ID"), QStringLiteral("OF")},
+                                               {{QStringLiteral("a2.1"), QStringLiteral("a2")}});
+               PipelineSource *rows = main.pipeline();
+               lines->setFilter([rows](const TablePipeline::Row &r) { return r[1] == rows->value(QStringLiteral("ID")); });
+               list->setPipeline(lines);
+               fieldBand(list->addBand(BandKind::Detail, QStringLiteral("line"), 5), QStringLiteral("lineId"),
+                         QStringLiteral("ID"));
+               return QStringList{QStringLiteral("a1"), QStringLiteral("a2"), QStringLiteral("a2.1")};
+           })
+        // a1's list prints nothing: its 4 mm band still holds its 4 mm id.
+        << Ats{{"a1", 0, 10}, {"a2", 0, 14}, {"a2.1", 0, 14}} << 1
+        << QStringLiteral("an empty list takes no room, not even its element's 1 mm: the band is 3 mm and a2's id "
+                          "overlaps a1's");
+
+    QTest::newRow("spanning list from the second column goes on in the first")
+        << Build([](Report &main) {
+               main.pageSetup().columnCount = 2; // 55 mm columns
+               QStringList order = addRows(&main, QStringLiteral("lead"), ids(QStringLiteral("lead"), 1, 9), 10);
+               Group *room = main.addGroup(QStringLiteral("room"), QStringLiteral("ROOM"));
+               Report *list = addSpanning(room->addFooter(QStringLiteral("roomFooter"), 1), 0, 55);
+               order << addRows(list, QStringLiteral("b"), ids(QStringLiteral("b"), 1, 20), 5);
+               textBand(main.addBand(BandKind::Summary, QStringLiteral("end"), 5), QStringLiteral("endText"),
+                        QStringLiteral("fim"));
+               return order << QStringLiteral("fim");
+           })
+        // lead9 opens column 2 (x 60), the list follows it to 90 and goes on
+        // at the top of page 2's first column, the summary under it.
+        << Ats{{"lead9", 0, 10, 60}, {"b1", 0, 20, 60}, {"b14", 0, 85, 60}, {"b15", 1, 10, 5}, {"fim", 1, 40, 5}} << 2
+        << QStringLiteral("the list keeps the second column's x on page 2 while the main report goes on in the "
+                          "first, below the list's height");
+
+    QTest::newRow("kept group of a two-column list that fits neither column where the list starts")
+        << Build([](Report &main) {
+               QStringList order;
+               Report *list = leadThenSpanning(main, 6, 10, order);
+               list->pageSetup().columnCount = 2;
+               LotShape shape;
+               shape.keepTogether = true;
+               return order << addLots(list, {6}, shape);
+           })
+        // The list starts at 70 in both its columns; the 35 mm lot starts page 2.
+        << Ats{{"lead6", 0, 60}, {"lote 1", 1, 10}, {"r6", 1, 40}} << 2
+        << QStringLiteral("a kept group that does not fit moves on once only: to the list's second column, just as "
+                          "short, where it is split");
 }
 
 void TestEnginePagination::pageFlow()
@@ -765,13 +1037,15 @@ struct GenGroup {
 struct GenReport;
 struct GenSub {
     bool keep = false;
+    bool span = false; // flows down the main report's pages: the only sub-report of its band
     std::unique_ptr<GenReport> child;
 };
 
-// One report of a generated template: the main report or a block-mode child.
+// One report of a generated template: the main report or a child.
 struct GenReport {
+    QString tag; // in the names of its bands and elements
     int depth = 0;
-    int columns = 1;
+    int columns = 1; // the main report and lists flowing down its pages
     double title = 0, columnHeader = 0, summary = 0; // 0: no band
     bool summaryNewPage = false;
     std::vector<GenGroup> groups;
@@ -782,18 +1056,47 @@ struct GenReport {
     int rows = 0; // over all its instances
 };
 
-// A kept-together group or sub-report instance: its rows are ids[from, to).
+// A text of a generated report, in print order: titles, group headers and
+// footers, rows and summaries (column headers and page numbers left out).
+struct Printed {
+    enum Kind : quint8 { Title, Header, Row, Footer, Summary };
+    Kind kind = Row;
+    QString key;  // element name and text: each text is printed once
+    int flow = 0; // the page flow it goes down: 0 the main report's, n the n-th spanning list's
+    // Footers: the first text of the block the footer goes with (its
+    // group's last row with the headers held above it, or the kept group
+    // just placed whole that ends with that row).
+    int unit = -1;
+    // Rows: the row holds a spanning list; footers: their group's last row does.
+    bool list = false;
+    // Footers: a kept group inside theirs, taller than a column, ended with
+    // their group's last row.
+    bool afterSplit = false;
+};
+
+// A page flow: the main report, or one spanning list.
+struct GenFlow {
+    double fresh = 0; // room of an empty column on a new page
+    int columns = 1;
+};
+
+// A kept-together group or sub-report instance: its texts are seq[from, to).
 struct GenKeep {
     double height = 0;
     int from = 0, to = 0;
-    bool flow = false;       // a group of the main report (buffered), not a block's keep span
-    bool gluedAbove = false; // right under a title or group header
+    int flow = 0;
+    // What must fit in a column with it: the titles and group headers held
+    // above the outermost kept group of a page flow, or for a block the
+    // space below it down to the next band top, where it may be cut off.
+    double room = 0;
+    bool block = false; // a keep span of a block, not a group of a page flow
+    bool lone = false;  // a group of one band inside the kept group buffered around it
 };
 
 QString describe(const GenReport &r)
 {
     QStringList parts;
-    if (r.depth == 0)
+    if (r.depth == 0 || r.columns > 1)
         parts << QStringLiteral("cols=%1").arg(r.columns);
     if (r.columnHeader > 0)
         parts << QStringLiteral("colhdr=%1").arg(r.columnHeader);
@@ -807,7 +1110,7 @@ QString describe(const GenReport &r)
     parts << QStringLiteral("row=%1%2").arg(r.detail).arg(r.tall ? " TALL" : "");
     QStringList subs;
     for (const GenSub &s : r.subs)
-        subs << QStringLiteral("%1{%2}").arg(s.keep ? "K" : "").arg(describe(*s.child));
+        subs << QStringLiteral("%1%2{%3}").arg(s.keep ? "K" : "", s.span ? "SPAN" : "", describe(*s.child));
     if (!subs.isEmpty())
         parts << QStringLiteral("subs[%1]").arg(subs.join(QStringLiteral(", ")));
     if (r.summary > 0)
@@ -817,40 +1120,52 @@ QString describe(const GenReport &r)
 }
 
 // Random templates and their data, with the heights the engine must give
-// them (bands do not stretch except around their sub-reports).
+// them laid out as blocks (bands do not stretch except around their
+// sub-reports), and what must print in which order.
 class Generator {
 public:
-    explicit Generator(quint32 seed) : rng_(seed) {}
+    explicit Generator(quint32 seed) : rng_(seed) { flows.push_back({}); }
 
     int pick(int lo, int hi) { return lo + int(rng_() % quint32(hi - lo + 1)); }
     bool chance(int percent) { return pick(1, 100) <= percent; }
     double height(double lo, double hi) { return lo + 0.5 * pick(0, int((hi - lo) * 2)); }
 
-    std::unique_ptr<GenReport> templateOf(int depth, int maxDepth)
+    // spanning: a list in a detail band of the main report.
+    std::unique_ptr<GenReport> templateOf(int depth, int maxDepth, const QString &tag, bool spanning = false)
     {
         auto r = std::make_unique<GenReport>();
+        r->tag = tag;
         r->depth = depth;
-        if (depth == 0) {
+        if (depth == 0 || spanning) {
             r->columns = chance(50) ? 2 : 1;
-            r->columnHeader = chance(25) ? height(2, 6) : 0;
-            r->summaryNewPage = chance(20);
+            r->columnHeader = chance(depth == 0 ? 25 : 50) ? height(2, 6) : 0;
         }
+        if (depth == 0)
+            r->summaryNewPage = chance(20);
         r->title = chance(30) ? height(2, 10) : 0;
         r->summary = chance(30) ? height(2, 10) : 0;
         for (int i = pick(0, 2); i > 0; --i) {
             GenGroup g;
             g.header = chance(75) ? height(2, 10) : 0;
             g.footer = chance(50) ? height(2, 8) : 0;
-            g.keep = chance(40);
+            g.keep = chance(spanning ? 60 : 40);
             g.newPage = depth == 0 && chance(10);
             r->groups.push_back(g);
         }
         const int subChance = depth == 0 ? 70 : depth == 1 ? 50 : 30;
-        if (depth < maxDepth && chance(subChance)) {
-            for (int i = chance(30) ? 2 : 1; i > 0; --i) {
+        // Ids of a row beside its sub-reports are 14 mm wide: a list's
+        // second column is too narrow for sub-reports of its own.
+        if (depth < maxDepth && (depth == 0 || r->columns == 1) && chance(subChance)) {
+            // Known: a list keeps the x of the main column it starts in on
+            // the next pages, while the main report goes on in the first
+            // column (pageFlow, "spanning list from the second column goes
+            // on in the first"): lists only in one-column main reports.
+            const bool span = depth == 0 && r->columns == 1 && chance(40);
+            for (int i = !span && chance(30) ? 2 : 1; i > 0; --i) {
                 GenSub sub;
                 sub.keep = chance(50);
-                sub.child = templateOf(depth + 1, maxDepth);
+                sub.span = span;
+                sub.child = templateOf(depth + 1, maxDepth, tag + QStringLiteral("_%1").arg(r->subs.size()), span);
                 r->subs.push_back(std::move(sub));
             }
         }
@@ -867,29 +1182,80 @@ public:
     }
 
     // Rows of one instance of t (the rows of its parent row), appended to
-    // t's table; returns the height of the instance laid out as a block.
-    // glued: its top is glued to what is above it.
-    double fill(GenReport &t, const QString &parent, bool glued = false)
+    // t's table and to seq; returns the height of the instance laid out as
+    // a block. flow: the page flow it goes down; page: t itself is laid out
+    // in that flow (the main report or a spanning list), not as a block.
+    // Kept blocks that end the instance are left in ending (their room below
+    // runs on to the next band top of an outer report). glued: for a block
+    // at the top of its parent's band, where that band's own block begins
+    // (nothing may be cut between the two), else -1.
+    double fill(GenReport &t, const QString &parent, int flow, bool page, std::vector<size_t> *ending = nullptr,
+                int glued = -1)
     {
         static const int most[] = {25, 6, 4, 3};
-        const int count = std::min(pick(t.depth == 0 ? 1 : 0, most[t.depth]), budget_);
+        // Known: an empty list takes no room, and its band is short of its
+        // design height by the list element's (pageFlow, "band of an empty
+        // spanning list keeps its height"): lists have a row at least.
+        const int count = std::min(pick(page ? 1 : 0, page && t.depth > 0 ? 30 : most[t.depth]),
+                                   std::max(budget_, page ? 1 : 0));
         budget_ -= count;
+        const double fresh = flows[size_t(flow)].fresh;
         const int levels = int(t.groups.size());
-        std::vector<double> openedAt(size_t(levels), 0);
-        std::vector<int> openedFrom(size_t(levels), 0);
+        const QString text = parent.isEmpty() ? QStringLiteral("0") : parent;
+        std::vector<double> openedAt(size_t(levels), 0), held(size_t(levels), 0);
+        std::vector<int> openedRow(size_t(levels), 0), openedItem(size_t(levels), 0), rowsIn(size_t(levels), 0);
+        std::vector<bool> whole(size_t(levels), false);
         QStringList keys(levels);
-        std::vector<bool> openedGlued(size_t(levels), false);
-        double c = t.title;
+        // Kept blocks that end where the content ends so far: the next band
+        // starts where they may be cut off.
+        std::vector<size_t> open;
+        const auto band = [&](double height) {
+            if (height > 0)
+                open.clear();
+        };
+        // A block laid out in a column of its own starts with its column header.
+        double c = page ? 0 : t.columnHeader;
+        const int first = int(seq.size());
         if (t.title > 0)
-            glued = true;
+            add(Printed::Title, QStringLiteral("titleText") + t.tag, text, flow);
+        c += t.title;
+        int lastRow = first; // where the block of the last row begins
+        bool listRow = false; // the last row holds a spanning list
+        int lastUnit = first;
+        const auto unitOf = [&](int g) {
+            for (int k = g + 1; k < levels; ++k)
+                if (whole[size_t(k)])
+                    return openedRow[size_t(k)];
+            return lastRow;
+        };
+        // In a page flow the outermost kept group is buffered and placed
+        // whole or split; those inside it are kept ranges of its buffer.
+        int buffered = levels;
+        for (int g = levels - 1; g >= 0; --g)
+            if (t.groups[size_t(g)].keep)
+                buffered = g;
+        // Spanning lists only in the main report, and only outside kept
+        // groups (those are laid out as one block).
+        const bool spans = page && t.depth == 0 && buffered == levels;
         auto close = [&](int downTo) {
             for (int g = levels - 1; g >= downTo; --g) {
-                c += t.groups[size_t(g)].footer;
-                if (t.groups[size_t(g)].footer > 0)
-                    glued = false;
-                if (t.groups[size_t(g)].keep)
-                    keeps.push_back({c - openedAt[size_t(g)], openedFrom[size_t(g)], int(ids.size()), t.depth == 0,
-                                     openedGlued[size_t(g)]});
+                const GenGroup &group = t.groups[size_t(g)];
+                if (group.footer > 0) {
+                    add(Printed::Footer, QStringLiteral("footText%1_%2").arg(t.tag).arg(g), keys[g], flow, unitOf(g), listRow);
+                    seq.back().afterSplit = page && buffered > g && buffered < levels && !whole[size_t(buffered)];
+                }
+                band(group.footer);
+                c += group.footer;
+                if (g == 0)
+                    lastUnit = unitOf(-1);
+                if (group.keep) {
+                    const double h = c - openedAt[size_t(g)], above = page && g == buffered ? held[size_t(g)] : 0.0;
+                    const bool lone = page && g != buffered && group.header == 0 && group.footer == 0 && rowsIn[size_t(g)] == 1;
+                    keeps.push_back({h, openedItem[size_t(g)], int(seq.size()), flow, above, !page, lone});
+                    whole[size_t(g)] = h + above <= fresh + Eps;
+                    if (!page)
+                        open.push_back(keeps.size() - 1);
+                }
             }
         };
         for (int i = 0; i < count; ++i) {
@@ -901,117 +1267,170 @@ public:
                 }
             if (i > 0)
                 close(level);
+            // Held titles and headers go with the row; a block's first row
+            // goes with its parent's band, unless a column header comes first.
+            const int rowStart = i > 0 ? int(seq.size()) : glued >= 0 && t.columnHeader == 0 ? glued : first;
+            double holding = i == 0 ? t.title : 0;
             for (int g = level; g < levels; ++g) {
                 keys[g] = QStringLiteral("k%1").arg(++keyCount_);
                 openedAt[size_t(g)] = c;
-                openedFrom[size_t(g)] = int(ids.size());
-                openedGlued[size_t(g)] = glued;
-                c += t.groups[size_t(g)].header;
+                openedRow[size_t(g)] = rowStart;
+                openedItem[size_t(g)] = int(seq.size());
+                held[size_t(g)] = holding;
+                whole[size_t(g)] = false;
+                rowsIn[size_t(g)] = 0;
                 if (t.groups[size_t(g)].header > 0)
-                    glued = true;
+                    add(Printed::Header, QStringLiteral("headText%1_%2").arg(t.tag).arg(g), keys[g], flow);
+                band(t.groups[size_t(g)].header);
+                c += t.groups[size_t(g)].header;
+                holding += t.groups[size_t(g)].header;
             }
-            const QString id = QStringLiteral("r%1").arg(ids.size() + 1);
-            ids << id;
+            const QString id = QStringLiteral("r%1").arg(++rowCount_);
+            add(Printed::Row, QStringLiteral("id") + t.tag, id, flow);
+            const size_t rowItem = seq.size() - 1;
+            band(t.detail);
+            lastRow = rowStart;
+            listRow = false;
+            for (int &n : rowsIn)
+                ++n;
             ++t.rows;
             t.table->appendRow({id, parent, levels > 0 ? keys[0] : QString(), levels > 1 ? keys[1] : QString()});
             double row = t.detail;
+            // Kept blocks of the row's sub-reports, with where they end in the band.
+            std::vector<std::pair<size_t, double>> inRow;
             for (size_t k = 0; k < t.subs.size(); ++k) {
                 GenSub &sub = t.subs[k];
-                const int from = int(ids.size());
-                // The first sub-report starts with the band, the second below it.
-                const bool subGlued = k == 0 && glued;
-                const double content = fill(*sub.child, id, subGlued);
-                // The sub-report element is 1 mm high: the band grows by the rest.
+                GenReport &child = *sub.child;
+                if (sub.span && spans) {
+                    flows.push_back({fresh - child.columnHeader, child.columns});
+                    const int listFlow = int(flows.size()) - 1;
+                    listHeaders.insert(QStringLiteral("columnText") + child.tag);
+                    seq[rowItem].list = listRow = true;
+                    fill(child, id, listFlow, true);
+                    // A footer after the list goes with the list's last block.
+                    lastRow = std::max(lastRow, tail_);
+                    continue;
+                }
+                const int from = int(seq.size());
+                std::vector<size_t> childEnding;
+                const double content = fill(child, id, flow, false, &childEnding, k == 0 ? rowStart : -1);
+                if (sub.keep && content > Eps) {
+                    keeps.push_back({content, from, int(seq.size()), flow, 0, true});
+                    childEnding.push_back(keeps.size() - 1);
+                }
+                // A sub-report grows the band, and pushes the next one down, by
+                // all but its element's 1 mm.
+                const double top = 2.0 * double(k) + (row - t.detail);
+                // The next sub-report's first band starts where these may be cut off.
+                for (auto &entry : inRow)
+                    if (content > Eps)
+                        keeps[entry.first].room += top - entry.second;
+                if (content > Eps)
+                    inRow.clear();
+                for (size_t keep : childEnding)
+                    inRow.emplace_back(keep, top + content);
                 row += std::max(0.0, content - 1);
-                if (sub.keep && content > Eps)
-                    keeps.push_back({content, from, int(ids.size()), false, subGlued});
             }
             c += row;
-            glued = false;
+            for (auto &entry : inRow) {
+                keeps[entry.first].room += row - entry.second;
+                if (!page)
+                    open.push_back(entry.first);
+            }
         }
         if (count > 0)
             close(0);
+        if (levels == 0 && count > 0)
+            lastUnit = lastRow;
+        if (t.summary > 0) {
+            lastUnit = int(seq.size());
+            add(Printed::Summary, QStringLiteral("summaryText") + t.tag, text, flow);
+        }
+        band(t.summary);
+        tail_ = count > 0 || t.summary > 0 ? lastUnit : -1;
+        if (ending)
+            *ending = open;
         return c + t.summary;
     }
 
-    QStringList ids;            // every row, in print order
+    std::vector<Printed> seq;   // every text, in print order
+    QSet<QString> listHeaders;  // names of the spanning lists' column header texts
+    std::vector<GenFlow> flows; // flows[0]: the main report's (its fresh room set by the caller)
     std::vector<GenKeep> keeps; // kept groups and kept sub-reports
 
 private:
+    void add(Printed::Kind kind, const QString &name, const QString &text, int flow, int unit = -1, bool list = false)
+    {
+        seq.push_back({kind, name + QLatin1Char('|') + text, flow, unit, list});
+    }
+
     std::mt19937 rng_;
     int budget_ = 400;
     int keyCount_ = 0;
+    int rowCount_ = 0;
+    int tail_ = -1; // the last block of the instance filled last, or -1
 };
 
-// Turns a generated template into report bands (widths: the report's own).
+// Turns a generated template into report bands; width: of one of its columns.
 void build(GenReport &g, Report *report, double width, PipelineSource *parent)
 {
-    const QString d = QString::number(g.depth);
+    const QString &d = g.tag;
     g.table = addTable(report, QStringLiteral("rows") + d,
                        {QStringLiteral("ID"), QStringLiteral("PARENT"), QStringLiteral("G0"), QStringLiteral("G1")});
     if (parent)
         g.table->setFilter([parent](const TablePipeline::Row &row) { return row[1] == parent->value(QStringLiteral("ID")); });
     report->setPipeline(g.table);
-    auto text = [](Band *band, const QString &name, const QString &field, const QString &caption = QString()) {
-        const QRectF rect(0, 0, IdWidth, std::min(band->heightMm(), 4.0));
-        if (field.isEmpty())
-            band->add<Label>(name, rect, caption);
+    auto text = [](Band *band, const QString &name, const QString &field, PipelineSource *pipeline = nullptr) {
+        band->add<DataText>(name, QRectF(0, 0, IdWidth, std::min(band->heightMm(), 4.0)), field, pipeline);
+    };
+    // Titles and summaries of a child print its parent row's id: each text
+    // of a report is then printed once.
+    auto once = [&](Band *band, const QString &name) {
+        if (parent)
+            text(band, name, QStringLiteral("ID"), parent);
         else
-            band->add<DataText>(name, rect, field);
+            band->add<Label>(name, QRectF(0, 0, IdWidth, std::min(band->heightMm(), 4.0)), QStringLiteral("0"));
     };
     if (g.title > 0)
-        text(report->addBand(BandKind::Title, QStringLiteral("title") + d, g.title), QStringLiteral("titleText") + d,
-             QString(), QStringLiteral("título %1").arg(d));
+        once(report->addBand(BandKind::Title, QStringLiteral("title") + d, g.title), QStringLiteral("titleText") + d);
     if (g.columnHeader > 0)
-        text(report->addBand(BandKind::ColumnHeader, QStringLiteral("columns") + d, g.columnHeader),
-             QStringLiteral("columnText") + d, QString(), QStringLiteral("coluna"));
+        report->addBand(BandKind::ColumnHeader, QStringLiteral("columns") + d, g.columnHeader)
+            ->add<Label>(QStringLiteral("columnText") + d, QRectF(0, 0, IdWidth, std::min(g.columnHeader, 4.0)),
+                         QStringLiteral("coluna"));
     for (size_t i = 0; i < g.groups.size(); ++i) {
         const QString field = QStringLiteral("G%1").arg(i);
         Group *group = report->addGroup(QStringLiteral("group") + d + field, field);
         group->setKeepTogether(g.groups[i].keep);
         group->setNewPage(g.groups[i].newPage);
         if (g.groups[i].header > 0)
-            text(group->addHeader(QStringLiteral("head") + d + field, g.groups[i].header), QStringLiteral("headText") + d,
-                 field);
+            text(group->addHeader(QStringLiteral("head") + d + field, g.groups[i].header),
+                 QStringLiteral("headText%1_%2").arg(d).arg(i), field);
         if (g.groups[i].footer > 0)
-            text(group->addFooter(QStringLiteral("foot") + d + field, g.groups[i].footer), QStringLiteral("footText") + d,
-                 field);
+            text(group->addFooter(QStringLiteral("foot") + d + field, g.groups[i].footer),
+                 QStringLiteral("footText%1_%2").arg(d).arg(i), field);
     }
     Band *detail = report->addBand(BandKind::Detail, QStringLiteral("row") + d, g.detail);
-    // Beside sub-reports the id is no taller than their shortest band: a cut
-    // between their bands would go through it (cutBandItems, "caption taller
-    // than the first row beside it").
-    detail->add<DataText>(QStringLiteral("id") + d, QRectF(0, 0, IdWidth, g.subs.empty() ? std::min(g.detail, 4.0) : 2.0),
-                          QStringLiteral("ID"));
+    detail->add<DataText>(QStringLiteral("id") + d, QRectF(0, 0, IdWidth, std::min(g.detail, 4.0)), QStringLiteral("ID"));
     if (g.tall)
         detail->add<Shape>(QStringLiteral("tallBox"), QRectF(Indent, 0, 10, g.detail));
     if (!g.subs.empty())
         detail->setStretch(true);
     for (size_t i = 0; i < g.subs.size(); ++i) {
-        auto *sub = detail->add<SubReport>(QStringLiteral("sub%1_%2").arg(d).arg(i), QRectF(Indent, 2.0 * i, width - Indent, 1),
-                                           QStringLiteral("child%1_%2").arg(d).arg(i));
-        sub->setKeepTogether(g.subs[i].keep);
-        sub->childReport()->setPageSetup(childSetup(width - Indent));
-        build(*g.subs[i].child, sub->childReport(), width - Indent, g.table);
+        const GenSub &s = g.subs[i];
+        auto *sub = detail->add<SubReport>(QStringLiteral("sub") + s.child->tag, QRectF(Indent, 2.0 * i, width - Indent, 1),
+                                           QStringLiteral("child") + s.child->tag);
+        sub->setKeepTogether(s.keep);
+        sub->setSpanPages(s.span);
+        PageSetup setup = childSetup(width - Indent);
+        setup.columnCount = s.child->columns;
+        sub->childReport()->setPageSetup(setup);
+        build(*s.child, sub->childReport(), setup.effectiveColumnWidthMm(), g.table);
     }
     if (g.summary > 0) {
         Band *summary = report->addBand(BandKind::Summary, QStringLiteral("summary") + d, g.summary);
         summary->setNewPage(g.summaryNewPage);
-        text(summary, QStringLiteral("summaryText") + d, QString(), QStringLiteral("fim %1").arg(d));
+        once(summary, QStringLiteral("summaryText") + d);
     }
-}
-
-// Sum of the bands that glue to their neighbours (titles, group headers and
-// footers) over the whole template: a kept block with that much room to
-// spare in a fresh column can always be placed whole.
-double glueSlack(const GenReport &g)
-{
-    double slack = g.title;
-    for (const GenGroup &group : g.groups)
-        slack += group.header + group.footer;
-    for (const GenSub &sub : g.subs)
-        slack += glueSlack(*sub.child);
-    return slack;
 }
 
 bool overlap(const QRectF &a, const QRectF &b)
@@ -1020,13 +1439,18 @@ bool overlap(const QRectF &a, const QRectF &b)
     return common.width() > Eps && common.height() > Eps;
 }
 
+// How much of a run the invariants looked at: kept blocks they held to one
+// column, footers they found at a column top.
+struct Checked {
+    int keeps = 0, footers = 0;
+};
+
 // The invariants of one generated report; empty when all hold.
-QStringList checkInvariants(const PageModel &model, const GenReport &main, const Generator &gen)
+QStringList checkInvariants(const PageModel &model, const GenReport &main, const Generator &gen, Checked &checked)
 {
     QStringList failures;
     const int pageCount = model.pageCount();
-    const double columnWidth = (GenWidth - 2 * GenMargin) / main.columns;
-    const double fresh = GenBottom - GenTop - main.columnHeader;
+    const double mainWidth = (GenWidth - 2 * GenMargin) / main.columns;
 
     // Page numbers: "Página N de M" with the final page count on every page.
     for (int p = 0; p < pageCount; ++p)
@@ -1038,38 +1462,92 @@ QStringList checkInvariants(const PageModel &model, const GenReport &main, const
                                 .arg(items.empty() ? QStringLiteral("none") : items.front()->text, expected);
         }
 
-    // Every row printed exactly once, in print order: (page, column, top, left) grows.
+    // Where each text landed, and in which column of its flow: the main
+    // report's columns, or a spanning list's own inside the main column.
     struct Where {
-        int page = -1, column = 0;
+        int page = -1;
         QRectF rect;
+        int mainColumn = 0, column = 0;
     };
-    QHash<QString, Where> where;
+    QHash<QString, int> index;
+    for (size_t i = 0; i < gen.seq.size(); ++i)
+        index.insert(gen.seq[i].key, int(i));
+    std::vector<Where> where(gen.seq.size());
+    std::vector<std::vector<int>> onPage(static_cast<size_t>(pageCount));
     for (int p = 0; p < pageCount; ++p)
-        for (const PageItem &item : model.pages[size_t(p)].items)
-            if (item.kind == PageItem::Kind::Text && item.text.startsWith(QLatin1Char('r'))) {
-                if (where.contains(item.text))
-                    failures << QStringLiteral("%1 printed twice (p%2 and p%3)").arg(item.text).arg(where[item.text].page).arg(p);
-                where.insert(item.text, {p, int((item.rect.left() - GenMargin + Eps) / columnWidth), item.rect});
+        for (const PageItem &item : model.pages[size_t(p)].items) {
+            if (item.kind != PageItem::Kind::Text || item.name == QLatin1String("headerPage")
+                || item.name == QLatin1String("footerPage") || item.name.startsWith(QLatin1String("columnText")))
+                continue;
+            const QString key = item.name + QLatin1Char('|') + item.text;
+            const int i = index.value(key, -1);
+            if (i < 0) {
+                failures << QStringLiteral("p%1 unexpected text %2").arg(p).arg(key);
+                continue;
             }
-    std::tuple<int, int, double, double> previous{-1, 0, 0, 0};
-    for (const QString &id : gen.ids) {
-        if (!where.contains(id)) {
-            failures << QStringLiteral("%1 not printed").arg(id);
+            Where &w = where[size_t(i)];
+            if (w.page >= 0) {
+                failures << QStringLiteral("%1 printed twice (p%2 and p%3)").arg(key).arg(w.page).arg(p);
+                continue;
+            }
+            const Printed &printed = gen.seq[size_t(i)];
+            w.page = p;
+            w.rect = item.rect;
+            w.mainColumn = int((item.rect.left() - GenMargin + Eps) / mainWidth);
+            w.column = w.mainColumn;
+            if (printed.flow > 0) {
+                const double listWidth = (mainWidth - Indent) / gen.flows[size_t(printed.flow)].columns;
+                w.column = int((item.rect.left() - GenMargin - w.mainColumn * mainWidth - Indent + Eps) / listWidth);
+            }
+            onPage[size_t(p)].push_back(i);
+        }
+
+    // Every text printed exactly once, in print order: within a flow by
+    // page, column, top and left; into and out of a spanning list, down
+    // the same main column.
+    for (size_t i = 0; i < gen.seq.size(); ++i) {
+        const Where &b = where[i];
+        if (b.page < 0) {
+            failures << QStringLiteral("%1 not printed").arg(gen.seq[i].key);
             continue;
         }
-        const Where &w = where[id];
-        const std::tuple<int, int, double, double> place{w.page, w.column, w.rect.top(), w.rect.left()};
-        if (place <= previous)
-            failures << QStringLiteral("%1 out of order (p%2 column %3 y %4)").arg(id).arg(w.page).arg(w.column).arg(w.rect.top());
-        previous = place;
+        if (i == 0 || where[i - 1].page < 0)
+            continue;
+        const Where &a = where[i - 1];
+        bool ordered = b.page > a.page;
+        if (b.page == a.page) {
+            if (gen.seq[i].flow == gen.seq[i - 1].flow)
+                ordered = b.column > a.column
+                          || (b.column == a.column
+                              && (b.rect.top() > a.rect.top() + Eps
+                                  || (b.rect.top() > a.rect.top() - Eps && b.rect.left() > a.rect.left() + Eps)));
+            else
+                ordered = b.mainColumn > a.mainColumn
+                          || (b.mainColumn == a.mainColumn && b.rect.top() >= a.rect.top() - Eps);
+        }
+        if (!ordered)
+            failures << QStringLiteral("%1 out of order (p%2 column %3 y %4 after %5 on p%6 column %7 y %8)")
+                            .arg(gen.seq[i].key).arg(b.page).arg(b.column).arg(b.rect.top())
+                            .arg(gen.seq[i - 1].key).arg(a.page).arg(a.column).arg(a.rect.top());
     }
+
+    // Known: the texts beside a spanning list, and the list's first column
+    // header, are placed where the band starts without a room check and may
+    // cross the foot (pageFlow, "text beside a spanning list at the foot goes
+    // with the list" and "column header of a spanning list that starts at
+    // the foot").
+    const auto atFoot = [&](const PageItem &item) {
+        const int i = index.value(item.name + QLatin1Char('|') + item.text, -1);
+        const bool beside = gen.listHeaders.contains(item.name) || (i >= 0 && gen.seq[size_t(i)].list);
+        return beside && item.rect.top() < GenBottom + Eps && item.rect.bottom() > GenBottom + Eps;
+    };
 
     // Inside the page: the page header and footer within the margins, the
     // rest between them. Excluded: the box of a band taller than a page,
     // which cannot fit anywhere and is placed whole in its first part.
     for (int p = 0; p < pageCount; ++p)
         for (const PageItem &item : model.pages[size_t(p)].items) {
-            if (item.name == QLatin1String("tallBox"))
+            if (item.name == QLatin1String("tallBox") || atFoot(item))
                 continue;
             const bool pageBand = item.name == QLatin1String("headerPage") || item.name == QLatin1String("footerPage");
             const double top = pageBand ? GenMargin : GenTop, bottom = pageBand ? GenHeight - GenMargin : GenBottom;
@@ -1089,50 +1567,110 @@ QStringList checkInvariants(const PageModel &model, const GenReport &main, const
                 texts.push_back(&item);
         for (size_t i = 0; i < texts.size(); ++i)
             for (size_t j = i + 1; j < texts.size(); ++j)
-                if (overlap(texts[i]->rect, texts[j]->rect))
+                if (overlap(texts[i]->rect, texts[j]->rect) && !atFoot(*texts[i]) && !atFoot(*texts[j]))
                     failures << QStringLiteral("p%1 '%2' overlaps '%3' at y %4").arg(p).arg(texts[i]->text, texts[j]->text)
                                     .arg(texts[j]->rect.top());
     }
 
-    // A kept block that fits in a fresh column, with room to spare for the
-    // bands glued to it, has all its rows on one page and one column. A kept
-    // block inside one that only fits without that room is left out: the
-    // outer one may have to be cut anywhere.
-    const double slack = glueSlack(main);
+    // Same column: of the main report, or of the same spanning list.
+    const auto sameColumn = [&](int i, int j) {
+        const Where &a = where[size_t(i)], &b = where[size_t(j)];
+        if (a.page != b.page)
+            return false;
+        if (gen.seq[size_t(i)].flow == 0)
+            return a.mainColumn == b.mainColumn;
+        return gen.seq[size_t(j)].flow == gen.seq[size_t(i)].flow && a.column == b.column;
+    };
+    // The topmost text of the column of text i (for the main report's
+    // columns, lists in it included).
+    const auto topOfColumn = [&](int i) {
+        int top = i;
+        for (int j : onPage[size_t(where[size_t(i)].page)])
+            if (sameColumn(i, j)
+                && std::pair(where[size_t(j)].rect.top(), j) < std::pair(where[size_t(top)].rect.top() - Eps, top))
+                top = j;
+        return top;
+    };
+
+    // Known: a kept block that fits in a column but not with the space
+    // below it has no break where it ends; every break inside it is refused
+    // and the cut falls anywhere in it, through the kept groups and past
+    // the footers it holds (nestedBlocks, "kept list that fits a page in a
+    // band that does not").
+    const auto cutAnywhere = [&](int from, int to, const GenKeep *self) {
+        for (const GenKeep &o : gen.keeps) {
+            const double fresh = gen.flows[size_t(o.flow)].fresh;
+            if (&o != self && o.block && o.from <= from && to <= o.to && o.height <= fresh + Eps
+                && o.height + o.room > fresh + Eps)
+                return true;
+        }
+        return false;
+    };
+
+    // Known: a kept group that does not fit where it is moves on once only;
+    // on the page where a two-column list starts, its second column is just
+    // as short (pageFlow, "kept group of a two-column list that fits neither
+    // column where the list starts").
+    std::vector<int> firstPage(gen.flows.size(), -1);
+    for (size_t i = 0; i < gen.seq.size(); ++i)
+        if (firstPage[size_t(gen.seq[i].flow)] < 0)
+            firstPage[size_t(gen.seq[i].flow)] = where[i].page;
+    const auto shortColumns = [&](int i) {
+        const int flow = gen.seq[size_t(i)].flow;
+        return flow > 0 && gen.flows[size_t(flow)].columns > 1 && where[size_t(i)].page == firstPage[size_t(flow)];
+    };
+
+    // A kept block that fits in a fresh column with the room it needs there
+    // has all its texts on one page and one column. Known: a kept group of
+    // one band inside the group buffered around it is not kept when that
+    // group is split, and it is cut with the header glued above it (pageFlow,
+    // "kept group of one band inside a kept group taller than a page").
     for (const GenKeep &k : gen.keeps) {
-        if (k.from == k.to || k.height + slack > fresh + Eps)
+        if (k.from == k.to || k.lone || k.height + k.room > gen.flows[size_t(k.flow)].fresh + Eps
+            || cutAnywhere(k.from, k.to, &k) || shortColumns(k.from))
             continue;
-        bool unsure = false;
-        for (const GenKeep &outer : gen.keeps) {
-            if (&outer == &k || outer.from > k.from || k.to > outer.to)
-                continue;
-            if (outer.height > fresh - slack + Eps && outer.height <= fresh + Eps)
-                unsure = true;
-            // Known: kept groups inside a kept group taller than a column
-            // are not kept in the page flow (pageFlow, "kept groups inside a
-            // kept group taller than a page").
-            if (k.flow && outer.flow && outer.height > fresh + Eps)
-                unsure = true;
-            // Known: a kept range taller than a column that sits under a
-            // title or group header never starts a column, so none of its
-            // breaks is allowed and the block is cut anywhere (nestedBlocks,
-            // "kept group in a tall kept list under a group header").
-            if (outer.gluedAbove && outer.height > fresh + Eps)
-                unsure = true;
-        }
-        if (unsure)
-            continue;
-        const Where first = where.value(gen.ids[k.from]);
+        ++checked.keeps;
         for (int i = k.from + 1; i < k.to; ++i) {
-            const Where w = where.value(gen.ids[i]);
-            if (w.page != first.page || w.column != first.column) {
-                failures << QStringLiteral("kept %1 (%2 mm, %3 to %4) split: %5 on p%6 column %7, %8 on p%9 column %10")
-                                .arg(k.flow ? "group" : "block").arg(k.height).arg(gen.ids[k.from], gen.ids[k.to - 1])
-                                .arg(gen.ids[k.from]).arg(first.page).arg(first.column)
-                                .arg(gen.ids[i]).arg(w.page).arg(w.column);
-                break;
-            }
+            if (where[size_t(i)].page < 0 || where[size_t(k.from)].page < 0 || sameColumn(k.from, i))
+                continue;
+            const Where &a = where[size_t(k.from)], &b = where[size_t(i)];
+            failures << QStringLiteral("kept block (%1 mm + %2, %3 to %4) split: %3 on p%5 column %6, %7 on p%8 column %9")
+                            .arg(k.height).arg(k.room).arg(gen.seq[size_t(k.from)].key, gen.seq[size_t(k.to - 1)].key)
+                            .arg(a.page).arg(a.column).arg(gen.seq[size_t(i)].key).arg(b.page).arg(b.column);
+            break;
         }
+    }
+
+    // A group footer never starts a column, unless the block it goes with
+    // (its group's last row, or the kept group that ends with it) itself
+    // started the column before, or was cut there.
+    for (size_t i = 1; i < gen.seq.size(); ++i) {
+        const Printed &footer = gen.seq[i];
+        if (footer.kind != Printed::Footer || where[i].page < 0 || where[i - 1].page < 0 || topOfColumn(int(i)) != int(i)
+            || cutAnywhere(int(i), int(i) + 1, nullptr))
+            continue;
+        // Known: the footer of an outer group takes back only the footer
+        // placed just before it (pageFlow, "footers of two groups that end
+        // together go with the last row"); a footer cannot take back what a
+        // spanning list placed (pageFlow, "group footer after a spanning list
+        // goes with the list's last row"), nor the end of a kept group taller
+        // than a column (pageFlow, "group footer after a kept group taller
+        // than a page goes with its last row"); a kept group split on a
+        // list's first page leaves its footer behind.
+        const bool outerBelow = i + 1 < gen.seq.size() && gen.seq[i + 1].kind == Printed::Footer
+                                && where[i + 1].page >= 0 && sameColumn(int(i), int(i + 1));
+        if (outerBelow || footer.list || footer.afterSplit || shortColumns(int(i - 1)))
+            continue;
+        ++checked.footers;
+        // The block began in an earlier column (it was cut), or at the top
+        // of the column before (texts beside it may share that top).
+        const int top = topOfColumn(int(i - 1));
+        if (!sameColumn(int(i - 1), footer.unit)
+            || where[size_t(footer.unit)].rect.top() <= where[size_t(top)].rect.top() + Eps)
+            continue;
+        failures << QStringLiteral("footer %1 starts p%2 column %3 alone: its block from %4 was below %5 on p%6")
+                        .arg(footer.key).arg(where[i].page).arg(where[i].column)
+                        .arg(gen.seq[size_t(footer.unit)].key, gen.seq[size_t(top)].key).arg(where[i - 1].page);
     }
     return failures;
 }
@@ -1143,32 +1681,36 @@ QStringList checkInvariants(const PageModel &model, const GenReport &main, const
 void TestEnginePagination::randomReports()
 {
     constexpr quint32 Seed = 20261110;
-    constexpr int Iterations = 300;
+    constexpr int Iterations = 2000;
     bool only = false;
     const int single = qEnvironmentVariableIntValue("R08_PAGINATION_ITERATION", &only);
     QStringList failures;
-    int pages = 0;
+    int pages = 0, lists = 0;
+    Checked checked;
     for (int iteration = only ? single : 0; iteration < (only ? single + 1 : Iterations); ++iteration) {
         Generator gen(Seed + quint32(iteration));
-        std::unique_ptr<GenReport> shape = gen.templateOf(0, gen.chance(50) ? 2 : 3);
+        std::unique_ptr<GenReport> shape = gen.templateOf(0, gen.chance(50) ? 2 : 3, QStringLiteral("0"));
         Report main(QStringLiteral("main"));
         PageSetup setup = customPaper(GenWidth, GenHeight, GenMargin);
         setup.columnCount = shape->columns;
         main.setPageSetup(setup);
         addPageNumbers(main, GenPageNo);
         build(*shape, &main, setup.effectiveColumnWidthMm(), nullptr);
-        gen.fill(*shape, QString());
+        gen.flows[0] = {GenBottom - GenTop - shape->columnHeader, shape->columns};
+        gen.fill(*shape, QString(), 0, true);
         const PageModel model = main.generate();
         pages += model.pageCount();
         if (only)
             qInfo().noquote() << describe(*shape) << '\n' << layoutOf(model);
-        const QStringList found = checkInvariants(model, *shape, gen);
+        lists += int(gen.flows.size()) - 1;
+        const QStringList found = checkInvariants(model, *shape, gen, checked);
         if (!found.isEmpty())
             failures << QStringLiteral("iteration %1 (seed %2, %3 pages): %4\n    template: %5")
                             .arg(iteration).arg(Seed + quint32(iteration)).arg(model.pageCount())
                             .arg(found.mid(0, 3).join(QStringLiteral("; ")), describe(*shape));
     }
-    qInfo("%d reports, %d pages", only ? 1 : Iterations, pages);
+    qInfo("%d reports, %d pages, %d spanning lists; %d kept blocks held to one column, %d footers at a column top",
+          only ? 1 : Iterations, pages, lists, checked.keeps, checked.footers);
     for (const QString &failure : failures)
         qWarning().noquote() << failure;
     QVERIFY2(failures.isEmpty(), qPrintable(QStringLiteral("%1 generated reports break the invariants (above)").arg(failures.size())));
