@@ -284,10 +284,11 @@ Block BandLayout::layoutContainer(const std::vector<std::unique_ptr<Element>> &e
             break;
         }
         case ElementKind::SubReport: {
+            const double height = p.content.height;
             block.embed(std::move(p.content), rect.left(), rect.top());
             auto *sub = static_cast<SubReport *>(element);
-            if (sub->keepTogether() && p.content.height > Epsilon)
-                block.keeps.push_back({rect.top(), rect.top() + p.content.height});
+            if (sub->keepTogether() && height > Epsilon)
+                block.keeps.push_back({rect.top(), rect.top() + height});
             break;
         }
         }

@@ -271,8 +271,8 @@ void LayoutEngine::placeBlock(Block block, bool fullWidth)
         putBlock(std::move(block), a.cursor.place(block.height, fullWidth));
         return;
     }
-    // A title or group header goes with what follows it (one column flow only).
-    // (Width does not matter in a one-column-at-a-time flow.)
+    // A title or group header goes with what follows it. Only a flow down
+    // one column at a time holds them, where the width does not matter.
     if (a.held) {
         Block held = std::move(a.held->first);
         fullWidth = fullWidth || a.held->second;
@@ -413,8 +413,11 @@ void LayoutEngine::flushBuffer(Area &a)
         total += entry.first.height;
     const double fresh = freshRoom(a);
     if (!a.cursor.fits(total) && !atFreshColumn(a) && total <= fresh + Epsilon) {
-        // Moves whole to the next column or page.
-        advance(a);
+        // Moves whole to the next column or page (the columns under a list's
+        // start may all be short).
+        do
+            advance(a);
+        while (!a.cursor.fits(total) && !atFreshColumn(a));
     } else if (total > fresh + Epsilon && a.cursor.fill() == ColumnFill::TopToBottom) {
         // Taller than a column: it is split where it starts, but the kept
         // groups inside stay whole where they fit in a column, a header goes
@@ -428,7 +431,7 @@ void LayoutEngine::flushBuffer(Area &a)
         std::vector<size_t> wholeEnd(buffer.size(), 0); // entry index -> end of a kept range starting there
         size_t coveredTo = 0;
         for (const auto &range : keptRanges) {
-            if (range.first < coveredTo || range.second <= range.first + 1)
+            if (range.first < coveredTo || range.second <= range.first)
                 continue;
             const double height = std::accumulate(heights.begin() + qsizetype(range.first),
                                                   heights.begin() + qsizetype(range.second), 0.0);
@@ -647,6 +650,13 @@ void LayoutEngine::runSpanning(SubReport *sub, double left)
 {
     Report *child = sub->childReport();
     const PageSetup &setup = child->pageSetup();
+    // A list whose column heading no longer fits starts on the next column.
+    if (area().cursor.room() < visibleHeight(child->band(BandKind::ColumnHeader))
+                                   + visibleHeight(child->band(BandKind::ColumnFooter)) - Epsilon) {
+        advance(area());
+        const int column = area().cursor.fill() == ColumnFill::TopToBottom ? area().cursor.column() : 0;
+        left = area().cursor.columnX(column) + sub->rect().left();
+    }
     Area &parent = area();
     Area a;
     a.report = child;

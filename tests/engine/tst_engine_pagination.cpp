@@ -843,8 +843,7 @@ void TestEnginePagination::pageFlow_data()
            })
         // The room (85 mm) is split; its lot fits page 2 whole.
         << Ats{{"sala 1", 0, 10}, {"a1", 1, 10}, {"b1", 1, 46}, {"b7", 1, 76}} << 2
-        << QStringLiteral("a kept range of one entry gets no keep: stacked under the room's header, its band is "
-                          "cut across the page");
+        << QString();
 
     QTest::newRow("group footer after a kept group taller than a page goes with its last row")
         << Build([](Report &main) {
@@ -893,8 +892,7 @@ void TestEnginePagination::pageFlow_data()
            })
         // 2 mm left under the lead rows: the header goes to page 2 with the rows.
         << Ats{{"coluna", 1, 10}, {"b1", 1, 14}} << 2
-        << QStringLiteral("the list's first column header is placed where the band starts without a room check "
-                          "and crosses the foot");
+        << QString();
 
     QTest::newRow("band of an empty spanning list keeps its height")
         << Build([](Report &main) {
@@ -942,8 +940,7 @@ void TestEnginePagination::pageFlow_data()
            })
         // The list starts at 70 in both its columns; the 35 mm lot starts page 2.
         << Ats{{"lead6", 0, 60}, {"lote 1", 1, 10}, {"r6", 1, 40}} << 2
-        << QStringLiteral("a kept group that does not fit moves on once only: to the list's second column, just as "
-                          "short, where it is split");
+        << QString();
 }
 
 void TestEnginePagination::pageFlow()
@@ -1090,7 +1087,6 @@ struct GenKeep {
     // space below it down to the next band top, where it may be cut off.
     double room = 0;
     bool block = false; // a keep span of a block, not a group of a page flow
-    bool lone = false;  // a group of one band inside the kept group buffered around it
 };
 
 QString describe(const GenReport &r)
@@ -1250,8 +1246,7 @@ public:
                     lastUnit = unitOf(-1);
                 if (group.keep) {
                     const double h = c - openedAt[size_t(g)], above = page && g == buffered ? held[size_t(g)] : 0.0;
-                    const bool lone = page && g != buffered && group.header == 0 && group.footer == 0 && rowsIn[size_t(g)] == 1;
-                    keeps.push_back({h, openedItem[size_t(g)], int(seq.size()), flow, above, !page, lone});
+                    keeps.push_back({h, openedItem[size_t(g)], int(seq.size()), flow, above, !page});
                     whole[size_t(g)] = h + above <= fresh + Eps;
                     if (!page)
                         open.push_back(keeps.size() - 1);
@@ -1531,14 +1526,12 @@ QStringList checkInvariants(const PageModel &model, const GenReport &main, const
                             .arg(gen.seq[i - 1].key).arg(a.page).arg(a.column).arg(a.rect.top());
     }
 
-    // Known: the texts beside a spanning list, and the list's first column
-    // header, are placed where the band starts without a room check and may
-    // cross the foot (pageFlow, "text beside a spanning list at the foot goes
-    // with the list" and "column header of a spanning list that starts at
-    // the foot").
+    // Known: the texts beside a spanning list are placed where the band
+    // starts without a room check and may cross the foot (pageFlow, "text
+    // beside a spanning list at the foot goes with the list").
     const auto atFoot = [&](const PageItem &item) {
         const int i = index.value(item.name + QLatin1Char('|') + item.text, -1);
-        const bool beside = gen.listHeaders.contains(item.name) || (i >= 0 && gen.seq[size_t(i)].list);
+        const bool beside = i >= 0 && gen.seq[size_t(i)].list;
         return beside && item.rect.top() < GenBottom + Eps && item.rect.bottom() > GenBottom + Eps;
     };
 
@@ -1607,27 +1600,11 @@ QStringList checkInvariants(const PageModel &model, const GenReport &main, const
         return false;
     };
 
-    // Known: a kept group that does not fit where it is moves on once only;
-    // on the page where a two-column list starts, its second column is just
-    // as short (pageFlow, "kept group of a two-column list that fits neither
-    // column where the list starts").
-    std::vector<int> firstPage(gen.flows.size(), -1);
-    for (size_t i = 0; i < gen.seq.size(); ++i)
-        if (firstPage[size_t(gen.seq[i].flow)] < 0)
-            firstPage[size_t(gen.seq[i].flow)] = where[i].page;
-    const auto shortColumns = [&](int i) {
-        const int flow = gen.seq[size_t(i)].flow;
-        return flow > 0 && gen.flows[size_t(flow)].columns > 1 && where[size_t(i)].page == firstPage[size_t(flow)];
-    };
-
     // A kept block that fits in a fresh column with the room it needs there
-    // has all its texts on one page and one column. Known: a kept group of
-    // one band inside the group buffered around it is not kept when that
-    // group is split, and it is cut with the header glued above it (pageFlow,
-    // "kept group of one band inside a kept group taller than a page").
+    // has all its texts on one page and one column.
     for (const GenKeep &k : gen.keeps) {
-        if (k.from == k.to || k.lone || k.height + k.room > gen.flows[size_t(k.flow)].fresh + Eps
-            || cutAnywhere(k.from, k.to, &k) || shortColumns(k.from))
+        if (k.from == k.to || k.height + k.room > gen.flows[size_t(k.flow)].fresh + Eps
+            || cutAnywhere(k.from, k.to, &k))
             continue;
         ++checked.keeps;
         for (int i = k.from + 1; i < k.to; ++i) {
@@ -1655,11 +1632,10 @@ QStringList checkInvariants(const PageModel &model, const GenReport &main, const
         // spanning list placed (pageFlow, "group footer after a spanning list
         // goes with the list's last row"), nor the end of a kept group taller
         // than a column (pageFlow, "group footer after a kept group taller
-        // than a page goes with its last row"); a kept group split on a
-        // list's first page leaves its footer behind.
+        // than a page goes with its last row").
         const bool outerBelow = i + 1 < gen.seq.size() && gen.seq[i + 1].kind == Printed::Footer
                                 && where[i + 1].page >= 0 && sameColumn(int(i), int(i + 1));
-        if (outerBelow || footer.list || footer.afterSplit || shortColumns(int(i - 1)))
+        if (outerBelow || footer.list || footer.afterSplit)
             continue;
         ++checked.footers;
         // The block began in an earlier column (it was cut), or at the top
