@@ -1,6 +1,6 @@
 #pragma once
 // Pages waiting to be painted until the page count is known, kept compactly
-// in an unnamed temporary file so a long report does not stay in memory.
+// in a temporary file (removed afterwards) so a long report does not stay in memory.
 #include "PageModel.h"
 
 #include <QFile>
