@@ -38,6 +38,21 @@ void Page::bindPageCount(int pageNo, int pageCount, const QLocale &locale)
     lateItems = 0;
 }
 
+void PageModel::adoptResources(const PageModel &resources)
+{
+    if (fonts.size() != resources.fonts.size())
+        fonts = resources.fonts;
+    if (images.size() != resources.images.size())
+        images = resources.images;
+    locale = resources.locale;
+}
+
+void PageModel::bindPageCount(int pageCount)
+{
+    for (int i = 0; i < this->pageCount(); ++i)
+        pages[size_t(i)].bindPageCount(i + 1, pageCount, locale);
+}
+
 std::vector<const PageItem *> PageModel::itemsNamed(int page, const QString &name) const
 {
     std::vector<const PageItem *> found;

@@ -69,6 +69,10 @@ public:
     QLocale locale;             // numbers of late texts
 
     int pageCount() const { return int(pages.size()); }
+    // Takes the fonts, images and locale of a generation (they only grow).
+    void adoptResources(const PageModel &resources);
+    // Gives the late texts of every page their final text.
+    void bindPageCount(int pageCount);
     bool isEmpty() const { return pages.empty(); }
 
     // Helpers for tests and diagnostics.

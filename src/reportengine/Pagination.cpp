@@ -149,9 +149,6 @@ ColumnCursor::Move ColumnCursor::moveFor(double height, bool fullWidth) const
     return Move::NextPage;
 }
 
-} // namespace reportengine
-
-namespace reportengine {
 
 BreakPlanner::BreakPlanner(std::vector<BlockBreak> breaks, const std::vector<KeepSpan> &keeps, double freshRoom)
 {

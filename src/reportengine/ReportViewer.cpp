@@ -3,7 +3,6 @@
 #include "Report.h"
 #include "SteppedRun.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -64,7 +63,7 @@ public:
     void addPage(Page &&page, const PageModel &resources) override
     {
         PageModel &model = viewer_->model_;
-        takeResources(resources);
+        model.adoptResources(resources);
         model.pages.push_back(std::move(page));
         const int count = model.pageCount();
         if (count == 1) {
@@ -84,10 +83,8 @@ public:
 
     void finish(int pageCount, const PageModel &resources) override
     {
-        takeResources(resources);
-        PageModel &model = viewer_->model_;
-        for (int i = 0; i < model.pageCount(); ++i)
-            model.pages[size_t(i)].bindPageCount(i + 1, pageCount, model.locale);
+        viewer_->model_.adoptResources(resources);
+        viewer_->model_.bindPageCount(pageCount);
     }
 
     void pause()
@@ -100,16 +97,6 @@ public:
     }
 
 private:
-    void takeResources(const PageModel &resources)
-    {
-        PageModel &model = viewer_->model_;
-        if (model.fonts.size() != resources.fonts.size())
-            model.fonts = resources.fonts;
-        if (model.images.size() != resources.images.size())
-            model.images = resources.images;
-        model.locale = resources.locale;
-    }
-
     ReportViewer *viewer_;
     SteppedRun &run_;
     QElapsedTimer slice_;
