@@ -1,12 +1,17 @@
 #include "U_Preview7.h"
 
 #include "ErrorDisplay.h"
+#include "PageThumbnails.h"
+#include "PreviewFindBar.h"
 #include "Report.h"
 #include "ReportError.h"
+#include "ReportPrinting.h"
 #include "ReportViewer.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -110,6 +115,14 @@ void TCF_Preview7::buildLayout()
                            QStringLiteral("Imprimir o relatório"),
                            QIcon::fromTheme(QStringLiteral("document-print"),
                                             style()->standardIcon(QStyle::SP_FileDialogDetailedView)));
+    saveButton = toolButton(ToolBar1, QStringLiteral("B_SalvarPdf"), QStringLiteral("PDF"),
+                            QStringLiteral("Salvar em PDF"),
+                            QIcon::fromTheme(QStringLiteral("document-save-as"),
+                                             style()->standardIcon(QStyle::SP_DialogSaveButton)));
+    thumbnailsButton = toolButton(ToolBar1, QStringLiteral("B_Miniaturas"), QStringLiteral("Miniaturas"),
+                                  QStringLiteral("Miniaturas"),
+                                  style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    thumbnailsButton->setCheckable(true);
     ToolButton7 = new QFrame(ToolBar1);
     ToolButton7->setObjectName(QStringLiteral("ToolButton7"));
     ToolButton7->setFrameShape(QFrame::VLine);
@@ -159,6 +172,8 @@ void TCF_Preview7::buildLayout()
 
     bar->addWidget(B_Sair);
     bar->addWidget(B_Imprime);
+    bar->addWidget(saveButton);
+    bar->addWidget(thumbnailsButton);
     bar->addWidget(ToolButton7);
     bar->addWidget(Panel2);
     bar->addWidget(Panel3);
@@ -170,7 +185,15 @@ void TCF_Preview7::buildLayout()
     ppViewer1->setFocusPolicy(Qt::NoFocus);
     ppViewer1->setDeadSpace(30);
     ppViewer1->setZoomSetting(ReportViewer::ZoomSetting::PageWidth);
-    main->addWidget(ppViewer1, 1);
+    thumbnails = new PageThumbnails(ppViewer1, this);
+    thumbnails->hide();
+    auto *pages = new QHBoxLayout;
+    pages->setSpacing(0);
+    pages->addWidget(thumbnails);
+    pages->addWidget(ppViewer1, 1);
+    main->addLayout(pages, 1);
+    findBar = new PreviewFindBar(ppViewer1, this);
+    main->addWidget(findBar);
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -190,6 +213,9 @@ void TCF_Preview7::buildLayout()
     Imprime1 = PopupMenu1->addAction(QStringLiteral("Imprime"));
     Imprime1->setObjectName(QStringLiteral("Imprime1"));
     Imprime1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    savePdfAction = PopupMenu1->addAction(QStringLiteral("Salvar PDF..."));
+    savePdfAction->setObjectName(QStringLiteral("SalvarPDF1"));
+    savePdfAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N1"));
     Irparapgina1 = PopupMenu1->addAction(QStringLiteral("Ir para página ..."));
     Irparapgina1->setObjectName(QStringLiteral("Irparapgina1"));
@@ -197,12 +223,29 @@ void TCF_Preview7::buildLayout()
     Zoom1 = PopupMenu1->addAction(QStringLiteral("Zoom"));
     Zoom1->setObjectName(QStringLiteral("Zoom1"));
     Zoom1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    findAction = PopupMenu1->addAction(QStringLiteral("Localizar..."));
+    findAction->setObjectName(QStringLiteral("Localizar1"));
+    findAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    findNextAction = new QAction(QStringLiteral("Próxima ocorrência"), this);
+    findNextAction->setObjectName(QStringLiteral("ProximaOcorrencia1"));
+    findNextAction->setShortcut(QKeySequence(Qt::Key_F3));
+    findPreviousAction = new QAction(QStringLiteral("Ocorrência anterior"), this);
+    findPreviousAction->setObjectName(QStringLiteral("OcorrenciaAnterior1"));
+    findPreviousAction->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
+    PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N2"));
+    thumbnailsAction = PopupMenu1->addAction(QStringLiteral("Miniaturas"));
+    thumbnailsAction->setObjectName(QStringLiteral("Miniaturas1"));
+    thumbnailsAction->setCheckable(true);
+    continuousAction = PopupMenu1->addAction(QStringLiteral("Páginas contínuas"));
+    continuousAction->setObjectName(QStringLiteral("PaginasContinuas1"));
+    continuousAction->setCheckable(true);
     PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N3"));
     Sair1 = PopupMenu1->addAction(QStringLiteral("Sair"));
     Sair1->setObjectName(QStringLiteral("Sair1"));
     Sair1->setShortcut(QKeySequence(Qt::Key_Escape));
     // The menu's shortcuts work anywhere in the window.
-    for (QAction *action : {Imprime1, Irparapgina1, Zoom1, Sair1}) {
+    for (QAction *action : {Imprime1, savePdfAction, Irparapgina1, Zoom1, findAction, findNextAction,
+                            findPreviousAction, thumbnailsAction, continuousAction, Sair1}) {
         action->setShortcutContext(Qt::WindowShortcut);
         addAction(action);
     }
@@ -220,6 +263,28 @@ void TCF_Preview7::buildLayout()
     connect(Irparapgina1, &QAction::triggered, this, [this] { Irparapgina1Click(Irparapgina1); });
     connect(Zoom1, &QAction::triggered, this, [this] { Zoom1Click(Zoom1); });
     connect(Sair1, &QAction::triggered, this, [this] { Sair1Click(Sair1); });
+    connect(savePdfAction, &QAction::triggered, this, [this] { savePdfClick(); });
+    connect(saveButton, &QToolButton::clicked, this, [this] { savePdfClick(); });
+    connect(findAction, &QAction::triggered, this, [this] { openFind(); });
+    connect(findNextAction, &QAction::triggered, this, [this] {
+        if (findBar->isHidden())
+            openFind();
+        else
+            findBar->findNext();
+    });
+    connect(findPreviousAction, &QAction::triggered, this, [this] {
+        if (findBar->isHidden())
+            openFind();
+        else
+            findBar->findPrevious();
+    });
+    // The menu item and the tool button show and hide the thumbnails together.
+    connect(thumbnailsAction, &QAction::toggled, this, [this](bool on) {
+        thumbnails->setVisible(on);
+        thumbnailsButton->setChecked(on);
+    });
+    connect(thumbnailsButton, &QToolButton::toggled, thumbnailsAction, &QAction::setChecked);
+    connect(continuousAction, &QAction::toggled, this, [this](bool on) { ppViewer1->setContinuous(on); });
     connect(AdrockComboBox1, &QComboBox::currentIndexChanged, this,
             [this] { AdrockComboBox1Change(AdrockComboBox1); });
     connect(ppViewer1, &ReportViewer::pageChanged, this, [this] { ppViewer1PageChange(ppViewer1); });
@@ -286,11 +351,16 @@ void TCF_Preview7::generationEnded()
         Executed = true;
         if (printWhenDone_) {
             printWhenDone_ = false;
-            guarded([this] { ppViewer1->print(); });
+            printPages();
+        }
+        if (saveWhenDone_) {
+            saveWhenDone_ = false;
+            savePdf();
         }
         return;
     }
     printWhenDone_ = false;
+    saveWhenDone_ = false;
     if (closeWhenStopped_) {
         closeWhenStopped_ = false;
         QDialog::done(QDialog::Rejected);
@@ -334,7 +404,10 @@ void TCF_Preview7::NumEdit1KeyDown(QObject *, QKeyEvent *event)
         NumEdit1Exit(NumEdit1);
         break;
     case Qt::Key_PageUp:
-        if (vertical->value() != 0) {
+        if (ppViewer1->isContinuous()) {
+            // Continuous pages scroll across their edges.
+            vertical->setValue(vertical->value() - 10 * vertical->singleStep());
+        } else if (vertical->value() != 0) {
             vertical->setValue(vertical->value() - 10 * vertical->singleStep());
         } else {
             ppViewer1->priorPage();
@@ -342,7 +415,9 @@ void TCF_Preview7::NumEdit1KeyDown(QObject *, QKeyEvent *event)
         }
         break;
     case Qt::Key_PageDown:
-        if (vertical->value() >= vertical->maximum()) {
+        if (ppViewer1->isContinuous()) {
+            vertical->setValue(vertical->value() + 10 * vertical->singleStep());
+        } else if (vertical->value() >= vertical->maximum()) {
             ppViewer1->nextPage();
             vertical->setValue(0);
         } else {
@@ -416,7 +491,7 @@ bool TCF_Preview7::eventFilter(QObject *watched, QEvent *event)
             // The box's own undo (Ctrl+Z) must not hide the window's shortcuts.
             auto *key = static_cast<QKeyEvent *>(event);
             const QKeySequence pressed(key->keyCombination());
-            for (QAction *action : {Imprime1, Irparapgina1, Zoom1, Sair1}) {
+            for (QAction *action : actions()) {
                 if (action->shortcut() == pressed) {
                     event->ignore();
                     return true;
@@ -473,11 +548,61 @@ void TCF_Preview7::B_ImprimeClick(QObject *)
             startGeneration();
         return;
     }
-    guarded([this] { ppViewer1->print(); });
+    printPages();
+}
+
+void TCF_Preview7::printPages()
+{
+    guarded([this] {
+        ReportPrinting::printPages(*ppViewer1->report(), ppViewer1->pageModel(), ppViewer1->absolutePageNo(), this);
+    });
+}
+
+void TCF_Preview7::savePdfClick()
+{
+    if (!Executed) {
+        // Saves as soon as the last page is made.
+        saveWhenDone_ = true;
+        if (!ppViewer1->isGenerating())
+            startGeneration();
+        return;
+    }
+    savePdf();
+}
+
+void TCF_Preview7::savePdf()
+{
+    const Report *report = ppViewer1->report();
+    if (!report || ppViewer1->pageModel().isEmpty())
+        return;
+    QString name = report->documentTitle().isEmpty() ? report->name() : report->documentTitle();
+    name.replace(QLatin1Char('/'), QLatin1Char('-'));
+    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Salvar em PDF"),
+                                                QDir::home().filePath(name + QStringLiteral(".pdf")),
+                                                QStringLiteral("Documentos PDF (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+        path += QStringLiteral(".pdf");
+    guarded([this, report, path] { report->writePdf(ppViewer1->pageModel(), path); });
+}
+
+void TCF_Preview7::openFind()
+{
+    findBar->open();
 }
 
 void TCF_Preview7::B_SairClick(QObject *) { close(); }
 void TCF_Preview7::Imprime1Click(QObject *) { B_Imprime->click(); }
-void TCF_Preview7::Sair1Click(QObject *) { B_Sair->click(); }
+void TCF_Preview7::Sair1Click(QObject *)
+{
+    // The first Esc closes the find bar, the next one the window.
+    if (findBar->isVisible()) {
+        findBar->close();
+        NumEdit1->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    B_Sair->click();
+}
 void TCF_Preview7::Irparapgina1Click(QObject *) { NumEdit1->setFocus(Qt::ShortcutFocusReason); }
 void TCF_Preview7::Zoom1Click(QObject *) { AdrockComboBox1->setFocus(Qt::ShortcutFocusReason); }

@@ -1,6 +1,7 @@
 #pragma once
-// The report preview window: a tool bar (exit, print, page navigation with a
-// page box, zoom list), the page viewer and a status line. The caller creates
+// The report preview window: a tool bar (exit, print, save as PDF, page
+// thumbnails, page navigation with a page box, zoom list), the page viewer
+// (one page at a time, or continuous pages), a find bar and a status line. The caller creates
 // the window, calls Execute with a report, and releases the window afterwards.
 // The report is generated the first time the page box gets the focus in a
 // showing; an error during generation is shown by the application's error
@@ -17,6 +18,8 @@ class QMenu;
 class QAction;
 class QSpinBox;
 class QToolButton;
+class PageThumbnails;
+class PreviewFindBar;
 namespace reportengine {
 class Report;
 class ReportViewer;
@@ -58,6 +61,18 @@ public:
     QAction *Zoom1;
     QAction *Sair1;
 
+    // Finding text, page thumbnails, continuous pages and saving as PDF.
+    QToolButton *saveButton;
+    QToolButton *thumbnailsButton;
+    PageThumbnails *thumbnails;
+    PreviewFindBar *findBar;
+    QAction *savePdfAction;
+    QAction *findAction;
+    QAction *findNextAction;
+    QAction *findPreviousAction;
+    QAction *thumbnailsAction;
+    QAction *continuousAction;
+
     void FormShow(QObject *sender);
     void NumEdit1Enter(QObject *sender);
     void NumEdit1Exit(QObject *sender);
@@ -87,9 +102,14 @@ private:
     void guarded(const std::function<void()> &action);
     void startGeneration();
     void generationEnded();
+    void printPages();
+    void savePdf();
+    void savePdfClick();
+    void openFind();
     bool enteredSinceShow_ = false;
     bool closeWhenStopped_ = false;
     bool printWhenDone_ = false;
+    bool saveWhenDone_ = false;
 };
 
 // The preview window shown at the moment (nullptr when none); set by the

@@ -10,8 +10,9 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrintDialog>
+#include <QSaveFile>
 #include <QPrinter>
+#include <memory>
 #include <optional>
 
 namespace reportengine {
@@ -149,34 +150,44 @@ QString cannotWrite(const QString &path, const QString &why)
                          : QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path, why);
 }
 
-// PDF output to a file, closed and checked at the end.
+// PDF output to a file, closed and checked at the end. Atomic: written under
+// a temporary name and put in place only when complete (QSaveFile), so a
+// failure leaves no file and an existing file untouched.
 class PdfFile {
 public:
-    PdfFile(const QString &path, const QString &title) : file_(path)
+    PdfFile(const QString &path, const QString &title, bool atomic)
     {
-        if (!file_.open(QIODevice::WriteOnly))
-            throw ReportError(cannotWrite(path, file_.errorString()));
-        writer_.emplace(&file_);
+        if (atomic)
+            file_ = std::make_unique<QSaveFile>(path);
+        else
+            file_ = std::make_unique<QFile>(path);
+        if (!file_->open(QIODevice::WriteOnly))
+            throw ReportError(cannotWrite(path, file_->errorString()));
+        writer_.emplace(file_.get());
         setUpPdf(*writer_, title);
     }
     QPdfWriter &writer() { return *writer_; }
     void close()
     {
         writer_.reset();
-        file_.close();
-        if (file_.error() != QFileDevice::NoError)
-            throw ReportError(cannotWrite(file_.fileName(), file_.errorString()));
+        bool ok = file_->error() == QFileDevice::NoError;
+        if (auto *atomic = qobject_cast<QSaveFile *>(file_.get()))
+            ok = atomic->commit() && ok;
+        else
+            file_->close();
+        if (!ok || file_->error() != QFileDevice::NoError)
+            throw ReportError(cannotWrite(file_->fileName(), file_->errorString()));
     }
 
 private:
-    QFile file_;
+    std::unique_ptr<QFileDevice> file_;
     std::optional<QPdfWriter> writer_;
 };
 } // namespace
 
 int Report::writePdf(const QString &path)
 {
-    PdfFile pdf(path, title_.isEmpty() ? name() : title_);
+    PdfFile pdf(path, title_.isEmpty() ? name() : title_, false);
     DevicePageWriter writer(pdf.writer());
     const int pages = generate(writer);
     pdf.close();
@@ -185,7 +196,7 @@ int Report::writePdf(const QString &path)
 
 void Report::writePdf(const PageModel &model, const QString &path) const
 {
-    PdfFile pdf(path, title_.isEmpty() ? name() : title_);
+    PdfFile pdf(path, title_.isEmpty() ? name() : title_, true);
     {
         DevicePageWriter writer(pdf.writer());
         replay(model, writer);
@@ -193,7 +204,7 @@ void Report::writePdf(const PageModel &model, const QString &path) const
     pdf.close();
 }
 
-void Report::preparePrinter(QPrinter &printer) const
+void Report::setUpPrinter(QPrinter &printer, const PageModel *pages) const
 {
     printer.setDocName(title_.isEmpty() ? name() : title_);
     printer.setFullPage(true);
@@ -201,51 +212,17 @@ void Report::preparePrinter(QPrinter &printer) const
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(printerFile_);
     }
-    printer.setPageLayout(pageLayoutForSize(pageSetup_.paperSizeMm()));
+    const QSizeF paper = pages && !pages->isEmpty() ? pages->pages.front().sizeMm : pageSetup_.paperSizeMm();
+    printer.setPageLayout(pageLayoutForSize(paper));
 }
 
-bool Report::askPrinter(QPrinter &printer, int pageCount, QWidget *parent, int &from, int &to) const
+bool Report::print(const PageModel &model) const
 {
-    from = to = 0;
-    if (!printDialog_)
-        return true;
-    // Before generation the page count is not known yet.
-    const int maxPage = pageCount > 0 ? pageCount : 9999;
-    printer.setFromTo(1, maxPage);
-    QPrintDialog dialog(&printer, parent);
-    dialog.setMinMax(1, maxPage);
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
-    if (dialog.exec() != QDialog::Accepted)
+    if (model.isEmpty())
         return false;
-    if (printer.printRange() == QPrinter::PageRange) {
-        from = printer.fromPage();
-        to = printer.toPage();
-    }
-    return true;
-}
-
-bool Report::print(QWidget *parent)
-{
     QPrinter printer(QPrinter::HighResolution);
-    preparePrinter(printer);
-    int from = 0, to = 0;
-    if (!askPrinter(printer, 0, parent, from, to))
-        return false;
-    printTo(printer, from, to);
-    return true;
-}
-
-bool Report::print(const PageModel &model, QWidget *parent) const
-{
-    QPrinter printer(QPrinter::HighResolution);
-    preparePrinter(printer);
-    if (!model.isEmpty())
-        printer.setPageLayout(pageLayoutForSize(model.pages.front().sizeMm));
-    int from = 0, to = 0;
-    if (!askPrinter(printer, qMax(1, model.pageCount()), parent, from, to))
-        return false;
-    printTo(model, printer, from, to);
+    setUpPrinter(printer, &model);
+    printTo(model, printer);
     return true;
 }
 

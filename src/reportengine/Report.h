@@ -48,7 +48,6 @@
 #include <vector>
 
 class QPrinter;
-class QWidget;
 
 namespace reportengine {
 
@@ -134,21 +133,23 @@ public:
     // Throws ReportError when the file cannot be written (the file may then
     // hold part of the report: write to a temporary name to be safe).
     int writePdf(const QString &path);
+    // Writes pages already generated; atomic: on failure no file is left
+    // and an existing one is untouched.
     void writePdf(const PageModel &model, const QString &path) const;
 
-    // Printing. With the print dialog on (default), a QPrintDialog with a
-    // page range asks where and what to print; cancelling returns false.
-    // With the dialog off, the job goes straight to the default printer, or
-    // to printerOutputFile() as a PDF when that is set (used by tests).
+    // Printing. The window that prints asks where and what to print unless
+    // printDialogEnabled() is off (on by default); then the job goes straight
+    // to the default printer, or to printerOutputFile() as a PDF when that is
+    // set (used by tests).
     bool printDialogEnabled() const { return printDialog_; }
     void setPrintDialogEnabled(bool on) { printDialog_ = on; }
     QString printerOutputFile() const { return printerFile_; }
     void setPrinterOutputFile(const QString &path) { printerFile_ = path; }
-    // Asks where and what to print, then generates and prints page by page.
-    // The dialog's parent is parent.
-    bool print(QWidget *parent = nullptr);
-    // Prints pages already generated (the viewer prints what it shows).
-    bool print(const PageModel &model, QWidget *parent = nullptr) const;
+    // Gives printer this report's document name, paper (that of pages when
+    // given) and output file.
+    void setUpPrinter(QPrinter &printer, const PageModel *pages = nullptr) const;
+    // Prints pages already generated, with no dialog; false when there is none.
+    bool print(const PageModel &model) const;
     // Paints pages [fromPage, toPage] (1-based, 0 = all) on a set-up printer.
     void printTo(const PageModel &model, QPrinter &printer, int fromPage = 0, int toPage = 0) const;
     // Generates and paints pages [fromPage, toPage] on a set-up printer as
@@ -164,9 +165,6 @@ public:
 
 private:
     friend class SubReport;
-    void preparePrinter(QPrinter &printer) const;
-    // Asks for printer and pages; false when cancelled.
-    bool askPrinter(QPrinter &printer, int pageCount, QWidget *parent, int &from, int &to) const;
     mutable QHash<QString, ReportComponent *> names_;
     mutable quint64 namesVersion_ = ~quint64(0);
 

@@ -108,34 +108,40 @@ void ReportPainter::paintPage(QPainter &painter, const Page &page, const PageMod
             state.pen(item.color, 0);
             // Lines are placed with the reference metrics used by layout, so
             // every device puts the text at the same place.
-            const double lineHeight = item.lineHeightMm;
             const int lineCount = int(item.text.count(QLatin1Char('\n'))) + 1;
-            double top = item.rect.top();
-            if (item.alignment & Qt::AlignVCenter)
-                top += (item.rect.height() - lineHeight * lineCount) / 2.0;
-            else if (item.alignment & Qt::AlignBottom)
-                top += item.rect.height() - lineHeight * lineCount;
-            const auto drawLine = [&](const QString &line, double lineTop) {
-                double x = item.rect.left();
-                if (item.alignment & (Qt::AlignRight | Qt::AlignHCenter)) {
-                    const double width = metrics->widthMm(line);
-                    x = (item.alignment & Qt::AlignRight) ? item.rect.right() - width
-                                                          : item.rect.left() + (item.rect.width() - width) / 2.0;
-                }
-                painter.drawText(QPointF(x * k, (lineTop + metrics->ascentMm()) * k), line);
+            const auto drawLine = [&](const QString &line, int index) {
+                const QPointF at = lineTopLeftMm(item, *metrics, index, lineCount, line);
+                painter.drawText(QPointF(at.x() * k, (at.y() + metrics->ascentMm()) * k), line);
             };
             if (lineCount == 1) {
-                drawLine(item.text, top);
+                drawLine(item.text, 0);
             } else {
-                for (const QString &line : item.text.split(QLatin1Char('\n'))) {
-                    drawLine(line, top);
-                    top += lineHeight;
-                }
+                int index = 0;
+                for (const QString &line : item.text.split(QLatin1Char('\n')))
+                    drawLine(line, index++);
             }
             break;
         }
         }
     }
+}
+
+QPointF ReportPainter::lineTopLeftMm(const PageItem &item, const FontMetricsMm &metrics, int lineIndex, int lineCount,
+                                     const QString &line)
+{
+    const double lineHeight = item.lineHeightMm;
+    double top = item.rect.top();
+    if (item.alignment & Qt::AlignVCenter)
+        top += (item.rect.height() - lineHeight * lineCount) / 2.0;
+    else if (item.alignment & Qt::AlignBottom)
+        top += item.rect.height() - lineHeight * lineCount;
+    double x = item.rect.left();
+    if (item.alignment & (Qt::AlignRight | Qt::AlignHCenter)) {
+        const double width = metrics.widthMm(line);
+        x = (item.alignment & Qt::AlignRight) ? item.rect.right() - width
+                                              : item.rect.left() + (item.rect.width() - width) / 2.0;
+    }
+    return {x, top + lineIndex * lineHeight};
 }
 
 } // namespace reportengine

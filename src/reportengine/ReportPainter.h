@@ -4,9 +4,13 @@
 // own resolution; fonts keep their point sizes.
 #include "PageModel.h"
 
+#include <QPointF>
+
 class QPainter;
 
 namespace reportengine {
+
+class FontMetricsMm;
 
 class ReportPainter {
 public:
@@ -15,6 +19,10 @@ public:
     static void paintPage(QPainter &painter, const PageModel &model, int page, double pixelsPerMm);
     // Paints page, whose fonts and images are those of resources.
     static void paintPage(QPainter &painter, const Page &page, const PageModel &resources, double pixelsPerMm);
+    // Top-left corner, in millimetres, of line lineIndex (of lineCount) of a
+    // text item, as it is painted.
+    static QPointF lineTopLeftMm(const PageItem &item, const FontMetricsMm &metrics, int lineIndex, int lineCount,
+                                 const QString &line);
 };
 
 } // namespace reportengine

@@ -7,9 +7,12 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <QGuiApplication>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
+#include <algorithm>
 #include <climits>
 
 namespace reportengine {
@@ -19,16 +22,11 @@ public:
     explicit Canvas(ReportViewer *viewer) : QWidget(viewer), viewer_(viewer) {}
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintEvent(QPaintEvent *event) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), palette().color(QPalette::Dark));
-        const QImage &image = viewer_->image_;
-        if (!image.isNull()) {
-            const int d = viewer_->deadSpace_;
-            painter.fillRect(QRect(d + 3, d + 3, image.width(), image.height()), palette().color(QPalette::Shadow));
-            painter.drawImage(QPoint(d, d), image);
-        }
+        painter.fillRect(event->rect(), palette().color(QPalette::Dark));
+        viewer_->paintCanvas(painter, event->rect());
     }
 
 private:
@@ -42,6 +40,7 @@ ReportViewer::ReportViewer(QWidget *parent) : QScrollArea(parent), canvas_(new C
     setBackgroundRole(QPalette::Dark);
     setWidget(canvas_);
     canvas_->resize(2 * deadSpace_, 2 * deadSpace_);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { followScroll(); });
 }
 
 ReportViewer::~ReportViewer()
@@ -66,6 +65,8 @@ public:
         model.adoptResources(resources);
         model.pages.push_back(std::move(page));
         const int count = model.pageCount();
+        if (viewer_->continuous_ && count > 1)
+            viewer_->layoutPages();
         if (count == 1) {
             viewer_->showPage(0);
         } else if (viewer_->wanted_ > 0 && count >= viewer_->wanted_ && viewer_->wanted_ != INT_MAX) {
@@ -114,7 +115,10 @@ void ReportViewer::startGeneration()
     model_ = PageModel();
     ++modelSerial_;
     page_ = 0;
+    hits_.clear();
+    currentHit_ = -1;
     render();
+    Q_EMIT pagesReset();
     run_ = std::make_unique<SteppedRun>([this](SteppedRun &run) {
         StreamSink sink(this, run);
         report_->generate(sink);
@@ -195,6 +199,9 @@ void ReportViewer::setPageModel(PageModel model)
     model_ = std::move(model);
     ++modelSerial_;
     complete_ = true;
+    hits_.clear();
+    currentHit_ = -1;
+    Q_EMIT pagesReset();
     showPage(0);
 }
 
@@ -202,7 +209,9 @@ void ReportViewer::showPage(int page)
 {
     page_ = page;
     render();
-    if (page == 0) {
+    if (continuous_) {
+        scrollToPage(page);
+    } else if (page == 0) {
         verticalScrollBar()->setValue(0);
         horizontalScrollBar()->setValue(0);
     }
@@ -237,6 +246,13 @@ void ReportViewer::gotoPage(int pageNo)
     if (model_.isEmpty())
         return;
     const int page = qBound(1, pageNo, model_.pageCount()) - 1;
+    if (continuous_) {
+        page_ = page;
+        scrollToPage(page);
+        updateStatus();
+        Q_EMIT pageChanged(absolutePageNo());
+        return;
+    }
     if (page == page_) {
         Q_EMIT pageChanged(absolutePageNo());
         return;
@@ -290,6 +306,7 @@ void ReportViewer::render()
 {
     if (model_.isEmpty()) {
         image_ = QImage();
+        pageTops_.clear();
         canvas_->resize(2 * deadSpace_, 2 * deadSpace_);
         canvas_->update();
         updateStatus();
@@ -310,25 +327,252 @@ void ReportViewer::render()
         pixelsPerMm_ = screenPixelsPerMm() * percent_ / 100.0;
         break;
     }
+    if (continuous_) {
+        const bool zoomed = pixelsPerMm_ != laidOutPixelsPerMm_;
+        layoutPages();
+        // A new zoom keeps the page shown at the top of the view.
+        if (zoomed)
+            scrollToPage(page_);
+        canvas_->update();
+        updateStatus();
+        return;
+    }
     const QSize wanted(qRound(pageMm.width() * pixelsPerMm_), qRound(pageMm.height() * pixelsPerMm_));
     if (image_.size() != wanted || renderedPage_ != page_ || renderedSerial_ != modelSerial_) {
-        const Page &page = model_.pages[size_t(page_)];
-        if (page.lateItems > 0) {
-            // Shown before the page count is known: "..." stands in for it.
-            Page shown = page;
-            for (PageItem &item : shown.items)
-                if (item.late != LateText::None)
-                    item.text = lateText(item, page_ + 1, -1, model_.locale);
-            image_ = Report::pageImage(shown, model_, pixelsPerMm_ * 25.4);
-        } else {
-            image_ = Report::pageImage(page, model_, pixelsPerMm_ * 25.4);
-        }
+        image_ = shownPageImage(page_, pixelsPerMm_);
         renderedPage_ = page_;
         renderedSerial_ = modelSerial_;
     }
     canvas_->resize(image_.width() + 2 * deadSpace_, image_.height() + 2 * deadSpace_);
     canvas_->update();
     updateStatus();
+}
+
+QImage ReportViewer::shownPageImage(int page, double pixelsPerMm) const
+{
+    if (page < 0 || page >= model_.pageCount())
+        return {};
+    const Page &shown = model_.pages[size_t(page)];
+    if (shown.lateItems == 0)
+        return Report::pageImage(shown, model_, pixelsPerMm * 25.4);
+    // Shown before the page count is known: "..." stands in for it.
+    Page copy = shown;
+    for (PageItem &item : copy.items)
+        if (item.late != LateText::None)
+            item.text = lateText(item, page + 1, -1, model_.locale);
+    return Report::pageImage(copy, model_, pixelsPerMm * 25.4);
+}
+
+QImage ReportViewer::currentPageImage() const
+{
+    if (!continuous_)
+        return image_;
+    return model_.isEmpty() ? QImage() : cachedPageImage(page_);
+}
+
+void ReportViewer::setContinuous(bool on)
+{
+    if (on == continuous_)
+        return;
+    continuous_ = on;
+    imageCache_.clear();
+    laidOutPixelsPerMm_ = 0.0;
+    renderedPage_ = -1;
+    render();
+    if (continuous_) {
+        scrollToPage(page_);
+    } else {
+        const QSignalBlocker quiet(verticalScrollBar());
+        verticalScrollBar()->setValue(0);
+    }
+}
+
+void ReportViewer::layoutPages()
+{
+    laidOutPixelsPerMm_ = pixelsPerMm_;
+    pageTops_.resize(size_t(model_.pageCount()));
+    int y = deadSpace_, widest = 0;
+    for (int i = 0; i < model_.pageCount(); ++i) {
+        pageTops_[size_t(i)] = y;
+        const QSizeF mm = model_.pages[size_t(i)].sizeMm;
+        y += qRound(mm.height() * pixelsPerMm_) + deadSpace_;
+        widest = qMax(widest, qRound(mm.width() * pixelsPerMm_));
+    }
+    canvas_->resize(widest + 2 * deadSpace_, y);
+}
+
+QRect ReportViewer::pageRect(int page) const
+{
+    if (!continuous_) {
+        if (page != page_ || image_.isNull())
+            return {};
+        return QRect(QPoint(deadSpace_, deadSpace_), image_.size());
+    }
+    if (page < 0 || size_t(page) >= pageTops_.size())
+        return {};
+    const QSizeF mm = model_.pages[size_t(page)].sizeMm;
+    const QSize size(qRound(mm.width() * laidOutPixelsPerMm_), qRound(mm.height() * laidOutPixelsPerMm_));
+    return QRect(QPoint((canvas_->width() - size.width()) / 2, pageTops_[size_t(page)]), size);
+}
+
+void ReportViewer::scrollToPage(int page)
+{
+    if (!continuous_ || page < 0 || size_t(page) >= pageTops_.size())
+        return;
+    scrolling_ = true;
+    verticalScrollBar()->setValue(pageTops_[size_t(page)] - deadSpace_);
+    scrolling_ = false;
+}
+
+// Continuous pages: the page box and the status follow the page that is
+// mostly in view (the page shown stays so on a tie).
+void ReportViewer::followScroll()
+{
+    if (!continuous_ || scrolling_ || pageTops_.empty())
+        return;
+    const int top = verticalScrollBar()->value(), bottom = top + viewport()->height();
+    auto first = std::upper_bound(pageTops_.begin(), pageTops_.end(), top);
+    int page = int(first - pageTops_.begin()) - 1;
+    page = qMax(0, page);
+    int best = page_, bestSeen = -1;
+    for (; page < int(pageTops_.size()) && pageTops_[size_t(page)] < bottom; ++page) {
+        const QRect rect = pageRect(page);
+        const int seen = qMin(bottom, rect.bottom() + 1) - qMax(top, rect.top());
+        if (seen > bestSeen || (seen == bestSeen && page == page_)) {
+            best = page;
+            bestSeen = seen;
+        }
+    }
+    if (bestSeen <= 0 || best == page_)
+        return;
+    page_ = best;
+    updateStatus();
+    Q_EMIT pageChanged(absolutePageNo());
+}
+
+const QImage &ReportViewer::cachedPageImage(int page) const
+{
+    if (cacheSerial_ != modelSerial_ || cachePixelsPerMm_ != laidOutPixelsPerMm_) {
+        imageCache_.clear();
+        cacheSerial_ = modelSerial_;
+        cachePixelsPerMm_ = laidOutPixelsPerMm_;
+    }
+    auto found = imageCache_.find(page);
+    if (found != imageCache_.end())
+        return found->second;
+    // A few pages stay drawn; the one farthest from the page shown goes.
+    constexpr size_t kept = 8;
+    if (imageCache_.size() >= kept) {
+        auto farthest = imageCache_.begin();
+        for (auto it = imageCache_.begin(); it != imageCache_.end(); ++it)
+            if (qAbs(it->first - page) > qAbs(farthest->first - page))
+                farthest = it;
+        imageCache_.erase(farthest);
+    }
+    return imageCache_.emplace(page, shownPageImage(page, laidOutPixelsPerMm_)).first->second;
+}
+
+void ReportViewer::paintCanvas(QPainter &painter, const QRect &exposed) const
+{
+    const QColor shadow = palette().color(QPalette::Shadow);
+    if (!continuous_) {
+        if (image_.isNull())
+            return;
+        const QRect rect = pageRect(page_);
+        painter.fillRect(rect.translated(3, 3), shadow);
+        painter.drawImage(rect.topLeft(), image_);
+        paintHits(painter, page_, rect.topLeft());
+        return;
+    }
+    if (pageTops_.empty())
+        return;
+    auto first = std::upper_bound(pageTops_.begin(), pageTops_.end(), exposed.top());
+    for (int page = qMax(0, int(first - pageTops_.begin()) - 1);
+         page < int(pageTops_.size()) && pageTops_[size_t(page)] <= exposed.bottom(); ++page) {
+        const QRect rect = pageRect(page);
+        if (!rect.intersects(exposed))
+            continue;
+        painter.fillRect(rect.translated(3, 3), shadow);
+        painter.drawImage(rect.topLeft(), cachedPageImage(page));
+        paintHits(painter, page, rect.topLeft());
+    }
+}
+
+void ReportViewer::paintHits(QPainter &painter, int page, QPoint origin) const
+{
+    const auto [begin, end] = std::equal_range(hits_.begin(), hits_.end(), TextHit{page, 0, 0, 0},
+                                               [](const TextHit &a, const TextHit &b) { return a.page < b.page; });
+    if (begin == end)
+        return;
+    const double k = continuous_ ? laidOutPixelsPerMm_ : pixelsPerMm_;
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    // Multiplied over the page, so the text stays readable under the mark.
+    painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+    for (auto hit = begin; hit != end; ++hit) {
+        const bool current = int(hit - hits_.begin()) == currentHit_;
+        painter.setBrush(current ? QColor(255, 150, 40) : QColor(255, 240, 80));
+        for (const QRectF &mm : TextSearch::hitRects(model_, *hit)) {
+            const QRectF px(origin.x() + mm.left() * k, origin.y() + mm.top() * k, mm.width() * k, mm.height() * k);
+            painter.drawRect(px.adjusted(-1, 0, 1, 0));
+        }
+    }
+    painter.restore();
+}
+
+void ReportViewer::setSearchHits(std::vector<TextHit> hits, int current)
+{
+    hits_ = std::move(hits);
+    currentHit_ = current >= 0 && current < int(hits_.size()) ? current : -1;
+    canvas_->update();
+}
+
+void ReportViewer::setCurrentSearchHit(int current)
+{
+    currentHit_ = current >= 0 && current < int(hits_.size()) ? current : -1;
+    canvas_->update();
+}
+
+QRect ReportViewer::hitCanvasRect(int index) const
+{
+    if (index < 0 || index >= int(hits_.size()))
+        return {};
+    const TextHit &hit = hits_[size_t(index)];
+    const QRect page = pageRect(hit.page);
+    if (page.isEmpty())
+        return {};
+    const double k = continuous_ ? laidOutPixelsPerMm_ : pixelsPerMm_;
+    QRectF united;
+    for (const QRectF &mm : TextSearch::hitRects(model_, hit))
+        united |= QRectF(page.left() + mm.left() * k, page.top() + mm.top() * k, mm.width() * k, mm.height() * k);
+    return united.toAlignedRect();
+}
+
+QRect ReportViewer::searchHitViewportRect(int index) const
+{
+    const QRect onCanvas = hitCanvasRect(index);
+    if (onCanvas.isEmpty())
+        return {};
+    return onCanvas.translated(canvas_->pos());
+}
+
+void ReportViewer::revealSearchHit(int index)
+{
+    if (index < 0 || index >= int(hits_.size()))
+        return;
+    const int page = hits_[size_t(index)].page;
+    if (page != page_) {
+        page_ = page;
+        render();
+    }
+    const QRect rect = hitCanvasRect(index);
+    if (!rect.isEmpty()) {
+        scrolling_ = true;
+        ensureVisible(rect.center().x(), rect.center().y(), rect.width() / 2 + 60, rect.height() / 2 + 60);
+        scrolling_ = false;
+    }
+    updateStatus();
+    Q_EMIT pageChanged(absolutePageNo());
 }
 
 void ReportViewer::updateStatus()
@@ -351,13 +595,6 @@ void ReportViewer::setStatus(const QString &text)
         return;
     status_ = text;
     Q_EMIT statusChanged(status_);
-}
-
-bool ReportViewer::print()
-{
-    if (!report_ || model_.isEmpty() || !complete_)
-        return false;
-    return report_->print(model_, this);
 }
 
 } // namespace reportengine

@@ -1,7 +1,8 @@
 #pragma once
 // Screen viewer of a report: shows one generated page at a time inside a
-// scroll area, with a zoom, page navigation and a status text. It generates
-// the report only when asked (generate()), and prints the pages it shows.
+// scroll area (or, continuous, all pages one below the other), with a zoom,
+// page navigation, a status text and search hits marked on the pages. It
+// generates the report only when asked (generate()).
 //
 // Generation streams: page 1 shows as soon as it is laid out, and the rest
 // is made in slices between the window's events (on this thread, so the
@@ -9,11 +10,14 @@
 // Going to a page not made yet waits for it under the wait cursor; the last
 // page waits for the end.
 #include "PageModel.h"
+#include "TextSearch.h"
 
 #include <QImage>
 #include <QScrollArea>
 #include <exception>
+#include <map>
 #include <memory>
+#include <vector>
 
 namespace reportengine {
 
@@ -79,16 +83,33 @@ public:
     int deadSpace() const { return deadSpace_; }
     void setDeadSpace(int pixels);
 
+    // Continuous pages: all pages one below the other, scrolled across their
+    // edges; the page shown is then the one mostly in view. Off by default.
+    bool isContinuous() const { return continuous_; }
+    void setContinuous(bool on);
+
     QString statusText() const { return status_; }
     // The picture of the page shown (at the current zoom).
-    QImage currentPageImage() const { return image_; }
+    QImage currentPageImage() const;
+    // Picture of page (0-based) as shown: before the page count is known it
+    // reads "..." in its place.
+    QImage shownPageImage(int page, double pixelsPerMm) const;
 
-    // Prints the pages shown through the report's print settings (dialog
-    // with page range unless the report turns it off). Returns false when
-    // cancelled or when nothing was generated.
-    bool print();
+    // Search hits marked on the pages (in reading order, as TextSearch gives
+    // them); current (an index into hits, -1 for none) has its own colour.
+    void setSearchHits(std::vector<TextHit> hits, int current);
+    void setCurrentSearchHit(int current);
+    const std::vector<TextHit> &searchHits() const { return hits_; }
+    int currentSearchHit() const { return currentHit_; }
+    // Goes to the page of hit number index and scrolls it into view.
+    void revealSearchHit(int index);
+    // Where hit number index is, in the scroll area's viewport (empty when
+    // it is not on a page shown).
+    QRect searchHitViewportRect(int index) const;
 
 Q_SIGNALS:
+    // The pages were dropped for a new generation or a new page model.
+    void pagesReset();
     void pageChanged(int pageNo);
     void statusChanged(const QString &text);
     // A new page was made during generation (pageCount pages now).
@@ -110,6 +131,15 @@ private:
     void showPage(int page);
     void waitFor(int pageNo);
     void stopWaiting();
+    // Continuous pages.
+    void layoutPages();
+    void scrollToPage(int page);
+    void followScroll();
+    QRect pageRect(int page) const; // on the canvas
+    const QImage &cachedPageImage(int page) const;
+    QRect hitCanvasRect(int index) const;
+    void paintCanvas(QPainter &painter, const QRect &exposed) const;
+    void paintHits(QPainter &painter, int page, QPoint origin) const;
 
     class Canvas;
     Canvas *canvas_;
@@ -132,6 +162,15 @@ private:
     bool complete_ = false;
     int wanted_ = 0; // page waited for (1-based; INT_MAX: the last one)
     bool waitCursor_ = false;
+    bool continuous_ = false;
+    bool scrolling_ = false; // the viewer moves the view itself
+    std::vector<int> pageTops_; // continuous: canvas y of each page
+    double laidOutPixelsPerMm_ = 0.0;
+    mutable std::map<int, QImage> imageCache_; // continuous: pages drawn lately
+    mutable quint64 cacheSerial_ = 0;
+    mutable double cachePixelsPerMm_ = 0.0;
+    std::vector<TextHit> hits_;
+    int currentHit_ = -1;
 };
 
 } // namespace reportengine

@@ -8,6 +8,7 @@
 #include "R08Template.h"
 #include "R08Widgets.h"
 #include "Report.h"
+#include "ReportPrinting.h"
 
 #if __has_include("U_Preview7.h")
 #include "ReportViewer.h"
@@ -466,6 +467,6 @@ void TF_RMapeamentoCamaraResfriamentoV6::B_VisualizaClick(QObject *sender)
     } else if (sender == B_Imprime) {
         report->setDeviceType(DeviceType::Printer);
         idle();
-        report->print(this);
+        ReportPrinting::printReport(*report, this);
     }
 }

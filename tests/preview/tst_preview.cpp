@@ -5,6 +5,7 @@
 #include "SampleReport.h"
 #include "U_Preview7.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -269,7 +270,13 @@ void TestPreview::menuShortcutsMoveTheFocus()
 {
     SampleReport sample(manyPages());
     QVERIFY(runPreview(sample.report, [&](TCF_Preview7 &w) {
-        QCOMPARE(w.PopupMenu1->actions().size(), 6);
+        QStringList items;
+        for (QAction *action : w.PopupMenu1->actions())
+            items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        QCOMPARE(items, (QStringList{QStringLiteral("Imprime"), QStringLiteral("Salvar PDF..."), QStringLiteral("-"),
+                                     QStringLiteral("Ir para página ..."), QStringLiteral("Zoom"),
+                                     QStringLiteral("Localizar..."), QStringLiteral("-"), QStringLiteral("Miniaturas"),
+                                     QStringLiteral("Páginas contínuas"), QStringLiteral("-"), QStringLiteral("Sair")}));
         QCOMPARE(w.Imprime1->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
         QTest::keyClick(w.NumEdit1, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.AdrockComboBox1));

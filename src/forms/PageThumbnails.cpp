@@ -1,0 +1,124 @@
+#include "PageThumbnails.h"
+
+#include "ReportViewer.h"
+
+#include <QAbstractListModel>
+#include <QCache>
+#include <QPixmap>
+#include <QStyledItemDelegate>
+
+using reportengine::ReportViewer;
+
+class PageThumbnails::Model : public QAbstractListModel {
+public:
+    explicit Model(ReportViewer *viewer, QObject *parent) : QAbstractListModel(parent), viewer_(viewer)
+    {
+        connect(viewer_, &ReportViewer::pagesReset, this, [this] {
+            beginResetModel();
+            pages_ = viewer_->pageCount();
+            pictures_.clear();
+            endResetModel();
+        });
+        connect(viewer_, &ReportViewer::pageAdded, this, [this](int count) {
+            if (count <= pages_)
+                return;
+            beginInsertRows({}, pages_, count - 1);
+            pages_ = count;
+            endInsertRows();
+        });
+        // The page count is printed on the pages now.
+        connect(viewer_, &ReportViewer::generationEnded, this, [this] {
+            pictures_.clear();
+            if (pages_ > 0)
+                Q_EMIT dataChanged(index(0), index(pages_ - 1), {Qt::DecorationRole});
+        });
+    }
+
+    int rowCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : pages_; }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= viewer_->pageCount())
+            return {};
+        const int page = index.row();
+        switch (role) {
+        case Qt::DisplayRole:
+            return QString::number(page + 1);
+        case Qt::ToolTipRole:
+            return QStringLiteral("Página %1").arg(page + 1);
+        case Qt::DecorationRole:
+            return picture(page);
+        default:
+            return {};
+        }
+    }
+
+    int drawn() const { return pictures_.size(); }
+
+private:
+    QPixmap picture(int page) const
+    {
+        if (const QPixmap *kept = pictures_.object(page))
+            return *kept;
+        const double widthMm = viewer_->pageModel().pages[size_t(page)].sizeMm.width();
+        const QPixmap drawn = QPixmap::fromImage(viewer_->shownPageImage(page, pictureWidth / widthMm));
+        pictures_.insert(page, new QPixmap(drawn));
+        return drawn;
+    }
+
+    ReportViewer *viewer_;
+    int pages_ = 0;
+    mutable QCache<int, QPixmap> pictures_{120};
+};
+
+// Every page has the same place in the list, known without drawing it: the
+// view then asks for the pictures of the pages in view only.
+class FixedSizeDelegate : public QStyledItemDelegate {
+public:
+    FixedSizeDelegate(QSize size, QObject *parent) : QStyledItemDelegate(parent), size_(size) {}
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return size_; }
+
+private:
+    QSize size_;
+};
+
+PageThumbnails::PageThumbnails(ReportViewer *viewer, QWidget *parent)
+    : QListView(parent), viewer_(viewer), model_(new Model(viewer, this))
+{
+    setObjectName(QStringLiteral("Miniaturas"));
+    setModel(model_);
+    setViewMode(QListView::IconMode);
+    setFlow(QListView::TopToBottom);
+    setWrapping(false);
+    setMovement(QListView::Static);
+    setResizeMode(QListView::Adjust);
+    // One size for all: only the pictures in view are asked for.
+    setUniformItemSizes(true);
+    const QSize picture(pictureWidth, qRound(pictureWidth * 297.0 / 210.0));
+    setIconSize(picture);
+    setItemDelegate(new FixedSizeDelegate(picture + QSize(10, fontMetrics().height() + 10), this));
+    setSpacing(6);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The keys stay with the page box.
+    setFocusPolicy(Qt::NoFocus);
+    setFixedWidth(pictureWidth + 50);
+    setToolTip(QStringLiteral("Miniaturas"));
+    connect(this, &QListView::clicked, this, [this](const QModelIndex &index) { viewer_->gotoPage(index.row() + 1); });
+    connect(viewer_, &ReportViewer::pageChanged, this, [this](int pageNo) { markPage(pageNo); });
+    connect(viewer_, &ReportViewer::pageAdded, this, [this](int count) {
+        if (count == 1)
+            markPage(1);
+    });
+}
+
+int PageThumbnails::drawnPages() const { return model_->drawn(); }
+
+void PageThumbnails::markPage(int pageNo)
+{
+    if (pageNo < 1 || pageNo > model_->rowCount({}))
+        return;
+    const QModelIndex index = model_->index(pageNo - 1);
+    setCurrentIndex(index);
+    scrollTo(index);
+}

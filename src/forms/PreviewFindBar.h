@@ -1,0 +1,60 @@
+#pragma once
+// The preview's find bar: "Localizar:" with the text to find, "Anterior" and
+// "Próxima", and where the current match is ("ocorrência i de n"). The text
+// is looked up, as it is typed, in every page made so far, ignoring case and
+// accents, and in new pages as they arrive; the matches are marked on the
+// pages and the view goes to the current one.
+#include "TextSearch.h"
+
+#include <QFrame>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QToolButton;
+namespace reportengine {
+class ReportViewer;
+}
+
+class PreviewFindBar : public QFrame {
+    Q_OBJECT
+public:
+    PreviewFindBar(reportengine::ReportViewer *viewer, QWidget *parent);
+
+    QLineEdit *findEdit() const { return edit_; }
+    QToolButton *previousButton() const { return previous_; }
+    QToolButton *nextButton() const { return next_; }
+    QString resultText() const;
+
+    // Shows the bar with the text selected, ready to type over.
+    void open();
+    // Hides the bar and takes the marks off the pages (the text stays).
+    void close();
+    // Next and previous match, wrapping around at either end.
+    void findNext();
+    void findPrevious();
+
+    int hitCount() const { return int(hits_.size()); }
+    int currentHit() const { return current_; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void search();
+    void pagesAdded();
+    void pagesReset();
+    void generationEnded();
+    void step(int by);
+    void showCurrent();
+    void updateResult();
+
+    reportengine::ReportViewer *viewer_;
+    QLineEdit *edit_;
+    QToolButton *previous_;
+    QToolButton *next_;
+    QLabel *result_;
+    reportengine::TextSearch index_;
+    std::vector<reportengine::TextHit> hits_;
+    int current_ = -1;
+};

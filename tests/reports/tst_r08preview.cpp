@@ -1,0 +1,404 @@
+// The preview window on the small demo day, used as an operator finds a
+// half-carcass: the find bar (Ctrl+F, F3, Shift+F3, Esc), page thumbnails,
+// continuous pages, saving as PDF and printing the page shown. Everything is
+// driven by real keys and clicks from inside the window's own loop; what the
+// window finds is checked against the database and the PDF read back.
+#include "ErrorDisplay.h"
+#include "ModalDriver.h"
+#include "PageThumbnails.h"
+#include "PreviewFindBar.h"
+#include "ReportViewer.h"
+#include "U_Preview7.h"
+#include "content_support.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QWheelEvent>
+#include <QtTest>
+#include <functional>
+
+using namespace content;
+using reportengine::ReportViewer;
+
+namespace {
+QWidget *focused() { return QApplication::focusWidget(); }
+
+void typeFind(TCF_Preview7 *w, const QString &text)
+{
+    QTest::keyClick(focused(), Qt::Key_F, Qt::ControlModifier);
+    QLineEdit *edit = w->findBar->findEdit();
+    QCOMPARE(focused(), edit);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, text);
+}
+
+QString simplified(const QString &text) { return text.simplified(); }
+
+// Answers the file dialog: its folder is set (as if picked in its list),
+// then the file name is typed and Enter pressed.
+void answerFileDialog(QWidget *modal, const QString &path)
+{
+    auto *dialog = qobject_cast<QFileDialog *>(modal);
+    QVERIFY(dialog);
+    QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    QVERIFY(name);
+    const QFileInfo target(path);
+    dialog->setDirectory(target.absolutePath());
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(name, target.fileName());
+    QTest::keyClick(name, Qt::Key_Return);
+}
+} // namespace
+
+class TestR08Preview : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void findsSisbovOnItsPage();
+    void f3CyclesAndWraps();
+    void missAndEscape();
+    void thumbnailClickGoesToPage();
+    void continuousPagesScrollAcrossEdges();
+    void savePdfWritesThePagesShown();
+    void savePdfFailureLeavesNothing();
+    void printsTheCurrentPageOnly();
+
+private:
+    // Opens the preview of line 1 and runs scenario inside it once every
+    // page is made; the window is closed afterwards.
+    void preview(const std::function<void(TCF_Preview7 *)> &scenario);
+    static void menuItem(TCF_Preview7 *w, QAction *action);
+    Fixture fixture;
+    QTemporaryDir tmp;
+};
+
+void TestR08Preview::init()
+{
+    clearLastApplicationError();
+    fixture.init();
+    QVERIFY(fixture.prepare(Fixture::input(kLineBand)));
+}
+
+void TestR08Preview::cleanup()
+{
+    ModalDriver::cancelAll();
+    fixture.cleanup();
+}
+
+void TestR08Preview::preview(const std::function<void(TCF_Preview7 *)> &scenario)
+{
+    TCF_Preview7 window;
+    const ModalDriver::Watchdog watchdog(90000);
+    bool ran = false;
+    ModalDriver::when([&window](QWidget *modal) { return modal == &window; },
+                      [&](QWidget *) {
+                          ran = true;
+                          if (QTest::qWaitFor([&window] { return window.Executed; }, 60000))
+                              scenario(&window);
+                          else
+                              QFAIL("the report was not generated");
+                          if (window.isVisible())
+                              window.B_Sair->click();
+                      });
+    window.Execute(&fixture.report().ppRel());
+    QVERIFY(ran);
+    QCOMPARE(lastApplicationError(), QString());
+}
+
+// Picks a menu item the way an operator does: the window's menu, then a click.
+void TestR08Preview::menuItem(TCF_Preview7 *w, QAction *action)
+{
+    w->PopupMenu1->popup(w->mapToGlobal(QPoint(200, 200)));
+    QVERIFY(QTest::qWaitForWindowExposed(w->PopupMenu1));
+    QTest::mouseClick(w->PopupMenu1, Qt::LeftButton, {}, w->PopupMenu1->actionGeometry(action).center());
+    QTRY_VERIFY(!w->PopupMenu1->isVisible());
+}
+
+// A SISBOV of the last room, read from the database, typed in the find bar:
+// the view goes to the page that prints it and marks it there.
+void TestR08Preview::findsSisbovOnItsPage()
+{
+    // The last piece of the day with a SISBOV, and how many lines print it.
+    QString sisbov;
+    const QVector<Half> halves = fixture.halves(kLineBand, demoDate());
+    for (const Half &half : halves)
+        if (!half.numeroDia.isEmpty())
+            sisbov = half.numeroDia;
+    QVERIFY(!sisbov.isEmpty());
+    const int printed = int(std::count_if(halves.begin(), halves.end(),
+                                          [&sisbov](const Half &half) { return half.numeroDia == sisbov; }));
+
+    preview([&](TCF_Preview7 *w) {
+        QCOMPARE(w->NumEdit1->value(), 1);
+        typeFind(w, sisbov);
+        QCOMPARE(w->findBar->resultText(), QStringLiteral("ocorrência 1 de %1").arg(printed));
+        const int page = w->ppViewer1->absolutePageNo();
+        QVERIFY(page > 1);
+        QCOMPARE(w->NumEdit1->value(), page);
+        QCOMPARE(w->L_Status->text(), QStringLiteral("Página %1 de %2").arg(page).arg(w->ppViewer1->pageCount()));
+        // That page prints it, and so do the pages of the other hits only.
+        const PageModel &model = w->ppViewer1->pageModel();
+        QSet<int> hitPages;
+        for (const reportengine::TextHit &hit : w->ppViewer1->searchHits())
+            hitPages.insert(hit.page);
+        QVERIFY(hitPages.contains(page - 1));
+        for (int p = 0; p < model.pageCount(); ++p)
+            QCOMPARE(model.texts(p).join(QLatin1Char('\n')).contains(sisbov), hitPages.contains(p));
+        // The match is marked where it shows, inside the view.
+        const QRect mark = w->ppViewer1->searchHitViewportRect(0);
+        QVERIFY(!mark.isEmpty());
+        QVERIFY(w->ppViewer1->viewport()->rect().contains(mark));
+        const QImage shown = w->ppViewer1->viewport()->grab().toImage();
+        const QColor marked = shown.pixelColor(mark.left() + 2, mark.center().y());
+        QVERIFY2(marked.red() - marked.blue() > 80, qPrintable(marked.name()));
+    });
+}
+
+// The room caption is typed without its accent; Enter and F3 go forward,
+// Shift+F3 back, both wrapping around.
+void TestR08Preview::f3CyclesAndWraps()
+{
+    preview([&](TCF_Preview7 *w) {
+        const PageModel &model = w->ppViewer1->pageModel();
+        int expected = 0;
+        for (int p = 0; p < model.pageCount(); ++p)
+            for (const QString &t : model.texts(p))
+                expected += int(t.count(QStringLiteral("CÂMARA DE RESFRIAMENTO")));
+        QVERIFY(expected >= 3);
+        typeFind(w, QStringLiteral("camara de resfriamento"));
+        const QString total = QString::number(expected);
+        QCOMPARE(w->findBar->resultText(), QStringLiteral("ocorrência 1 de ") + total);
+
+        QTest::keyClick(focused(), Qt::Key_Return);
+        QCOMPARE(w->findBar->resultText(), QStringLiteral("ocorrência 2 de ") + total);
+        QTest::keyClick(focused(), Qt::Key_F3);
+        QCOMPARE(w->findBar->resultText(), QStringLiteral("ocorrência 3 de ") + total);
+        QTest::keyClick(focused(), Qt::Key_F3, Qt::ShiftModifier);
+        QTest::keyClick(focused(), Qt::Key_F3, Qt::ShiftModifier);
+        QTest::keyClick(focused(), Qt::Key_F3, Qt::ShiftModifier);
+        QCOMPARE(w->findBar->resultText(), QStringLiteral("ocorrência %1 de %1").arg(expected));
+        const int lastPage = w->NumEdit1->value();
+        QTest::keyClick(focused(), Qt::Key_F3);
+        QCOMPARE(w->findBar->resultText(), QStringLiteral("ocorrência 1 de ") + total);
+        QVERIFY(w->NumEdit1->value() <= lastPage);
+        // Every hit is on the page the page box then shows.
+        for (int i = 0; i < expected; ++i) {
+            const int page = w->ppViewer1->searchHits()[size_t(w->findBar->currentHit())].page + 1;
+            QCOMPARE(w->NumEdit1->value(), page);
+            QTest::keyClick(focused(), Qt::Key_F3);
+        }
+        QCOMPARE(w->findBar->currentHit(), 0);
+    });
+}
+
+// A miss says so in the bar, with no message box; the first Esc closes the
+// bar, the second the window.
+void TestR08Preview::missAndEscape()
+{
+    bool closedBySecondEscape = false;
+    preview([&](TCF_Preview7 *w) {
+        typeFind(w, QStringLiteral("zzz-nada-aqui"));
+        QCOMPARE(w->findBar->resultText(), QStringLiteral("Nenhuma ocorrência"));
+        QCOMPARE(QApplication::activeModalWidget(), w);
+        QTest::keyClick(focused(), Qt::Key_F3);
+        QCOMPARE(QApplication::activeModalWidget(), w);
+
+        QTest::keyClick(focused(), Qt::Key_Escape);
+        QVERIFY(!w->findBar->isVisible());
+        QVERIFY(w->isVisible());
+        QVERIFY(w->ppViewer1->searchHits().empty());
+        QTest::keyClick(focused(), Qt::Key_Escape);
+        closedBySecondEscape = !w->isVisible();
+    });
+    QVERIFY(closedBySecondEscape);
+}
+
+void TestR08Preview::thumbnailClickGoesToPage()
+{
+    preview([&](TCF_Preview7 *w) {
+        QVERIFY(!w->thumbnails->isVisible());
+        QTest::mouseClick(w->thumbnailsButton, Qt::LeftButton);
+        QVERIFY(w->thumbnails->isVisible());
+        QVERIFY(w->thumbnailsAction->isChecked());
+        QCOMPARE(w->thumbnails->model()->rowCount(), w->ppViewer1->pageCount());
+        QCOMPARE(w->thumbnails->currentIndex().row(), 0);
+        // Only the pages in view are drawn.
+        QTRY_VERIFY(w->thumbnails->drawnPages() > 0);
+        QVERIFY2(w->thumbnails->drawnPages() < w->ppViewer1->pageCount(), qPrintable(QStringLiteral("%1 %2 %3").arg(w->thumbnails->drawnPages()).arg(w->ppViewer1->pageCount()).arg(w->thumbnails->height())));
+
+        const QModelIndex third = w->thumbnails->model()->index(2, 0);
+        QTest::mouseClick(w->thumbnails->viewport(), Qt::LeftButton, {}, w->thumbnails->visualRect(third).center());
+        QCOMPARE(w->ppViewer1->absolutePageNo(), 3);
+        QCOMPARE(w->NumEdit1->value(), 3);
+        // The page box's keys still work, and the mark follows.
+        QTest::keyClick(focused(), Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(w->thumbnails->currentIndex().row(), w->ppViewer1->pageCount() - 1);
+
+        menuItem(w, w->thumbnailsAction);
+        QVERIFY(!w->thumbnails->isVisible());
+        QVERIFY(!w->thumbnailsButton->isChecked());
+    });
+}
+
+void TestR08Preview::continuousPagesScrollAcrossEdges()
+{
+    preview([&](TCF_Preview7 *w) {
+        ReportViewer *viewer = w->ppViewer1;
+        QVERIFY(!viewer->isContinuous());
+        menuItem(w, w->continuousAction);
+        QVERIFY(viewer->isContinuous());
+        QCOMPARE(w->NumEdit1->value(), 1);
+
+        // The wheel goes on past the bottom of page 1 into page 2.
+        QScrollBar *bar = viewer->verticalScrollBar();
+        const QPoint at = viewer->viewport()->rect().center();
+        for (int i = 0; i < 400 && w->NumEdit1->value() == 1; ++i) {
+            QWheelEvent wheel(at, viewer->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(viewer->viewport(), &wheel);
+        }
+        QCOMPARE(w->NumEdit1->value(), 2);
+        QCOMPARE(w->L_Status->text(), QStringLiteral("Página 2 de %1").arg(viewer->pageCount()));
+        QVERIFY(bar->value() > 0 && bar->value() < bar->maximum());
+
+        // Page Down scrolls on across the next edge too.
+        for (int i = 0; i < 400 && w->NumEdit1->value() == 2; ++i)
+            QTest::keyClick(focused(), Qt::Key_PageDown);
+        QCOMPARE(w->NumEdit1->value(), 3);
+
+        // Going to a page puts its top in view; the zoom items apply.
+        QTest::keyClick(focused(), Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(w->NumEdit1->value(), viewer->pageCount());
+        QTest::keyClick(focused(), Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(bar->value(), 0);
+        const int widthZoom = viewer->zoomPercentage();
+        w->AdrockComboBox1->setCurrentText(QStringLiteral("50%"));
+        QCOMPARE(viewer->zoomPercentage(), 50);
+        QVERIFY(widthZoom != 50);
+        QVERIFY(viewer->widget()->height() > viewer->pageCount() * 100);
+
+        menuItem(w, w->continuousAction);
+        QVERIFY(!viewer->isContinuous());
+    });
+}
+
+// Ctrl+S, a name typed in the file dialog: the file holds the pages shown.
+void TestR08Preview::savePdfWritesThePagesShown()
+{
+    const QString path = tmp.filePath(QStringLiteral("mapa-salvo.pdf"));
+    preview([&](TCF_Preview7 *w) {
+        ModalDriver::when([](QWidget *modal) { return modal->inherits("QFileDialog"); },
+                          [&](QWidget *modal) { answerFileDialog(modal, tmp.filePath(QStringLiteral("mapa-salvo"))); });
+        QTest::keyClick(focused(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(lastApplicationError(), QString());
+        QVERIFY(QFileInfo::exists(path));
+        const QStringList pages = Fixture::pdfPages(path);
+        const PageModel &model = w->ppViewer1->pageModel();
+        QCOMPARE(pages.size(), model.pageCount());
+        for (int p = 0; p < model.pageCount(); ++p)
+            for (const QString &t : model.texts(p))
+                for (const QString &line : t.split(QLatin1Char('\n')))
+                    QVERIFY2(simplified(pages[p]).contains(simplified(line)),
+                             qPrintable(QStringLiteral("page %1: %2").arg(p + 1).arg(line)));
+    });
+    QCOMPARE(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("mapa-salvo.pdf")});
+}
+
+// A file that cannot be written (its name links into a folder that does not
+// exist): a clear message, and no file, partial or hidden, is left behind;
+// cancelling the dialog writes nothing either.
+void TestR08Preview::savePdfFailureLeavesNothing()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("mapa.pdf"));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("sumiu/mapa.pdf")), target));
+    QString message;
+    preview([&](TCF_Preview7 *w) {
+        ModalDriver::when([](QWidget *modal) { return modal->inherits("QFileDialog"); },
+                          [&](QWidget *modal) { answerFileDialog(modal, target); });
+        ModalDriver::whenMessageBox([&](QWidget *modal) {
+            auto *box = static_cast<QMessageBox *>(modal);
+            message = box->text();
+            box->accept();
+        });
+        QTest::keyClick(focused(), Qt::Key_S, Qt::ControlModifier);
+        QTRY_VERIFY(!message.isEmpty());
+        QCOMPARE(lastApplicationError(), message);
+        clearLastApplicationError();
+        ModalDriver::cancelAll();
+
+        ModalDriver::when([](QWidget *modal) { return modal->inherits("QFileDialog"); },
+                          [](QWidget *modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+        QTest::mouseClick(w->saveButton, Qt::LeftButton);
+        QVERIFY(w->isVisible());
+    });
+    clearLastApplicationError();
+    QVERIFY2(message.contains(QStringLiteral("Não foi possível gravar o arquivo")), qPrintable(message));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System),
+             QStringList{QStringLiteral("mapa.pdf")});
+    QVERIFY(QFileInfo(target).isSymLink() && !QFileInfo::exists(target));
+}
+
+// The print dialog offers the page shown; choosing it prints that one page.
+void TestR08Preview::printsTheCurrentPageOnly()
+{
+    const QString path = tmp.filePath(QStringLiteral("pagina-atual.pdf"));
+    fixture.report().ppRel().setPrintDialogEnabled(true);
+    fixture.report().ppRel().setPrinterOutputFile(path);
+    QStringList shownTexts;
+    preview([&](TCF_Preview7 *w) {
+        w->NumEdit1->setFocus();
+        QTest::keyClick(focused(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(focused(), QStringLiteral("3"));
+        QTest::keyClick(focused(), Qt::Key_Return);
+        QCOMPARE(w->ppViewer1->absolutePageNo(), 3);
+        shownTexts = w->ppViewer1->pageModel().texts(2);
+        bool offered = false;
+        ModalDriver::when([](QWidget *modal) { return modal->inherits("QPrintDialog"); },
+                          [&](QWidget *modal) {
+                              auto *current = modal->findChild<QRadioButton *>(QStringLiteral("printCurrentPage"));
+                              QVERIFY(current);
+                              // The page choice is among the options, on a tab of its own.
+                              for (QPushButton *b : modal->findChildren<QPushButton *>())
+                                  if (b->text().contains(QStringLiteral("Options")) && b->isVisible())
+                                      QTest::mouseClick(b, Qt::LeftButton);
+                              for (QTabWidget *tabs : modal->findChildren<QTabWidget *>())
+                                  for (int i = 0; i < tabs->count(); ++i)
+                                      if (tabs->widget(i)->isAncestorOf(current))
+                                          tabs->setCurrentIndex(i);
+                              offered = current->isVisible() && current->isEnabled();
+                              QTest::mouseClick(current, Qt::LeftButton);
+                              auto *buttons = modal->findChild<QDialogButtonBox *>();
+                              QVERIFY(buttons);
+                              buttons->button(QDialogButtonBox::Ok)->click();
+                          });
+        QTest::keyClick(focused(), Qt::Key_P, Qt::ControlModifier);
+        QVERIFY(offered);
+    });
+    const QStringList pages = Fixture::pdfPages(path);
+    QCOMPARE(pages.size(), 1);
+    for (const QString &t : shownTexts)
+        for (const QString &line : t.split(QLatin1Char('\n')))
+            QVERIFY2(simplified(pages[0]).contains(simplified(line)), qPrintable(line));
+}
+
+QTEST_MAIN(TestR08Preview)
+#include "tst_r08preview.moc"
