@@ -13,8 +13,8 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME r08)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "R08 - Mapeamento de Câmaras de Resfriamento: plug-in libr08.so and the r08 command")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "R08 - Mapeamento de Câmaras de Resfriamento: plug-in libr08.so and the r08 command
-The chilling-room mapping report of the slaughterhouse ERP: the plug-in
+# The summary is the Description's first line; this is the text under it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "The chilling-room mapping report of the slaughterhouse ERP: the plug-in
 libr08.so that the ERP loads, the headless command r08 that writes the
 report as PDF, the small host r08-host, and the SQL of the host database.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${R08_PACKAGE_MAINTAINER}")
@@ -25,5 +25,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # time, so no binary names them: they are declared here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-psql, libpq5")
+# The package carries stripped binaries (a plain install keeps the build's
+# debug information; "cmake --install --strip" drops it).
+set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 include(CPack)

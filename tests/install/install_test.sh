@@ -52,7 +52,8 @@ version=$("$ROOT/bin/r08" --version)
 pdf=$WORK/installed.pdf
 QT_QPA_PLATFORM=offscreen "$ROOT/bin/r08" report --connection "$CONNECTION" --line 1 --date 10/11/2026 --pdf "$pdf" \
   >"$WORK/r08.out" 2>"$WORK/r08.err" || { cat "$WORK/r08.err" >&2; fail "installed r08 report failed"; }
-pdftotext "$pdf" - | grep -q "Mapeamento de Câmaras de Resfriamento" || fail "the installed r08 wrote no report"
+pdftotext "$pdf" "$WORK/installed.txt" || fail "the installed r08 wrote no readable PDF"
+grep -q "Mapeamento de Câmaras de Resfriamento" "$WORK/installed.txt" || fail "the installed r08 wrote no report"
 
 # The installed host opens the report form from the installed plug-in. The
 # form stays open (it waits for the operator), so the test waits until the

@@ -44,27 +44,26 @@ done
 
 # Every library a packaged binary links comes from a package in Depends.
 dpkg-deb -x "$deb" "$WORK/root"
-owner() { # the package that ships library path $1 (merged /usr: try both spellings)
-  local p
-  for p in "$1" "/usr$1" "${1#/usr}"; do
-    dpkg-query -S "$p" 2>/dev/null | head -n 1 | cut -d: -f1 && return 0
-  done
-  return 1
-}
-checked=0
-for f in "$WORK/root/usr/bin/"* "$WORK"/root/usr/lib*/libr08.so "$WORK"/root/usr/lib/*/libr08.so; do
-  [ -f "$f" ] || continue
-  while read -r lib; do
-    pkg=$(owner "$lib") || fail "no package ships $lib (linked by ${f#"$WORK"/root})"
-    has "$pkg" || fail "${f#"$WORK"/root} links $lib of package $pkg, not in Depends: $depends"
-    checked=$((checked + 1))
-  done < <(ldd "$f" | awk '$2 == "=>" && $3 ~ /^\// { print $3 }' | while read -r l; do
-             # only the libraries the file names itself, not their own needs
-             n=$(basename "$l")
-             readelf -d "$f" | grep -qF "[$n]" && echo "$l"
-           done)
+elves=()
+for f in "$WORK"/root/usr/bin/* "$WORK"/root/usr/lib/libr08.so "$WORK"/root/usr/lib/*/libr08.so; do
+  [ -f "$f" ] && elves+=("$f")
 done
-[ "$checked" -gt 0 ] || fail "found no linked library to check"
+[ ${#elves[@]} -eq 3 ] || fail "expected r08, r08-host and libr08.so in the package, found ${elves[*]}"
+# The libraries each file names itself (NEEDED), where the loader finds them.
+linked=$(for f in "${elves[@]}"; do
+           needed=$(readelf -d "$f" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+           ldd "$f" | awk -v needed="$needed" 'BEGIN { n = split(needed, a, "\n"); for (i = 1; i <= n; i++) want[a[i]] = 1 }
+                                              $2 == "=>" && $3 ~ /^\// && want[$1] { print $3 }'
+         done | sort -u)
+[ -n "$linked" ] || fail "found no linked library to check"
+# Their packages, in one query; with merged /usr a file may be known under
+# either spelling.
+owners=$(dpkg-query -S $(for l in $linked; do echo "$l" "/usr$l" "${l#/usr}"; done | tr ' ' '\n' | sort -u) 2>/dev/null || true)
+for l in $linked; do
+  pkg=$(awk -v a="$l" -v b="/usr$l" -v c="${l#/usr}" '$2 == a || $2 == b || $2 == c { sub(/:.*/, "", $1); print $1; exit }' <<<"$owners")
+  [ -n "$pkg" ] || fail "no package ships $l"
+  has "$pkg" || fail "the package links $l of package $pkg, not in Depends: $depends"
+done
 has libqt6core6 || fail "Depends lacks libqt6core6: $depends"
 
 # apt would install it here without complaint.

@@ -117,7 +117,7 @@ private slots:
         }
         const Run r = run(args);
         QCOMPARE(r.status, 2);
-        QVERIFY2(r.err.contains(QLatin1String("arquivo de conexão '/nonexistent/r08-connection.txt'")), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("arquivo de conexão '/nonexistent/r08-connection.txt'")), qPrintable(r.err));
         QVERIFY(!QFile::exists(tmp.filePath("out.pdf")));
     }
 
