@@ -4,8 +4,8 @@
 #   - its Depends names the package of every library its binaries link
 #     (Qt 6, the C++ runtime), plus the PostgreSQL driver for Qt SQL and
 #     libpq, which Qt loads at run time;
-#   - apt would install it on this machine as it stands (a simulation: the
-#     machine is left alone).
+#   - no installed package ships its files, and apt would install it on this
+#     machine as it stands (a simulation: the machine is left alone).
 #
 #   package_test.sh BUILD_DIR EXPECTED_LIST VERSION WORK_DIR
 # (EXPECTED_LIST holds paths relative to the install prefix)
@@ -65,6 +65,10 @@ for l in $linked; do
   has "$pkg" || fail "the package links $l of package $pkg, not in Depends: $depends"
 done
 has libqt6core6 || fail "Depends lacks libqt6core6: $depends"
+
+# No file of the package belongs to another installed package.
+clashes=$(dpkg-query -S $(sed 's|^|/usr/|' "$EXPECTED") 2>/dev/null | grep -v '^r08:' || true)
+[ -z "$clashes" ] || fail "files already shipped by other packages: $clashes"
 
 # apt would install it here without complaint.
 apt-get install -s -q -o Debug::NoLocking=1 "$deb" >"$WORK/apt.log" 2>&1 || { cat "$WORK/apt.log" >&2; fail "apt-get cannot install the package"; }
