@@ -8,7 +8,9 @@
 //
 // Exit status: 0 written; 1 database or output failure (its message);
 // 2 bad input (one line saying what); 3 nothing found for the filters.
-// The PDF appears complete or not at all.
+// The PDF appears complete or not at all. "r08 --help", "r08 report --help"
+// and "r08 --version" explain the command (CommandLine.cpp).
+#include "CommandLine.h"
 #include "ConnectionText.h"
 #include "DbConnection.h"
 #include "Errors.h"
@@ -24,7 +26,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 #include <cstdio>
 #include <memory>
@@ -44,12 +48,10 @@ void say(FILE *to, const QString &text)
     std::fflush(to);
 }
 
-const char *const kUsage =
-    "usage: r08 report --connection FILE --line ID --date dd/mm/yyyy [--rooms 1,2]\n"
-    "                  [--destinations CODE,CODE] [--lots 3,4] [--hide-conforme-para]\n"
-    "                  [--signatures] --pdf OUT";
+QString usage() { return CommandLine::reportSynopsis(QStringLiteral("uso: ")); }
 
 struct Options {
+    QString information; // --help or --version: printed instead of a run
     QString connection;
     QString line;
     QString date;
@@ -61,46 +63,59 @@ struct Options {
     bool signatures = false;
 };
 
+// The options come from CommandLine's table, which the help is written from.
 Options parse(const QStringList &args)
 {
-    if (args.size() < 2 || args.at(1) != QLatin1String("report"))
-        throw BadInputError{QString::fromLatin1(kUsage)};
     Options o;
-    QStringList seen;
+    if (const CommandLine::Option *first = args.size() == 2 ? CommandLine::find(args.at(1)) : nullptr) {
+        if (first->kind == CommandLine::Kind::Help)
+            o.information = CommandLine::programHelp();
+        else if (first->kind == CommandLine::Kind::Version)
+            o.information = CommandLine::version();
+        if (!o.information.isEmpty())
+            return o;
+    }
+    if (args.size() < 2 || args.at(1) != QLatin1String("report"))
+        throw BadInputError{usage()};
+    QHash<QString, QString> values;
+    QSet<QString> switches;
     for (int i = 2; i < args.size(); ++i) {
         const QString a = args.at(i);
-        auto value = [&](QString &into) {
-            if (seen.contains(a))
+        const CommandLine::Option *option = CommandLine::find(a);
+        if (!option)
+            throw BadInputError{QStringLiteral("Opção desconhecida: %1").arg(a)};
+        switch (option->kind) {
+        case CommandLine::Kind::Help:
+            o.information = CommandLine::reportHelp();
+            return o;
+        case CommandLine::Kind::Version:
+            o.information = CommandLine::version();
+            return o;
+        case CommandLine::Kind::Switch:
+            switches.insert(a);
+            break;
+        case CommandLine::Kind::Value:
+            if (values.contains(a))
                 throw BadInputError{QStringLiteral("Opção repetida: %1").arg(a)};
-            seen << a;
             if (i + 1 >= args.size())
                 throw BadInputError{QStringLiteral("Falta o valor da opção %1").arg(a)};
-            into = args.at(++i);
-        };
-        if (a == QLatin1String("--connection"))
-            value(o.connection);
-        else if (a == QLatin1String("--line"))
-            value(o.line);
-        else if (a == QLatin1String("--date"))
-            value(o.date);
-        else if (a == QLatin1String("--rooms"))
-            value(o.rooms);
-        else if (a == QLatin1String("--destinations"))
-            value(o.destinations);
-        else if (a == QLatin1String("--lots"))
-            value(o.lots);
-        else if (a == QLatin1String("--pdf"))
-            value(o.pdf);
-        else if (a == QLatin1String("--hide-conforme-para"))
-            o.hideConformePara = true;
-        else if (a == QLatin1String("--signatures"))
-            o.signatures = true;
-        else
-            throw BadInputError{QStringLiteral("Opção desconhecida: %1").arg(a)};
+            values.insert(a, args.at(++i));
+            break;
+        }
     }
-    if (o.connection.isEmpty() || o.line.isEmpty() || o.date.isEmpty() || o.pdf.isEmpty())
-        throw BadInputError{QStringLiteral("Faltam opções obrigatórias (--connection, --line, --date, --pdf).\n")
-                            + QString::fromLatin1(kUsage)};
+    for (const CommandLine::Option &option : CommandLine::options())
+        if (option.required && values.value(QLatin1String(option.name)).isEmpty())
+            throw BadInputError{QStringLiteral("Faltam opções obrigatórias (%1).\n").arg(CommandLine::requiredNames())
+                                + usage()};
+    o.connection = values.value(QStringLiteral("--connection"));
+    o.line = values.value(QStringLiteral("--line"));
+    o.date = values.value(QStringLiteral("--date"));
+    o.rooms = values.value(QStringLiteral("--rooms"));
+    o.destinations = values.value(QStringLiteral("--destinations"));
+    o.lots = values.value(QStringLiteral("--lots"));
+    o.pdf = values.value(QStringLiteral("--pdf"));
+    o.hideConformePara = switches.contains(QStringLiteral("--hide-conforme-para"));
+    o.signatures = switches.contains(QStringLiteral("--signatures"));
     return o;
 }
 
@@ -228,8 +243,12 @@ int main(int argc, char **argv)
     int status = Ok;
     try {
         const Options options = parse(QApplication::arguments());
-        Global_Library = new TGlobal_Library();
-        status = runReport(options);
+        if (!options.information.isEmpty()) {
+            say(stdout, options.information);
+        } else {
+            Global_Library = new TGlobal_Library();
+            status = runReport(options);
+        }
     } catch (const BadInputError &e) {
         say(stderr, e.message);
         status = BadInput;

@@ -9,9 +9,12 @@
 // as a Qt host does. With --no-app it creates none and the library makes
 // (and at unload destroys) its own. --modeless shows the report form without
 // waiting and runs the event loop until the last window is closed.
+// Without --library the plug-in is looked for in the installed library folder
+// (bin/../lib), then beside the executable (the build tree).
 // Any error is printed as one line "r08-host: <message>" and the exit status is 1.
 #include <QApplication>
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
@@ -54,6 +57,18 @@ QString executableDir()
     return QFileInfo(exe.canonicalFilePath()).absolutePath();
 }
 
+// Installed, the plug-in lies in the library folder, found from the bin/
+// folder by the relative path the install layout gives; in the build tree it
+// lies beside the executable.
+QString defaultLibrary()
+{
+    const QString dir = executableDir();
+    const QString installed = QDir::cleanPath(dir + QStringLiteral("/" R08_LIBDIR_FROM_BINDIR "/libr08.so"));
+    if (QFileInfo::exists(installed))
+        return installed;
+    return dir + QStringLiteral("/libr08.so");
+}
+
 Options parse(int argc, char **argv)
 {
     Options o;
@@ -86,7 +101,7 @@ Options parse(int argc, char **argv)
     if (o.connection.isEmpty())
         usage("--connection FILE is required");
     if (o.library.isEmpty())
-        o.library = executableDir() + QStringLiteral("/libr08.so");
+        o.library = defaultLibrary();
     return o;
 }
 

@@ -56,9 +56,9 @@ void TestR08Cli::exitStatus_data()
                                 << 2 << "Data inválida";
     QTest::newRow("room not integer") << base + QStringList{"--rooms", "101,1O2"} << 2 << "'1O2' não é um valor inteiro válido.";
     QTest::newRow("lot with trailing blank") << base + QStringList{"--lots", "3 "} << 2 << "'3 ' não é um valor inteiro válido.";
-    QTest::newRow("missing option") << QStringList{"report", "--connection", conn, "--line", "1"} << 2 << "usage";
+    QTest::newRow("missing option") << QStringList{"report", "--connection", conn, "--line", "1"} << 2 << "uso: r08 report";
     QTest::newRow("unknown option") << base + QStringList{"--fast"} << 2 << "Opção desconhecida: --fast";
-    QTest::newRow("no command") << QStringList{} << 2 << "usage";
+    QTest::newRow("no command") << QStringList{} << 2 << "uso: r08 report";
     QTest::newRow("connection file missing") << QStringList{"report", "--connection", "/nonexistent/c.txt", "--line", "1",
                                                             "--date", "10/11/2026"}
                                              << 2 << "arquivo de conexão";
