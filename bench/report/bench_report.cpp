@@ -2,12 +2,16 @@
 // Runs the chilling-room mapping report of a whole day through the run and
 // the template into a PDF (in a temporary folder), as "r08 report" does, and
 // prints one line:
-//   report_large_seconds=X first_page_seconds=F pages=N queries=Q peak_mb=M
+//   report_large_seconds=X first_page_seconds=F pages=N queries=Q peak_mb=M find_large_ms=S
 // first_page_seconds: from the start of the run to the first page laid out.
+// find_large_ms: finding a SISBOV printed on the last room's page across all
+// pages, as the preview's find bar does the first time (the pages' texts
+// indexed, then searched); measured after peak_mb, on pages kept in memory.
 // Load the `large` (or `xlarge`) demo day first: scripts/demo-db DIR large.
 // Goals: first page within 0.4 of the whole; the whole within 1.15 of the
 // floor (../shared/perf/floor-ratio.sh); under 80 MB on the large day; the
-// xlarge day within 2.1 times the time and 1.3 times the memory of large.
+// xlarge day within 2.1 times the time and 1.3 times the memory of large;
+// find under 100 ms on the large day.
 #include "ConnectionText.h"
 #include "DbConnection.h"
 #include "DevicePageWriter.h"
@@ -16,6 +20,7 @@
 #include "R08Run.h"
 #include "R08Template.h"
 #include "SqlQuery.h"
+#include "TextSearch.h"
 #include "U_Global_Library.h"
 
 #include <QApplication>
@@ -48,6 +53,18 @@ private:
     PageSink &next_;
     const QElapsedTimer &clock_;
 };
+
+// A SISBOV printed on the last page that has one (the last room's).
+QString lastSisbov(const PageModel &model)
+{
+    for (int page = model.pageCount() - 1; page >= 0; --page) {
+        const auto items = model.itemsNamed(page, QStringLiteral("ppDBText12"));
+        for (auto it = items.rbegin(); it != items.rend(); ++it)
+            if (!(*it)->text.trimmed().isEmpty())
+                return (*it)->text.trimmed();
+    }
+    return {};
+}
 
 struct Written {
     int pages = 0;
@@ -141,8 +158,33 @@ int main(int argc, char **argv)
 
         struct rusage usage {};
         getrusage(RUSAGE_SELF, &usage);
-        std::printf("report_large_seconds=%.3f first_page_seconds=%.3f pages=%d queries=%lld peak_mb=%.1f\n", seconds,
-                    firstPage, pages, static_cast<long long>(queries), usage.ru_maxrss / 1024.0);
+
+        // Find: the pages as the preview holds them, then one search.
+        R08RunInput in;
+        in.idLinhaProducao = line;
+        in.dataAbate = date;
+        if (!run.prepare(in))
+            return 3;
+        report.applySwitchableParts();
+        const PageModel model = report.ppRel().generate();
+        const QString sisbov = lastSisbov(model);
+        QElapsedTimer findClock;
+        findClock.start();
+        reportengine::TextSearch search;
+        search.indexNewPages(model);
+        const auto hits = search.find(sisbov);
+        const double findMs = findClock.nsecsElapsed() / 1e6;
+        findClock.restart();
+        search.find(sisbov);
+        std::fprintf(stderr, "find: %s, %d hits, first on page %d; again on the same index %.1f ms\n",
+                     qPrintable(sisbov), int(hits.size()), hits.empty() ? 0 : hits.front().page + 1,
+                     findClock.nsecsElapsed() / 1e6);
+        if (sisbov.isEmpty() || hits.empty())
+            throw R08Error(QStringLiteral("no SISBOV found on the pages"));
+
+        std::printf("report_large_seconds=%.3f first_page_seconds=%.3f pages=%d queries=%lld peak_mb=%.1f "
+                    "find_large_ms=%.1f\n",
+                    seconds, firstPage, pages, static_cast<long long>(queries), usage.ru_maxrss / 1024.0, findMs);
         std::fflush(stdout);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());

@@ -14,10 +14,33 @@
 #include <cstdio>
 #include <exception>
 
+namespace {
+const char usage[] = "usage: r08-screenshots OUTDIR [CONNECTION_FILE]\n";
+const char help[] =
+    "\n"
+    "Opens each window of the system offscreen against a demo database and saves\n"
+    "a PNG of each into OUTDIR (created when missing), then lists the files.\n"
+    "\n"
+    "  OUTDIR           folder for the pictures\n"
+    "  CONNECTION_FILE  connection text of the database (default: the file named\n"
+    "                   by R08_TEST_CONNECTION); scripts/demo-db writes one\n"
+    "  -h, --help       this text\n"
+    "\n"
+    "Exit status: 0 every scene saved, 1 a scene failed or no connection could be\n"
+    "made, 2 wrong arguments or no connection file.\n";
+} // namespace
+
 int main(int argc, char **argv)
 {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: r08-screenshots OUTDIR [CONNECTION_FILE]\n");
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "-h" || arg == "--help") {
+            std::printf("%s%s", usage, help);
+            return 0;
+        }
+    }
+    if (argc < 2 || argc > 3 || argv[1][0] == '-') {
+        std::fprintf(stderr, "%s", usage);
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

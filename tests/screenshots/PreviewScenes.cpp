@@ -1,0 +1,84 @@
+// The preview window over line 1 of the demo day: as it opens, with a
+// SISBOV found (the matches marked), and with the page thumbnails.
+#include "PageThumbnails.h"
+#include "PreviewFindBar.h"
+#include "R08DataSets.h"
+#include "R08Run.h"
+#include "R08Template.h"
+#include "ReportViewer.h"
+#include "Scenes.h"
+#include "U_Preview7.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+// A SISBOV printed on the last page that has one (the last room's).
+QString lastSisbov(const PageModel &model)
+{
+    for (int page = model.pageCount() - 1; page >= 0; --page) {
+        const auto items = model.itemsNamed(page, QStringLiteral("ppDBText12"));
+        for (auto it = items.rbegin(); it != items.rend(); ++it)
+            if (!(*it)->text.trimmed().isEmpty())
+                return (*it)->text.trimmed();
+    }
+    return {};
+}
+
+// Runs the report of line 1 in the preview and calls step once every page
+// is made; the window is closed afterwards.
+void withPreview(SceneContext &ctx, const QString &scene, const std::function<void(TCF_Preview7 *)> &step)
+{
+    R08DataSets data;
+    data.OpenLinhaProducao();
+    R08Run run(data);
+    R08Report report(data);
+    R08RunInput input;
+    input.idLinhaProducao = 1;
+    input.dataAbate = QDate(2026, 11, 10);
+    run.readCompanyParameters(QVariant(1.0), true);
+    if (!run.prepare(input, R08Run::SummaryRows::WhenPrinted)) {
+        ctx.fail(scene + QStringLiteral(": no data for line 1 on 10/11/2026"));
+        return;
+    }
+    report.setSwitchableParts(input.exibirConformePara, input.exibirAssinatura);
+    TCF_Preview7 window;
+    ctx.whenModal([&window](QWidget *modal) { return modal == &window && window.Executed; },
+                  [&](QWidget *) {
+                      step(&window);
+                      window.B_Sair->click();
+                  });
+    window.Execute(&report.ppRel());
+}
+
+const SceneRegistration preview(QStringLiteral("preview"), [](SceneContext &ctx) {
+    withPreview(ctx, QStringLiteral("preview"), [&ctx](TCF_Preview7 *w) { ctx.save(w, QStringLiteral("CF_Preview7")); });
+});
+
+const SceneRegistration previewFind(QStringLiteral("preview-find"), [](SceneContext &ctx) {
+    withPreview(ctx, QStringLiteral("preview-find"), [&ctx](TCF_Preview7 *w) {
+        const QString sisbov = lastSisbov(w->ppViewer1->pageModel());
+        if (sisbov.isEmpty()) {
+            ctx.fail(QStringLiteral("preview-find: no SISBOV printed"));
+            return;
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+        QTest::keyClicks(w->findBar->findEdit(), sisbov);
+        if (w->findBar->hitCount() == 0)
+            ctx.fail(QStringLiteral("preview-find: %1 not found").arg(sisbov));
+        ctx.save(w, QStringLiteral("CF_Preview7-find"));
+    });
+});
+
+const SceneRegistration previewThumbnails(QStringLiteral("preview-thumbnails"), [](SceneContext &ctx) {
+    withPreview(ctx, QStringLiteral("preview-thumbnails"), [&ctx](TCF_Preview7 *w) {
+        QTest::mouseClick(w->thumbnailsButton, Qt::LeftButton);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+        ctx.save(w, QStringLiteral("CF_Preview7-thumbnails"));
+    });
+});
+
+} // namespace
