@@ -84,6 +84,9 @@ void TestR08CliFaults::initTestCase()
     if (cli.isEmpty())
         QSKIP("r08 command missing");
     QVERIFY(work.isValid());
+    // The server runs as its own system user, which must reach the cluster's folder.
+    QVERIFY(QFile::setPermissions(work.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                   | QFileDevice::ExeOwner | QFileDevice::ExeOther));
     clusterDir = work.filePath(QStringLiteral("db"));
     outDir = work.filePath(QStringLiteral("out"));
     QVERIFY(QDir().mkpath(outDir));
@@ -153,6 +156,7 @@ void TestR08CliFaults::checkFailure(QProcess &p, int status, const QString &line
 {
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     const QString err = QString::fromUtf8(p.readAllStandardError());
+    qInfo("r08 said: %s", qPrintable(err.trimmed()));
     QCOMPARE(p.exitCode(), status);
     QVERIFY2(err.endsWith(QLatin1Char('\n')) && err.count(QLatin1Char('\n')) == 1, qPrintable(err));
     QVERIFY2(err.startsWith(lineStart), qPrintable(err));
@@ -229,7 +233,7 @@ void TestR08CliFaults::serverStoppedMidRun()
 {
     QProcess p;
     startHeld(p);
-    QSqlDatabase::database(QStringLiteral("r08-faults-superuser"), false).close();
+    // The test's session keeps holding the run until the server ends it.
     QCOMPARE(QProcess::execute(TestEnv::sourceDir() + QStringLiteral("/scripts/demo-db"), {clusterDir, QStringLiteral("stop")}), 0);
     clusterUp = false;
     QVERIFY(p.waitForFinished(60000));
