@@ -121,11 +121,11 @@ QDate parseDate(const QString &text)
     return d;
 }
 
-// A comma-separated list as memo lines; with integers, every item must pass
-// the memo's integer rule.
 // The destination codes travel in the scratch table's text column.
 constexpr qsizetype DestinationMaxLength = 4000;
 
+// A comma-separated list as memo lines; with integers, every item must pass
+// the memo's integer rule.
 QStringList listLines(const QString &text, const QString &what, bool integers)
 {
     QStringList lines;
@@ -156,9 +156,16 @@ ConnectionText readConnectionFile(const QString &file)
     if (!f.open(QIODevice::ReadOnly))
         throw BadInputError{QStringLiteral("Não foi possível ler o arquivo de conexão '%1': %2").arg(file, f.errorString())};
     const ConnectionText text(QString::fromLocal8Bit(f.readAll()));
-    for (const char *name : {"SERVER NAME", "USER NAME", "PASSWORD"})
-        if (text.value(QString::fromLatin1(name)).trimmed().isEmpty())
-            throw BadInputError{QStringLiteral("O arquivo de conexão '%1' não tem %2.").arg(file, QString::fromLatin1(name))};
+    // The connection refuses these too; here they are bad input, found early.
+    const auto missing = [&](const QString &name) {
+        return BadInputError{QStringLiteral("O arquivo de conexão '%1' não tem %2.").arg(file, name)};
+    };
+    if (text.value(QStringLiteral("SERVER NAME")).trimmed().isEmpty())
+        throw missing(QStringLiteral("SERVER NAME"));
+    if (text.value(QStringLiteral("USER NAME")).isEmpty())
+        throw missing(QStringLiteral("USER NAME"));
+    if (text.value(QStringLiteral("PASSWORD")).isEmpty())
+        throw missing(QStringLiteral("PASSWORD"));
     return text;
 }
 

@@ -19,6 +19,7 @@ private slots:
     void badInputFoundBeforeTheDatabase();
     void outputFileModes_data();
     void outputFileModes();
+    void longLotListKeepsThePages();
 
 private:
     QString cli;
@@ -241,6 +242,34 @@ void TestR08Cli::outputFileModes()
     QCOMPARE(::stat(native.constData(), &st), 0);
     QCOMPARE(int(st.st_mode & 07777), mode);
     QVERIFY(st.st_size > 1000); // the report, not the file that was there
+}
+
+// Thousands of lots: the header shows the first 160 characters of the list,
+// and the report keeps the pages of the same report without the filter.
+void TestR08Cli::longLotListKeepsThePages()
+{
+    QStringList lots;
+    for (int i = 1; i <= 2000; ++i)
+        lots << QString::number(i);
+    const QStringList base{"report", "--connection", TestEnv::connectionFile(), "--line", "1", "--date", "10/11/2026"};
+    const auto run = [&](const QStringList &extra, const QString &pdf) {
+        QProcess p;
+        p.start(cli, base + extra + QStringList{"--pdf", pdf});
+        if (!p.waitForFinished(120000) || p.exitCode() != 0)
+            return QString();
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    };
+    const QString all = run({}, tmp.filePath("all-lots.pdf"));
+    const QString listed = run({"--lots", lots.join(',')}, tmp.filePath("listed-lots.pdf"));
+    QVERIFY(all.endsWith(QStringLiteral("páginas)")));
+    QCOMPARE(listed.section(' ', -2), all.section(' ', -2));
+    QProcess text;
+    text.start("pdftotext", {tmp.filePath("listed-lots.pdf"), "-"});
+    QVERIFY(text.waitForFinished());
+    const QString pages = QString::fromUtf8(text.readAllStandardOutput());
+    const QString header = lots.join(QStringLiteral(", ")).left(160);
+    QVERIFY2(pages.contains(header), qPrintable(pages.left(2000)));
+    QVERIFY(!pages.contains(lots.join(QStringLiteral(", ")).left(161)));
 }
 
 QTEST_GUILESS_MAIN(TestR08Cli)
