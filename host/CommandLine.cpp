@@ -29,7 +29,7 @@ struct ExitStatus {
 constexpr std::array kExitStatuses{
     ExitStatus{0, "relatório gravado"},
     ExitStatus{1, "falha do banco de dados ou da gravação do arquivo (a mensagem diz qual)"},
-    ExitStatus{2, "entrada inválida: uma linha diz o quê; nada é gravado"},
+    ExitStatus{2, "entrada inválida, vista antes de consultar o banco: uma linha diz o quê; nada é gravado"},
     ExitStatus{3, "nenhum mapeamento encontrado para os filtros; nada é gravado"},
 };
 
@@ -80,11 +80,15 @@ QString connectionSection()
               "  USER NAME=r08_app\n"
               "  PASSWORD=senha\n"
               "  DEFAULT COMPANY=1\n"
-              "SERVER NAME (obrigatório) é uma string de conexão da libpq (host, hostaddr,\n"
-              "port, dbname e outras palavras-chave) ou só o nome do banco. USER NAME e\n"
-              "PASSWORD são o usuário de login e a sua senha; DEFAULT COMPANY, opcional, é a\n"
-              "empresa da sessão. Os nomes valem sem distinção de maiúsculas. O arquivo\n"
-              "contém a senha: guarde-o com modo 0600.");
+              "SERVER NAME é uma string de conexão da libpq (host, hostaddr, port, dbname e\n"
+              "outras palavras-chave) ou só o nome do banco. USER NAME e PASSWORD são o\n"
+              "usuário de login e a sua senha. Os três são obrigatórios e não podem ficar\n"
+              "vazios. DEFAULT COMPANY, opcional, é a empresa da sessão. Os nomes valem sem\n"
+              "distinção de maiúsculas. O arquivo contém a senha: guarde-o com modo 0600.\n"
+              "\n"
+              "Tempos limite, em segundos (0: sem limite): R08_CONNECT_TIMEOUT (15),\n"
+              "R08_LOCK_TIMEOUT (30) e R08_STATEMENT_TIMEOUT (600), ou as mesmas chaves em\n"
+              "minúsculas no arquivo de configurações.");
 }
 
 } // namespace

@@ -6,10 +6,16 @@
 //              [--destinations CODE,CODE] [--lots 3,4] [--hide-conforme-para]
 //              [--signatures] --pdf OUT
 //
-// Exit status: 0 written; 1 database or output failure (its message);
-// 2 bad input (one line saying what); 3 nothing found for the filters.
-// The PDF appears complete or not at all. "r08 --help", "r08 report --help"
-// and "r08 --version" explain the command (CommandLine.cpp).
+// Exit status: 0 written; 1 database or output failure (one line: what
+// failed, then the database's message); 2 bad input (one line saying what,
+// found before any database work); 3 nothing found for the filters.
+// The PDF appears complete or not at all, also when SIGINT, SIGTERM or
+// SIGHUP ends the command while it is written.
+//
+// The database timeouts are settings (R08_CONNECT_TIMEOUT, R08_LOCK_TIMEOUT,
+// R08_STATEMENT_TIMEOUT, in seconds; see Settings.h).
+// "r08 --help", "r08 report --help" and "r08 --version" explain the command
+// (CommandLine.cpp).
 #include "CommandLine.h"
 #include "ConnectionText.h"
 #include "DbConnection.h"
@@ -17,6 +23,8 @@
 #include "R08DataSets.h"
 #include "R08Run.h"
 #include "R08Template.h"
+#include "PartFileSignals.h"
+#include "Settings.h"
 #include "U_Global_Library.h"
 
 #include "WindowSnapshots.h"
@@ -129,6 +137,9 @@ QDate parseDate(const QString &text)
     return d;
 }
 
+// The destination codes travel in the scratch table's text column.
+constexpr qsizetype DestinationMaxLength = 4000;
+
 // A comma-separated list as memo lines; with integers, every item must pass
 // the memo's integer rule.
 QStringList listLines(const QString &text, const QString &what, bool integers)
@@ -140,6 +151,9 @@ QStringList listLines(const QString &text, const QString &what, bool integers)
         const QString item = integers ? piece : piece.trimmed();
         if (item.trimmed().isEmpty())
             throw BadInputError{QStringLiteral("%1: item vazio em '%2'.").arg(what, text)};
+        if (!integers && item.size() > DestinationMaxLength)
+            throw BadInputError{QStringLiteral("%1: um código tem %2 caracteres (no máximo %3).")
+                                    .arg(what).arg(item.size()).arg(DestinationMaxLength)};
         if (integers) {
             try {
                 R08Rules::memoLineToInteger(item);
@@ -152,14 +166,27 @@ QStringList listLines(const QString &text, const QString &what, bool integers)
     return lines;
 }
 
-void connectDatabase(const QString &file)
+ConnectionText readConnectionFile(const QString &file)
 {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         throw BadInputError{QStringLiteral("Não foi possível ler o arquivo de conexão '%1': %2").arg(file, f.errorString())};
     const ConnectionText text(QString::fromLocal8Bit(f.readAll()));
-    if (text.value(QStringLiteral("SERVER NAME")).isEmpty())
-        throw BadInputError{QStringLiteral("O arquivo de conexão '%1' não tem SERVER NAME.").arg(file)};
+    // The connection refuses these too; here they are bad input, found early.
+    const auto missing = [&](const QString &name) {
+        return BadInputError{QStringLiteral("O arquivo de conexão '%1' não tem %2.").arg(file, name)};
+    };
+    if (text.value(QStringLiteral("SERVER NAME")).trimmed().isEmpty())
+        throw missing(QStringLiteral("SERVER NAME"));
+    if (text.value(QStringLiteral("USER NAME")).isEmpty())
+        throw missing(QStringLiteral("USER NAME"));
+    if (text.value(QStringLiteral("PASSWORD")).isEmpty())
+        throw missing(QStringLiteral("PASSWORD"));
+    return text;
+}
+
+void connectDatabase(const ConnectionText &text)
+{
     DbConnection *c = Global_Library->DBXConnection;
     c->setDatabase(text.value(QStringLiteral("SERVER NAME")));
     c->setUserName(text.value(QStringLiteral("USER NAME")));
@@ -186,12 +213,17 @@ int runReport(const Options &o)
     input.exibirConformePara = !o.hideConformePara;
     input.exibirAssinatura = o.signatures;
     const QFileInfo out(o.pdf);
-    if (!out.absoluteDir().exists())
-        throw BadInputError{QStringLiteral("A pasta de '%1' não existe.").arg(o.pdf)};
-    if (out.isDir())
-        throw BadInputError{QStringLiteral("'%1' é uma pasta.").arg(o.pdf)};
+    const QString outputProblem = R08Run::pdfTargetProblem(o.pdf);
+    if (!outputProblem.isEmpty())
+        throw BadInputError{outputProblem};
+    try {
+        Settings::timeouts();
+    } catch (const ConvertError &e) {
+        throw BadInputError{e.message()};
+    }
+    const ConnectionText connection = readConnectionFile(o.connection);
 
-    connectDatabase(o.connection);
+    connectDatabase(connection);
 
     R08DataSets data;
     R08Run run(data);
@@ -214,7 +246,13 @@ int runReport(const Options &o)
     }
     R08Report report(data);
     report.applySwitchableParts();
-    const int pages = R08Run::writePdfAtomically(report.ppRel(), out.absoluteFilePath());
+    PartFileSignals::install();
+    const int pages = R08Run::writePdfAtomically(report.ppRel(), out.absoluteFilePath(), [](const QString &part) {
+        if (part.isEmpty())
+            PartFileSignals::disarm();
+        else
+            PartFileSignals::arm(part);
+    });
     say(stdout, QStringLiteral("%1 (%2 páginas)").arg(out.absoluteFilePath()).arg(pages));
     return Ok;
 }
@@ -252,6 +290,9 @@ int main(int argc, char **argv)
     } catch (const BadInputError &e) {
         say(stderr, e.message);
         status = BadInput;
+    } catch (const DatabaseError &e) {
+        say(stderr, e.summary() + QLatin1Char(' ') + e.messageOnOneLine());
+        status = Failure;
     } catch (const std::exception &e) {
         say(stderr, QString::fromUtf8(e.what()));
         status = Failure;

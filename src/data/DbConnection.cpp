@@ -60,6 +60,12 @@ void DbConnection::setPassword(const QString &password)
     password_ = password;
 }
 
+void DbConnection::setTimeouts(const Timeouts &timeouts)
+{
+    closeForChange();
+    timeouts_ = timeouts;
+}
+
 void DbConnection::setParam(const QString &name, const QString &value)
 {
     closeForChange();
@@ -111,14 +117,30 @@ void DbConnection::copyParamsFrom(const DbConnection &other)
     user_ = other.user_;
     password_ = other.password_;
     params_ = other.params_;
+    timeouts_ = other.timeouts_;
 }
 
 QString DbConnection::scrub(const QString &text) const
 {
     if (password_.isEmpty())
         return text;
-    QString out = text;
-    out.replace(password_, QStringLiteral("****"));
+    // Only where the password stands as a value of its own: a short password
+    // is also a piece of ordinary words, and masking those garbles the
+    // message and hints at the password.
+    auto isWordChar = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
+    QString out;
+    qsizetype from = 0;
+    for (qsizetype at = text.indexOf(password_); at >= 0; at = text.indexOf(password_, at + 1)) {
+        const qsizetype end = at + password_.size();
+        const bool wholeStart = at == 0 || !isWordChar(text.at(at - 1)) || !isWordChar(password_.front());
+        const bool wholeEnd = end == text.size() || !isWordChar(text.at(end)) || !isWordChar(password_.back());
+        if (at < from || !wholeStart || !wholeEnd)
+            continue;
+        out += QStringView(text).mid(from, at - from);
+        out += QStringLiteral("****");
+        from = end;
+    }
+    out += QStringView(text).mid(from);
     return out;
 }
 
@@ -190,6 +212,8 @@ QSqlDatabase DbConnection::configuredDatabase()
         throw DatabaseError(QStringLiteral("The PostgreSQL driver (QPSQL) is not available."));
 
     QString host, dbName, options;
+    QString serverOptions; // the "options" key of SERVER NAME (server settings)
+    bool ownConnectTimeout = false;
     int port = -1;
     if (database_.contains(QLatin1Char('='))) {
         QVector<QPair<QString, QString>> pairs;
@@ -213,7 +237,11 @@ QSqlDatabase DbConnection::configuredDatabase()
             } else if (key == QLatin1String("password") || key == QLatin1String("user")) {
                 // The login comes from USER NAME and PASSWORD only.
                 continue;
+            } else if (key == QLatin1String("options")) {
+                serverOptions = p.second;
             } else {
+                // A connect_timeout written in SERVER NAME wins over the setting.
+                ownConnectTimeout = ownConnectTimeout || key == QLatin1String("connect_timeout");
                 extra << p.first + QLatin1Char('=') + quoteOption(p.second);
             }
         }
@@ -221,6 +249,23 @@ QSqlDatabase DbConnection::configuredDatabase()
     } else {
         dbName = database_;
     }
+    // The timeouts go with the connection, so the server applies them from
+    // the first statement of the session on.
+    QStringList connectOptions;
+    if (timeouts_.connectSeconds > 0 && !ownConnectTimeout)
+        connectOptions << QStringLiteral("connect_timeout=%1").arg(timeouts_.connectSeconds);
+    QStringList serverSettings;
+    if (!serverOptions.isEmpty())
+        serverSettings << serverOptions;
+    if (timeouts_.lockSeconds > 0)
+        serverSettings << QStringLiteral("-c lock_timeout=%1s").arg(timeouts_.lockSeconds);
+    if (timeouts_.statementSeconds > 0)
+        serverSettings << QStringLiteral("-c statement_timeout=%1s").arg(timeouts_.statementSeconds);
+    if (!serverSettings.isEmpty())
+        connectOptions << QStringLiteral("options=") + quoteOption(serverSettings.join(QLatin1Char(' ')));
+    if (!options.isEmpty())
+        connectOptions.prepend(options);
+    options = connectOptions.join(QLatin1Char(' '));
     db.setHostName(host);
     db.setPort(port);
     db.setDatabaseName(dbName);
@@ -228,6 +273,23 @@ QSqlDatabase DbConnection::configuredDatabase()
     db.setPassword(password_);
     db.setConnectOptions(options);
     return db;
+}
+
+void DbConnection::refuseEmptyCredentials() const
+{
+    // libpq would fill an empty value in by itself (the OS user, PG*
+    // variables, ~/.pgpass, peer login on the local socket), and a session
+    // nobody asked for would open.
+    QString missing;
+    if (database_.trimmed().isEmpty())
+        missing = QStringLiteral("SERVER NAME");
+    else if (user_.isEmpty())
+        missing = QStringLiteral("USER NAME");
+    else if (password_.isEmpty())
+        missing = QStringLiteral("PASSWORD");
+    if (!missing.isEmpty())
+        throw DatabaseError(QStringLiteral("%1 está vazio ou falta no texto de conexão.").arg(missing),
+                            DatabaseError::Stage::Connect);
 }
 
 void DbConnection::open()
@@ -242,6 +304,7 @@ void DbConnection::open()
 
     if (beforeConnect)
         beforeConnect(*this);
+    refuseEmptyCredentials();
     QSqlDatabase db = configuredDatabase();
     if (!db.open()) {
         const QSqlError err = db.lastError();
@@ -252,7 +315,7 @@ void DbConnection::open()
             msg = QStringLiteral("Unable to connect to the database.");
         db.close();
         db.setPassword(QString());
-        throw DatabaseError(scrub(msg));
+        throw DatabaseError(scrub(msg), DatabaseError::Stage::Connect);
     }
     // The driver keeps no need for the password once connected.
     db.setPassword(QString());

@@ -31,6 +31,17 @@ public:
     void setUserName(const QString &user);
     QString userName() const { return user_; }
     void setPassword(const QString &password);
+    // How long a connection attempt, a wait for a lock and a statement may
+    // take before the server gives up, in seconds; 0 waits without end.
+    struct Timeouts {
+        int connectSeconds = 0;
+        int lockSeconds = 0;
+        int statementSeconds = 0;
+    };
+    // Applies from the next connection on (a change closes an open one).
+    void setTimeouts(const Timeouts &timeouts);
+    Timeouts timeouts() const { return timeouts_; }
+
     // Whether a password is set; the password itself never leaves this class
     // except towards the driver and copyParamsFrom().
     bool hasPassword() const { return !password_.isEmpty(); }
@@ -47,7 +58,9 @@ public:
     void copyParamsFrom(const DbConnection &other);
 
     // Connects (no-op when open); runs beforeConnect, then afterConnect. Throws
-    // DatabaseError with the database's message (never the password). When the
+    // DatabaseError with the database's message (never the password). An
+    // empty database, user name or password is refused before the driver
+    // sees it. When the
     // after-connect hook fails the connection is closed again and its error
     // passed on.
     void open();
@@ -62,8 +75,8 @@ public:
     std::function<void(DbConnection &)> beforeConnect;
     std::function<void(DbConnection &)> afterConnect;
 
-    // Removes every occurrence of this connection's password from a text
-    // (used on driver messages before they become error texts).
+    // Masks this connection's password where it stands as a value of its own
+    // in a text (used on driver messages before they become error texts).
     QString scrub(const QString &text) const;
 
     // Parses a libpq connection string into key/value pairs (public for tests).
@@ -76,6 +89,7 @@ signals:
 
 private:
     void closeForChange();
+    void refuseEmptyCredentials() const;
     QSqlDatabase configuredDatabase();
 
     QString name_;
@@ -84,6 +98,7 @@ private:
     QString user_;
     QString password_;
     QVector<QPair<QString, QString>> params_;
+    Timeouts timeouts_;
     bool open_ = false;
     bool connecting_ = false;
 };

@@ -12,10 +12,22 @@ public:
     QString message() const { return QString::fromUtf8(what()); }
 };
 
-// A statement or connection failed; the text is the database's message.
+// A statement or connection failed; what() is the database's message. The
+// operator first reads summary(), a sentence in Portuguese that says what
+// failed; the database's message is for whoever looks into it.
 class DatabaseError : public R08Error {
 public:
-    using R08Error::R08Error;
+    enum class Stage { Query, Connect };
+    explicit DatabaseError(const QString &message, Stage stage = Stage::Query)
+        : R08Error(message), stage_(stage) {}
+    Stage stage() const { return stage_; }
+    QString summary() const;
+    // The database's message on one line, without the statement excerpt
+    // the server quotes ("LINE 21: ..." and its caret line).
+    QString messageOnOneLine() const;
+
+private:
+    Stage stage_;
 };
 
 // A text that should have been a number or a date was not.

@@ -1,5 +1,7 @@
 #include "Settings.h"
 
+#include "Errors.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -47,6 +49,18 @@ QString setting(const char *envName, const QString &key)
         return qEnvironmentVariable(envName);
     return fileValue(key);
 }
+
+int seconds(const char *envName, const QString &key, int byDefault)
+{
+    const QString text = setting(envName, key).trimmed();
+    if (text.isEmpty())
+        return byDefault;
+    static const QRegularExpression digits(QStringLiteral("^\\d{1,7}$"));
+    if (!digits.match(text).hasMatch())
+        throw ConvertError(QStringLiteral("%1 (%2): '%3' não é um número de segundos válido.")
+                               .arg(QString::fromLatin1(envName), key, text));
+    return text.toInt();
+}
 }
 
 QString Settings::settingsFilePath()
@@ -65,4 +79,13 @@ QString Settings::rolePassword() { return setting("R08_ROLE_PASSWORD", QStringLi
 QString Settings::offlinePassword()
 {
     return setting("R08_OFFLINE_PASSWORD", QStringLiteral("offline_password"));
+}
+
+DbConnection::Timeouts Settings::timeouts()
+{
+    DbConnection::Timeouts t;
+    t.connectSeconds = seconds("R08_CONNECT_TIMEOUT", QStringLiteral("connect_timeout"), 15);
+    t.lockSeconds = seconds("R08_LOCK_TIMEOUT", QStringLiteral("lock_timeout"), 30);
+    t.statementSeconds = seconds("R08_STATEMENT_TIMEOUT", QStringLiteral("statement_timeout"), 600);
+    return t;
 }

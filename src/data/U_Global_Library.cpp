@@ -23,6 +23,8 @@ TGlobal_Library::TGlobal_Library(QObject *owner) : QObject(owner)
     DBXConnection = new DbConnection(QStringLiteral("OracleConnection"), this);
     DBXConnection->setObjectName(QStringLiteral("DBXConnection"));
     DBXConnection->afterConnect = [this](DbConnection &c) { DBXConnectionAfterConnect(c); };
+    // The timeout settings are read again at every connection.
+    DBXConnection->beforeConnect = [](DbConnection &c) { c.setTimeouts(Settings::timeouts()); };
 
     SQLconectionThreads = new DbConnection(QStringLiteral("OracleConnection"), this);
     SQLconectionThreads->setObjectName(QStringLiteral("SQLconectionThreads"));

@@ -63,10 +63,12 @@ void ensureApplication()
     WindowSnapshots::installFromEnvironment();
 }
 
-// The local clock as a day count. Test seam: R08_LOCAL_CLOCK_SERVER_OFFSET_SECONDS
-// makes the local clock read the server's clock plus that many seconds.
-double localClock(double server)
+// The local clock as a day count.
+double localClock([[maybe_unused]] double server)
 {
+#ifdef R08_TEST_SEAMS
+    // Only in the test build of the library (tests/library): the local clock
+    // reads the server's clock plus R08_LOCAL_CLOCK_SERVER_OFFSET_SECONDS.
     const QByteArray offset = qgetenv("R08_LOCAL_CLOCK_SERVER_OFFSET_SECONDS");
     if (!offset.isEmpty()) {
         bool ok = false;
@@ -74,6 +76,7 @@ double localClock(double server)
         if (ok)
             return server + seconds / 86400.0;
     }
+#endif
     return DateTimeToDelphi(QDateTime::currentDateTime());
 }
 

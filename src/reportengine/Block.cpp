@@ -1,6 +1,14 @@
 #include "Block.h"
 
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+
 namespace reportengine {
+
+namespace {
+constexpr double Epsilon = 0.001;
+}
 
 void Block::embed(Block &&other, double x, double y)
 {
@@ -26,6 +34,44 @@ void Block::stack(Block &&below)
         glue = Glue::WithNext;
     else if (glue != Glue::WithPrevious)
         glue = Glue::None;
+}
+
+void Block::clipTo(double limit)
+{
+    if (height <= limit + Epsilon)
+        return;
+    std::vector<PageItem> kept;
+    kept.reserve(items.size());
+    for (PageItem &item : items) {
+        if (item.rect.top() >= limit - Epsilon)
+            continue;
+        if (item.rect.bottom() > limit + Epsilon) {
+            if (item.kind == PageItem::Kind::Image)
+                continue; // a picture is not cut
+            if (item.kind == PageItem::Kind::Text) {
+                const int fit = item.lineHeightMm > 0
+                                    ? int(std::floor((limit - item.rect.top()) / item.lineHeightMm + Epsilon))
+                                    : 0;
+                if (fit < 1)
+                    continue;
+                QStringList lines = item.text.split(QLatin1Char('\n'));
+                if (lines.size() > fit) {
+                    lines.resize(fit);
+                    item.text = lines.join(QLatin1Char('\n'));
+                }
+            }
+            item.rect.setBottom(limit);
+        }
+        kept.push_back(std::move(item));
+    }
+    items = std::move(kept);
+    breaks.erase(std::remove_if(breaks.begin(), breaks.end(), [&](const BlockBreak &b) { return b.y > limit; }),
+                 breaks.end());
+    keeps.erase(std::remove_if(keeps.begin(), keeps.end(), [&](const KeepSpan &k) { return k.top >= limit; }),
+                keeps.end());
+    for (KeepSpan &k : keeps)
+        k.bottom = std::min(k.bottom, limit);
+    height = limit;
 }
 
 } // namespace reportengine

@@ -34,6 +34,9 @@ struct Block {
     void embed(Block &&other, double x, double y);
     // Stacks below under this block (same x); the seam is a glued break.
     void stack(Block &&below);
+    // Cuts the block at height limit: what starts below it goes, a text
+    // keeps the lines that end above it, boxes and lines end there.
+    void clipTo(double limit);
 };
 
 } // namespace reportengine

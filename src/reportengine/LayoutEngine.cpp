@@ -154,6 +154,10 @@ void LayoutEngine::startPage()
     double top = setup.marginTopMm;
     if (Band *header = main_->band(BandKind::PageHeader)) {
         if (auto block = bands_.render(header, main_, false)) {
+            // However long its texts, the page header takes at most half of
+            // the page between the margin and the footer: the rest of the
+            // page stays for the report's content.
+            block->clipTo(std::max(0.0, (contentBottom() - top) / 2.0));
             putBlock(std::move(*block), QPointF(setup.marginLeftMm, top));
             top += block->height;
         }

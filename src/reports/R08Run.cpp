@@ -6,12 +6,16 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryFile>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace R08Rules {
 
@@ -90,6 +94,7 @@ void R08Run::LoadDestinationFilter(const QStringList &lines)
     }
     if (f.listaProcedenciaFiltro.trimmed().isEmpty())
         f.listaProcedenciaFiltro = QStringLiteral("<Todas>");
+    f.listaProcedenciaFiltro.truncate(R08Rules::HeaderListLength);
 }
 
 void R08Run::LoadLotFilter(const QStringList &lines)
@@ -109,6 +114,7 @@ void R08Run::LoadLotFilter(const QStringList &lines)
     }
     if (f.listaLoteFiltro.trimmed().isEmpty())
         f.listaLoteFiltro = QStringLiteral("<Todas>");
+    f.listaLoteFiltro.truncate(R08Rules::HeaderListLength);
 }
 
 void R08Run::readCompanyParameters(const QVariant &codigoEmpresa, bool withBandFlag)
@@ -167,17 +173,99 @@ bool R08Run::prepare(const R08RunInput &input, SummaryRows summary)
     return true;
 }
 
-int R08Run::writePdfAtomically(Report &report, const QString &path)
+namespace {
+// The hidden file the pages go to before it takes the target's name.
+QString partFilePattern(const QFileInfo &target)
+{
+    return target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX.part").arg(target.fileName()));
+}
+
+mode_t currentUmask()
+{
+    // Read without changing it; umask() itself can only set it.
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return mode_t(mask);
+            }
+        }
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
+// An existing target keeps its mode; a new one gets what the umask leaves
+// of rw-rw-rw-, as any file the user creates.
+mode_t targetMode(const QByteArray &target)
+{
+    struct stat st {};
+    if (::stat(target.constData(), &st) == 0)
+        return st.st_mode & 07777;
+    return 0666 & ~currentUmask();
+}
+} // namespace
+
+QString R08Run::pdfTargetProblem(const QString &path)
 {
     const QFileInfo target(path);
-    QTemporaryFile temp(target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX.part").arg(target.fileName())));
+    const QString folder = target.absolutePath();
+    const QFileInfo folderInfo(folder);
+    if (!folderInfo.exists())
+        return QStringLiteral("A pasta de '%1' não existe.").arg(path);
+    if (!folderInfo.isDir())
+        return QStringLiteral("'%1' não é uma pasta.").arg(folder);
+    if (target.isDir())
+        return QStringLiteral("'%1' é uma pasta.").arg(path);
+    const QByteArray nativeFolder = QFile::encodeName(folder);
+    if (::access(nativeFolder.constData(), W_OK | X_OK) != 0)
+        return QStringLiteral("Não é possível gravar na pasta '%1': %2")
+            .arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+    long nameMax = ::pathconf(nativeFolder.constData(), _PC_NAME_MAX);
+    if (nameMax <= 0)
+        nameMax = NAME_MAX;
+    const QByteArray partName = QFile::encodeName(QFileInfo(partFilePattern(target)).fileName());
+    if (partName.size() > nameMax)
+        return QStringLiteral("O nome do arquivo '%1' é longo demais (no máximo %2 bytes).")
+            .arg(target.fileName())
+            .arg(nameMax - (partName.size() - QFile::encodeName(target.fileName()).size()));
+    if (QFile::encodeName(partFilePattern(target)).size() >= PATH_MAX)
+        return QStringLiteral("O caminho '%1' é longo demais.").arg(path);
+    return {};
+}
+
+int R08Run::writePdfAtomically(Report &report, const QString &path,
+                               const std::function<void(const QString &)> &partFileChanged)
+{
+    const QFileInfo target(path);
+    QTemporaryFile temp(partFilePattern(target));
     if (!temp.open())
         throw R08Error(QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(path, temp.errorString()));
     temp.close();
+    const auto announce = [&](const QString &part) {
+        if (partFileChanged)
+            partFileChanged(part);
+    };
+    announce(temp.fileName());
+    // However this ends, the part file is renamed or removed before it
+    // stops being announced.
+    const auto gone = qScopeGuard([&] {
+        if (temp.autoRemove())
+            temp.remove();
+        announce(QString());
+    });
+
     // Pages are painted as they are laid out; the target appears only complete.
     const int pages = report.writePdf(temp.fileName());
     const QByteArray from = QFile::encodeName(temp.fileName());
     const QByteArray to = QFile::encodeName(target.absoluteFilePath());
+    if (::chmod(from.constData(), targetMode(to)) != 0)
+        throw R08Error(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
+                           .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     if (std::rename(from.constData(), to.constData()) != 0)
         throw R08Error(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
                            .arg(path, QString::fromLocal8Bit(std::strerror(errno))));

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 #include "Report.h"
 // The engine's classes, whether or not they live in a namespace.
@@ -28,6 +29,9 @@ struct R08RunInput {
 };
 
 namespace R08Rules {
+// The filter lists in the page header are cut to this many characters, as
+// the room list is by its query.
+constexpr qsizetype HeaderListLength = 160;
 // A memo line as an integer: optional leading blanks, an optional sign and
 // decimal digits, nothing else (a trailing blank fails too). Throws
 // ConvertError "'<line>' não é um valor inteiro válido." otherwise.
@@ -43,9 +47,11 @@ public:
     explicit R08Run(R08DataSets &data) : data_(data) {}
     R08DataSets &data() const { return data_; }
 
-    // List 3, filtrarProcedencia and listaProcedenciaFiltro from the lines.
+    // List 3, filtrarProcedencia and listaProcedenciaFiltro (cut to
+    // HeaderListLength) from the lines.
     void LoadDestinationFilter(const QStringList &lines);
-    // List 4, filtrarLote and listaLoteFiltro; a line that is not an integer
+    // List 4, filtrarLote and listaLoteFiltro (cut to HeaderListLength); a
+    // line that is not an integer
     // throws ConvertError (the values before it stay in the list).
     void LoadLotFilter(const QStringList &lines);
     // ImprimiDataEmissao (and, when withBandFlag, considerar_carcaca_A_AB)
@@ -69,9 +75,16 @@ public:
     static QString noDataMessage() { return QStringLiteral("Nenhum Mapeamento Encontrado Nesta Data! "); }
 
     // Generates the report into a PDF at path. The file appears complete or
-    // not at all: it is written beside the target and renamed at the end.
-    // Returns the number of pages written.
-    static int writePdfAtomically(Report &report, const QString &path);
+    // not at all: it is written to a hidden part file beside the target and
+    // renamed at the end. An existing target keeps its mode, a new one gets
+    // the mode the umask gives. partFileChanged, when given, hears the part
+    // file's path once it exists and an empty text once it is gone (renamed
+    // or removed). Returns the number of pages written.
+    static int writePdfAtomically(Report &report, const QString &path,
+                                  const std::function<void(const QString &)> &partFileChanged = {});
+    // What stands in the way of writing a PDF at path, found before any work
+    // is done (folder missing or not writable, name too long), or "".
+    static QString pdfTargetProblem(const QString &path);
 
 private:
     R08DataSets &data_;

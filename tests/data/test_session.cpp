@@ -4,11 +4,13 @@
 #include "ConnectionText.h"
 #include "DbConnection.h"
 #include "Errors.h"
+#include "Settings.h"
 #include "SqlQuery.h"
 #include "TestSession.h"
 #include "U_Global_Library.h"
 
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -100,6 +102,120 @@ private slots:
             QVERIFY(!e.message().contains(password));
         }
         QVERIFY(!c->isOpen());
+    }
+
+    // A short password is also a piece of ordinary words: only a value of
+    // its own is masked.
+    void passwordMaskedOnlyAsAWholeValue_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("inside words") << "a" << "password authentication failed for user \"r08_app\""
+                                      << "password authentication failed for user \"r08_app\"";
+        QTest::newRow("as a value") << "a" << "password=a host=x" << "password=**** host=x";
+        QTest::newRow("quoted") << "Secret1" << "bad value 'Secret1' given" << "bad value '****' given";
+        QTest::newRow("every whole occurrence") << "Secret1" << "Secret1 and Secret1" << "**** and ****";
+        QTest::newRow("longer word") << "Secret1" << "xSecret1 Secret1x" << "xSecret1 Secret1x";
+        QTest::newRow("ends in punctuation") << "p@ss!" << "word p@ss! here" << "word **** here";
+        QTest::newRow("whole text") << "Secret1" << "Secret1" << "****";
+    }
+    void passwordMaskedOnlyAsAWholeValue()
+    {
+        QFETCH(QString, password);
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        DbConnection c;
+        c.setPassword(password);
+        QCOMPARE(c.scrub(text), expected);
+    }
+
+    void shortWrongPasswordLeavesTheMessageReadable()
+    {
+        TGlobal_Library lib;
+        const ConnectionText text = TestSession::connectionText();
+        DbConnection *c = lib.DBXConnection;
+        c->setDatabase(text.value(QStringLiteral("SERVER NAME")));
+        c->setUserName(text.value(QStringLiteral("USER NAME")));
+        c->setPassword(QStringLiteral("a"));
+        try {
+            c->open();
+            QFAIL("connected");
+        } catch (const DatabaseError &e) {
+            QVERIFY2(e.message().contains(QLatin1String("password authentication failed for user")), qPrintable(e.message()));
+            QCOMPARE(e.summary(), QStringLiteral("Não foi possível conectar ao banco de dados."));
+        }
+    }
+
+    // The timeouts reach every new session: from the environment, else from
+    // the settings file, else the defaults (15 s, 30 s, 600 s).
+    void timeoutsReachTheSession_data()
+    {
+        QTest::addColumn<QByteArrayList>("environment"); // NAME=value
+        QTest::addColumn<QByteArray>("settingsFile");
+        QTest::addColumn<QString>("lockTimeout");
+        QTest::addColumn<QString>("statementTimeout");
+        QTest::addColumn<int>("connectTimeout");
+        QTest::newRow("defaults") << QByteArrayList{} << QByteArray() << "30s" << "10min" << 15;
+        QTest::newRow("environment") << QByteArrayList{"R08_LOCK_TIMEOUT=2", "R08_STATEMENT_TIMEOUT=45", "R08_CONNECT_TIMEOUT=4"}
+                                     << QByteArray() << "2s" << "45s" << 4;
+        QTest::newRow("settings file") << QByteArrayList{} << QByteArray("lock_timeout=3\nstatement_timeout = 70\nconnect_timeout=5\n")
+                                       << "3s" << "70s" << 5;
+        QTest::newRow("environment wins") << QByteArrayList{"R08_LOCK_TIMEOUT=4"} << QByteArray("lock_timeout=3\n")
+                                          << "4s" << "10min" << 15;
+        QTest::newRow("zero waits without end") << QByteArrayList{"R08_LOCK_TIMEOUT=0", "R08_STATEMENT_TIMEOUT=0"}
+                                                << QByteArray() << "0" << "0" << 15;
+    }
+    void timeoutsReachTheSession()
+    {
+        QFETCH(QByteArrayList, environment);
+        QFETCH(QByteArray, settingsFile);
+        QFETCH(QString, lockTimeout);
+        QFETCH(QString, statementTimeout);
+        QFETCH(int, connectTimeout);
+        const QByteArrayList names{"R08_LOCK_TIMEOUT", "R08_STATEMENT_TIMEOUT", "R08_CONNECT_TIMEOUT", "R08_SETTINGS_FILE"};
+        const auto restore = qScopeGuard([&] {
+            for (const QByteArray &name : names)
+                qunsetenv(name.constData());
+        });
+        QTemporaryDir dir;
+        qputenv("R08_SETTINGS_FILE", QFile::encodeName(dir.filePath(QStringLiteral("r08.conf"))));
+        if (!settingsFile.isEmpty()) {
+            QFile f(dir.filePath(QStringLiteral("r08.conf")));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(settingsFile);
+            f.close();
+            QVERIFY(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        }
+        for (const QByteArray &pair : environment)
+            qputenv(pair.left(pair.indexOf('=')).constData(), pair.mid(pair.indexOf('=') + 1));
+
+        TestSession::connect();
+        QCOMPARE(scalar(QStringLiteral("SHOW lock_timeout")).toString(), lockTimeout);
+        QCOMPARE(scalar(QStringLiteral("SHOW statement_timeout")).toString(), statementTimeout);
+        QCOMPARE(Global_Library->DBXConnection->timeouts().connectSeconds, connectTimeout);
+    }
+
+    void badTimeoutSettingIsNamed_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::newRow("word") << QByteArray("abc");
+        QTest::newRow("negative") << QByteArray("-1");
+        QTest::newRow("fraction") << QByteArray("2.5");
+        QTest::newRow("unit") << QByteArray("2s");
+    }
+    void badTimeoutSettingIsNamed()
+    {
+        QFETCH(QByteArray, value);
+        qputenv("R08_LOCK_TIMEOUT", value);
+        const auto restore = qScopeGuard([] { qunsetenv("R08_LOCK_TIMEOUT"); });
+        try {
+            Settings::timeouts();
+            QFAIL("accepted");
+        } catch (const ConvertError &e) {
+            QCOMPARE(e.message(), QStringLiteral("R08_LOCK_TIMEOUT (lock_timeout): '%1' não é um número de segundos válido.")
+                                      .arg(QString::fromLatin1(value)));
+        }
     }
 
     void failingSetUpLeavesTheConnectionClosed()

@@ -321,6 +321,7 @@ private Q_SLOTS:
     void cutBandItems_data();
     void cutBandItems();
     void randomReports();
+    void pageHeaderNeverOutgrowsItsPage();
 
 private:
     void placementColumns();
@@ -1690,6 +1691,54 @@ void TestEnginePagination::randomReports()
     for (const QString &failure : failures)
         qWarning().noquote() << failure;
     QVERIFY2(failures.isEmpty(), qPrintable(QStringLiteral("%1 generated reports break the invariants (above)").arg(failures.size())));
+}
+
+// A page header whose text stretches it without bound is cut at half of the
+// page between the margin and the footer: the rows still get the rest of
+// every page, and nothing of the header runs into the footer.
+void TestEnginePagination::pageHeaderNeverOutgrowsItsPage()
+{
+    Report main(QStringLiteral("main"));
+    main.setPageSetup(customPaper(PaperWidth, PaperHeight, Margin));
+    Band *header = main.addBand(BandKind::PageHeader, QStringLiteral("pageHeader"), 6);
+    header->setStretch(true);
+    auto *frame = header->add<Shape>(QStringLiteral("headerFrame"), QRectF(0, 0, 100, 6));
+    frame->setStretchWithParent(true);
+    QStringList words;
+    for (int i = 0; i < 2000; ++i)
+        words << QStringLiteral("lote%1").arg(i);
+    auto *list = header->add<Label>(QStringLiteral("headerList"), QRectF(0, 1, 100, 4), words.join(QStringLiteral(", ")));
+    list->setWordWrap(true);
+    list->setStretch(true);
+    main.addBand(BandKind::PageFooter, QStringLiteral("pageFooter"), PageNoBand)
+        ->add<Label>(QStringLiteral("footerText"), QRectF(0, 0, 60, 4), QStringLiteral("rodapé"));
+    const QStringList rows = addRows(&main, QStringLiteral("r"), ids(QStringLiteral("r"), 1, 12), 5);
+
+    const PageModel model = main.generate();
+    const double limit = Margin + (ContentBottom - Margin) / 2; // half of the 85 mm above the footer
+    QStringList wrong;
+    for (int p = 0; p < model.pageCount(); ++p)
+        for (const PageItem &item : model.pages[size_t(p)].items) {
+            const bool inHeader = item.name.startsWith(QLatin1String("header"));
+            if (inHeader && item.rect.bottom() > limit + Eps)
+                wrong << QStringLiteral("p%1 %2 ends at %3").arg(p).arg(item.name).arg(item.rect.bottom());
+            if (item.kind == PageItem::Kind::Text && inHeader
+                && item.rect.top() + item.lineHeightMm * (item.text.count(QLatin1Char('\n')) + 1) > limit + Eps)
+                wrong << QStringLiteral("p%1 text lines run to %2").arg(p).arg(
+                    item.rect.top() + item.lineHeightMm * (item.text.count(QLatin1Char('\n')) + 1));
+        }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+    for (const QString &row : rows)
+        QCOMPARE(int(find(model, row).size()), 1);
+    // 42.5 mm of rows a page: 8 rows on the first page, 4 on the second.
+    QCOMPARE(model.pageCount(), 2);
+    QCOMPARE(int(find(model, QStringLiteral("rodapé")).size()), 2);
+    for (int p = 0; p < model.pageCount(); ++p) {
+        bool listOnPage = false;
+        for (const PageItem &item : model.pages[size_t(p)].items)
+            listOnPage = listOnPage || (item.name == QLatin1String("headerList") && item.text.startsWith(QLatin1String("lote0, lote1")));
+        QVERIFY2(listOnPage, qPrintable(QStringLiteral("page %1 without its header").arg(p + 1)));
+    }
 }
 
 QTEST_MAIN(TestEnginePagination)

@@ -407,14 +407,25 @@ private Q_SLOTS:
         QCOMPARE(form.previewRuns, 1);
 
         // An error: shown by the application's error display, guard cleared.
+        // The box says what failed in Portuguese; the database's message is
+        // in its details.
         form.during = [] { throw DatabaseError(QStringLiteral("ORA-00942: tabela não existe")); };
-        ModalDriver::whenMessageBox([](QWidget *box) { static_cast<QMessageBox *>(box)->accept(); });
+        QString boxText, boxDetails;
+        ModalDriver::whenMessageBox([&](QWidget *box) {
+            auto *messageBox = static_cast<QMessageBox *>(box);
+            boxText = messageBox->text();
+            boxDetails = messageBox->detailedText();
+            messageBox->accept();
+        });
         {
             ModalDriver::Watchdog watchdog(5000);
             form.B_Visualiza->click();
         }
         ModalDriver::cancelAll();
-        QCOMPARE(lastApplicationError(), QStringLiteral("ORA-00942: tabela não existe"));
+        QCOMPARE(boxText, QStringLiteral("Não foi possível consultar o banco de dados."));
+        QCOMPARE(boxDetails, QStringLiteral("ORA-00942: tabela não existe"));
+        QCOMPARE(lastApplicationError(),
+                 QStringLiteral("Não foi possível consultar o banco de dados.\nORA-00942: tabela não existe"));
         QVERIFY(!form.BotaoClicado);
         form.during = nullptr;
         form.B_Visualiza->click();

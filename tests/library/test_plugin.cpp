@@ -55,11 +55,22 @@ struct ModalAnswer {
         }
     }
 };
+
+// The printable strings of a binary, as strings(1) lists them.
+QStringList printableStrings(const QString &path)
+{
+    QProcess strings;
+    strings.start(QStringLiteral("strings"), {QStringLiteral("-a"), path});
+    if (!strings.waitForFinished(30000) || strings.exitCode() != 0)
+        return {};
+    return QString::fromLatin1(strings.readAllStandardOutput()).split(QLatin1Char('\n'));
+}
 }
 
 class TestPlugin : public QObject {
     Q_OBJECT
     QString plugin;
+    QString seamsPlugin; // the same library built with its test seams
     ConnectionText base;
     std::unique_ptr<PluginHost> host;
 
@@ -74,6 +85,13 @@ class TestPlugin : public QObject {
     }
     QByteArray standardText() { return text(QStringLiteral("SERVER NAME=%S\r\nUSER NAME=%U\r\nPASSWORD=%P\r\nDEFAULT COMPANY=%C\r\n")); }
 
+    void useSeamsPlugin()
+    {
+        host->LibExit();
+        host.reset();
+        host = std::make_unique<PluginHost>(seamsPlugin);
+    }
+
     void exitAndUnload()
     {
         if (!host)
@@ -87,6 +105,8 @@ private slots:
     {
         plugin = TestEnv::pluginPath();
         QVERIFY2(QFile::exists(plugin), qPrintable(plugin));
+        seamsPlugin = qEnvironmentVariable("R08_TEST_SEAMS_PLUGIN");
+        QVERIFY2(QFile::exists(seamsPlugin), qPrintable(seamsPlugin));
         if (!TestSession::available())
             QFAIL("the test cluster's connection.txt is missing (R08_TEST_CONNECTION)");
         base = TestSession::connectionText();
@@ -97,6 +117,7 @@ private slots:
         qunsetenv("R08_LOCAL_CLOCK_SERVER_OFFSET_SECONDS");
         exitAndUnload();
         QVERIFY(!PluginHost::isMapped(plugin));
+        QVERIFY(!PluginHost::isMapped(seamsPlugin));
         QVERIFY(reportForms().isEmpty());
         QVERIFY(PluginHost::openConnectionName().isEmpty());
     }
@@ -112,6 +133,15 @@ private slots:
             names << line.section(QLatin1Char(' '), -1);
         names.sort();
         QCOMPARE(names, QStringList({"DBSyncXE", "Ex_F_RMapeamentoCamaraResfriamentoV6", "LibExit", "SetEmpresa"}));
+    }
+
+    void shippedLibraryHasNoTestSeam()
+    {
+        const QString seam = QStringLiteral("R08_LOCAL_CLOCK_SERVER_OFFSET_SECONDS");
+        const QStringList shipped = printableStrings(plugin);
+        QVERIFY(shipped.contains(QStringLiteral("DBSyncXE"))); // strings did read it
+        QVERIFY(!shipped.join(QLatin1Char('\n')).contains(seam));
+        QVERIFY(printableStrings(seamsPlugin).join(QLatin1Char('\n')).contains(seam));
     }
 
     void connectionText_data()
@@ -169,6 +199,40 @@ private slots:
         QCOMPARE(PluginHost::sessionValue(QStringLiteral("SELECT current_user::text")).toString(), QStringLiteral("zovek_user"));
     }
 
+    // libpq would fill empty values in (the OS user, PG* variables, peer
+    // login): on the test cluster the OS user's own superuser role would log
+    // in. Every one of these is refused before the driver sees it.
+    void emptyCredentialsAreRefused_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("missing");
+        QTest::newRow("user and password empty") << "SERVER NAME=%S\nUSER NAME=\nPASSWORD=\n" << "USER NAME";
+        QTest::newRow("user and password missing") << "SERVER NAME=%S\n" << "USER NAME";
+        QTest::newRow("user empty") << "SERVER NAME=%S\nUSER NAME=\nPASSWORD=%P\n" << "USER NAME";
+        QTest::newRow("user missing") << "SERVER NAME=%S\nPASSWORD=%P\n" << "USER NAME";
+        QTest::newRow("password empty") << "SERVER NAME=%S\nUSER NAME=%U\nPASSWORD=\n" << "PASSWORD";
+        QTest::newRow("password missing") << "SERVER NAME=%S\nUSER NAME=%U\n" << "PASSWORD";
+        QTest::newRow("superuser without password") << "SERVER NAME=%S\nUSER NAME=postgres\nPASSWORD=\n" << "PASSWORD";
+        QTest::newRow("server empty") << "SERVER NAME=\nUSER NAME=%U\nPASSWORD=%P\n" << "SERVER NAME";
+        QTest::newRow("server blank") << "SERVER NAME=  \nUSER NAME=%U\nPASSWORD=%P\n" << "SERVER NAME";
+        QTest::newRow("server missing") << "USER NAME=%U\nPASSWORD=%P\n" << "SERVER NAME";
+        QTest::newRow("empty text") << "" << "SERVER NAME";
+        QTest::newRow("name with a blank") << "SERVER NAME=%S\nUSER NAME =%U\nPASSWORD=%P\n" << "USER NAME";
+    }
+    void emptyCredentialsAreRefused()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QString, missing);
+        try {
+            host->DBSyncXE(0, 0, text(pattern).constData());
+            QFAIL(qPrintable(QStringLiteral("connected as %1").arg(
+                PluginHost::sessionValue(QStringLiteral("SELECT session_user::text")).toString())));
+        } catch (const std::exception &e) {
+            QCOMPARE(QString::fromUtf8(e.what()), missing + QStringLiteral(" está vazio ou falta no texto de conexão."));
+        }
+        QVERIFY(PluginHost::openConnectionName().isEmpty());
+    }
+
     void repeatedDBSyncXERunsTheSetUpAgain()
     {
         host->DBSyncXE(0, 0, standardText().constData());
@@ -203,6 +267,7 @@ private slots:
     {
         QFETCH(QByteArray, offsetSeconds);
         QFETCH(bool, formShown);
+        useSeamsPlugin();
         host->DBSyncXE(0, 0, standardText().constData());
         qputenv("R08_LOCAL_CLOCK_SERVER_OFFSET_SECONDS", offsetSeconds);
         ModalAnswer answer;
@@ -220,6 +285,7 @@ private slots:
 
     void modelessFormsLiveUntilUnload()
     {
+        useSeamsPlugin();
         host->DBSyncXE(0, 0, standardText().constData());
         qputenv("R08_LOCAL_CLOCK_SERVER_OFFSET_SECONDS", "86400"); // not checked when modeless
         host->Ex_F_RMapeamentoCamaraResfriamentoV6(0, 0);

@@ -5,6 +5,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
+#include <unistd.h>
 
 class TestR08Cli : public QObject {
     Q_OBJECT
@@ -13,6 +15,11 @@ private slots:
     void exitStatus_data();
     void exitStatus();
     void failureLeavesExistingFileAlone();
+    void badInputFoundBeforeTheDatabase_data();
+    void badInputFoundBeforeTheDatabase();
+    void outputFileModes_data();
+    void outputFileModes();
+    void longLotListKeepsThePages();
 
 private:
     QString cli;
@@ -26,7 +33,7 @@ void TestR08Cli::initTestCase()
         QSKIP("r08 command or test cluster missing");
     QFile bad(tmp.filePath("unreachable.txt"));
     QVERIFY(bad.open(QIODevice::WriteOnly));
-    bad.write("SERVER NAME=host=" + tmp.filePath("no-server").toLocal8Bit() + " dbname=r08\nUSER NAME=r08_app\n");
+    bad.write("SERVER NAME=host=" + tmp.filePath("no-server").toLocal8Bit() + " dbname=r08\nUSER NAME=r08_app\nPASSWORD=x\n");
 }
 
 void TestR08Cli::exitStatus_data()
@@ -112,6 +119,157 @@ void TestR08Cli::failureLeavesExistingFileAlone()
     QCOMPARE(p.exitCode(), 3);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("old"));
+}
+
+// Each of these is refused with status 2 before anything touches the
+// database: the connection file names a server that does not exist, so a
+// check made too late would end in status 1.
+void TestR08Cli::badInputFoundBeforeTheDatabase_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<QString>("pdf"); // in the test folder; "" = default
+    QTest::addColumn<QString>("message");
+    const QString longCode(4001, QLatin1Char('D'));
+    QTest::newRow("folder not writable") << QStringList() << QStringList() << "closed/r.pdf"
+                                         << "Não é possível gravar na pasta";
+    QTest::newRow("file name too long") << QStringList() << QStringList() << QString(250, QLatin1Char('n')) + ".pdf"
+                                        << "é longo demais";
+    QTest::newRow("folder missing") << QStringList() << QStringList() << "missing/r.pdf" << "não existe";
+    QTest::newRow("folder is a file") << QStringList() << QStringList() << "unreachable.txt/r.pdf" << "não é uma pasta";
+    QTest::newRow("target is a folder") << QStringList() << QStringList() << "closed" << "é uma pasta";
+    QTest::newRow("destination longer than its column")
+        << QStringList{"--destinations", "UE," + longCode} << QStringList() << "" << "--destinations: um código tem 4001 caracteres (no máximo 4000).";
+    QTest::newRow("empty destination") << QStringList{"--destinations", "UE,,CHN"} << QStringList() << "" << "item vazio";
+    QTest::newRow("lock timeout not a number") << QStringList() << QStringList{"R08_LOCK_TIMEOUT=abc"} << ""
+                                               << "R08_LOCK_TIMEOUT (lock_timeout): 'abc' não é um número de segundos válido.";
+    QTest::newRow("statement timeout negative") << QStringList() << QStringList{"R08_STATEMENT_TIMEOUT=-5"} << ""
+                                                << "R08_STATEMENT_TIMEOUT";
+    QTest::newRow("connect timeout with a unit") << QStringList() << QStringList{"R08_CONNECT_TIMEOUT=15s"} << ""
+                                                 << "R08_CONNECT_TIMEOUT";
+    QTest::newRow("connection without password") << QStringList{"--connection", "%1/nopassword.txt"} << QStringList() << ""
+                                                 << "não tem PASSWORD.";
+    QTest::newRow("connection without user") << QStringList{"--connection", "%1/nouser.txt"} << QStringList() << ""
+                                             << "não tem USER NAME.";
+}
+
+void TestR08Cli::badInputFoundBeforeTheDatabase()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, environment);
+    QFETCH(QString, pdf);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    // Reachable by the unprivileged user the folder test runs as.
+    QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                  | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    QVERIFY(QFile::copy(tmp.filePath("unreachable.txt"), dir.filePath("unreachable.txt")));
+    QVERIFY(QDir(dir.path()).mkdir("closed"));
+    QVERIFY(::chmod(QFile::encodeName(dir.filePath("closed")).constData(), 0555) == 0);
+    const QByteArray server = "SERVER NAME=host=" + QFile::encodeName(dir.filePath("no-server")) + " dbname=r08\n";
+    for (const auto &[name, text] : {std::pair{"nopassword.txt", server + "USER NAME=r08_app\nPASSWORD=\n"},
+                                     std::pair{"nouser.txt", server + "PASSWORD=x\n"}}) {
+        QFile f(dir.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    QStringList args{"report", "--connection", dir.filePath("unreachable.txt"), "--line", "1", "--date", "10/11/2026"};
+    for (QString option : options) {
+        option.replace(QStringLiteral("%1"), dir.path());
+        if (args.contains(option) && option.startsWith("--")) {
+            const qsizetype at = args.indexOf(option);
+            args.remove(at, 2);
+        }
+        args << option;
+    }
+    args << "--pdf" << dir.filePath(pdf.isEmpty() ? QStringLiteral("r.pdf") : pdf);
+    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString &pair : environment)
+        env.insert(pair.section('=', 0, 0), pair.section('=', 1));
+    p.setProcessEnvironment(env);
+    if (::geteuid() == 0 && QByteArray(QTest::currentDataTag()) == "folder not writable") {
+        // The superuser writes anywhere: the command runs as nobody.
+        p.start("setpriv", QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", cli} + args);
+    } else {
+        p.start(cli, args);
+    }
+    QVERIFY(p.waitForFinished(60000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QCOMPARE(p.exitCode(), 2);
+    QVERIFY2(err.contains(message), qPrintable(err));
+    QVERIFY2(err.endsWith('\n') && err.count('\n') == 1, qPrintable(err));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    QCOMPARE(QDir(dir.filePath("closed")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+// A new file gets the mode the umask gives; a file written over keeps its own.
+void TestR08Cli::outputFileModes_data()
+{
+    QTest::addColumn<int>("umask");
+    QTest::addColumn<int>("existingMode"); // -1: no file there yet
+    QTest::addColumn<int>("mode");
+    QTest::newRow("new, umask 022") << 022 << -1 << 0644;
+    QTest::newRow("new, umask 077") << 077 << -1 << 0600;
+    QTest::newRow("new, umask 002") << 002 << -1 << 0664;
+    QTest::newRow("existing 0604, umask 077") << 077 << 0604 << 0604;
+    QTest::newRow("existing 0666, umask 022") << 022 << 0666 << 0666;
+}
+
+void TestR08Cli::outputFileModes()
+{
+    QFETCH(int, umask);
+    QFETCH(int, existingMode);
+    QFETCH(int, mode);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("mapa.pdf");
+    const QByteArray native = QFile::encodeName(pdf);
+    if (existingMode >= 0) {
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        QVERIFY(::chmod(native.constData(), mode_t(existingMode)) == 0);
+    }
+    QProcess p;
+    p.setChildProcessModifier([umask] { ::umask(mode_t(umask)); });
+    p.start(cli, {"report", "--connection", TestEnv::connectionFile(), "--line", "1", "--date", "10/11/2026",
+                  "--rooms", "101", "--pdf", pdf});
+    QVERIFY(p.waitForFinished(60000));
+    QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+    struct stat st {};
+    QCOMPARE(::stat(native.constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 07777), mode);
+    QVERIFY(st.st_size > 1000); // the report, not the file that was there
+}
+
+// Thousands of lots: the header shows the first 160 characters of the list,
+// and the report keeps the pages of the same report without the filter.
+void TestR08Cli::longLotListKeepsThePages()
+{
+    QStringList lots;
+    for (int i = 1; i <= 2000; ++i)
+        lots << QString::number(i);
+    const QStringList base{"report", "--connection", TestEnv::connectionFile(), "--line", "1", "--date", "10/11/2026"};
+    const auto run = [&](const QStringList &extra, const QString &pdf) {
+        QProcess p;
+        p.start(cli, base + extra + QStringList{"--pdf", pdf});
+        if (!p.waitForFinished(120000) || p.exitCode() != 0)
+            return QString();
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    };
+    const QString all = run({}, tmp.filePath("all-lots.pdf"));
+    const QString listed = run({"--lots", lots.join(',')}, tmp.filePath("listed-lots.pdf"));
+    QVERIFY(all.endsWith(QStringLiteral("páginas)")));
+    QCOMPARE(listed.section(' ', -2), all.section(' ', -2));
+    QProcess text;
+    text.start("pdftotext", {tmp.filePath("listed-lots.pdf"), "-"});
+    QVERIFY(text.waitForFinished());
+    const QString pages = QString::fromUtf8(text.readAllStandardOutput());
+    const QString header = lots.join(QStringLiteral(", ")).left(160);
+    QVERIFY2(pages.contains(header), qPrintable(pages.left(2000)));
+    QVERIFY(!pages.contains(lots.join(QStringLiteral(", ")).left(161)));
 }
 
 QTEST_GUILESS_MAIN(TestR08Cli)

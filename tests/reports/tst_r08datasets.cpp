@@ -51,6 +51,7 @@ private slots:
     void summaryRoomFilterAndLegends();
     void companyWithoutBands();
     void filterSwitches();
+    void longFilterListsAreCutForTheHeader();
     void lotLineNotIntegerStopsBeforeQueries();
     void nothingFound();
 
@@ -323,6 +324,29 @@ void TestR08DataSets::filterSwitches()
     run.LoadDestinationFilter({"", "  "});
     QCOMPARE(data.filters.filtrarProcedencia, qint16(0));
     QCOMPARE(data.filters.listaProcedenciaFiltro, QStringLiteral("<Todas>"));
+}
+
+void TestR08DataSets::longFilterListsAreCutForTheHeader()
+{
+    R08DataSets data;
+    R08Run run(data);
+    QStringList lots, destinations;
+    for (int i = 1; i <= 400; ++i) {
+        lots << QString::number(i);
+        destinations << QStringLiteral("D%1").arg(i);
+    }
+    run.LoadLotFilter(lots);
+    run.LoadDestinationFilter(destinations);
+    QCOMPARE(data.filters.listaLoteFiltro.size(), R08Rules::HeaderListLength);
+    QVERIFY(data.filters.listaLoteFiltro.startsWith(QStringLiteral("1, 2, 3, ")));
+    QCOMPARE(data.filters.listaProcedenciaFiltro.size(), R08Rules::HeaderListLength);
+    QVERIFY(data.filters.listaProcedenciaFiltro.startsWith(QStringLiteral("D1, D2, D3, ")));
+    // Every value still filters: the cut is only the header's.
+    SqlQuery q;
+    q.setSqlText("select count(*) from zovek.clausula_in where chave = 4");
+    QSqlQuery r = q.run();
+    QVERIFY(r.next());
+    QCOMPARE(r.value(0).toInt(), 400);
 }
 
 void TestR08DataSets::lotLineNotIntegerStopsBeforeQueries()

@@ -6,7 +6,9 @@
 #include "R08Widgets.h"
 #include "Report.h"
 #include "ReportViewer.h"
+#include "DbConnection.h"
 #include "TestSession.h"
+#include "U_Global_Library.h"
 #include "U_Preview7.h"
 #include "U_RMapeamentoCamaraResfriamentoV6.h"
 
@@ -104,6 +106,7 @@ private slots:
     void previewWindow();
     void previewBusyCursorAndEscape();
     void lineCloseUpReadsEmissionFlag();
+    void lockTimeoutKeepsTheFormUsable();
 
 private:
     TF_RMapeamentoCamaraResfriamentoV6 *form = nullptr;
@@ -411,6 +414,45 @@ void TestR08Form::lineCloseUpReadsEmissionFlag()
     QCOMPARE(form->lineKeyValue(), 4.0);
     QTRY_VERIFY(!form->filters().ImprimiDataEmissao);
     QCOMPARE(form->filters().considerar_carcaca_A_AB, 1); // read only when the form was shown
+}
+
+// Another session holds the scratch table past the lock timeout: the box
+// says what failed, the database's message is in its details, and the form
+// runs the report once the lock is gone.
+void TestR08Form::lockTimeoutKeepsTheFormUsable()
+{
+    qputenv("R08_LOCK_TIMEOUT", "2");
+    Global_Library->DBXConnection->close(); // the next statement reconnects with it
+    const auto restore = qScopeGuard([] {
+        qunsetenv("R08_LOCK_TIMEOUT");
+        Global_Library->DBXConnection->close();
+    });
+    QSqlDatabase locker = TestSession::superuser(QStringLiteral("r08-form-locker"));
+    QVERIFY(locker.transaction());
+    QSqlQuery lock(locker);
+    QVERIFY(lock.exec(QStringLiteral("LOCK TABLE zovek.clausula_in IN ACCESS EXCLUSIVE MODE")));
+    QString text, details;
+    whenModal<QMessageBox>([&](QMessageBox *box) {
+        text = box->text();
+        details = box->detailedText();
+        box->accept();
+    });
+    QTest::mouseClick(form->B_Visualiza, Qt::LeftButton);
+    QVERIFY(locker.rollback());
+    QCOMPARE(text, QStringLiteral("Não foi possível consultar o banco de dados."));
+    QVERIFY2(details.contains(QStringLiteral("lock timeout")), qPrintable(details));
+    QVERIFY(form->isVisible());
+    QVERIFY(!form->BotaoClicado);
+
+    bool shown = false;
+    whenModal<TCF_Preview7>([&](TCF_Preview7 *w) {
+        shown = true;
+        w->close();
+    });
+    clearLastApplicationError();
+    QTest::mouseClick(form->B_Visualiza, Qt::LeftButton);
+    QCOMPARE(lastApplicationError(), QString());
+    QVERIFY(shown);
 }
 
 QTEST_MAIN(TestR08Form)

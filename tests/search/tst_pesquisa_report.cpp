@@ -448,8 +448,10 @@ private Q_SLOTS:
             dlg->B_Cancela->click();
         });
         QVERIFY(stillOpen);
-        QVERIFY(!error.isEmpty());
-        QCOMPARE(error, lastApplicationError());
+        // What failed first; the database's own message in the details.
+        QCOMPARE(error, QStringLiteral("Não foi possível consultar o banco de dados."));
+        QVERIFY2(lastApplicationError().startsWith(error + QLatin1Char('\n')), qPrintable(lastApplicationError()));
+        QVERIFY(lastApplicationError().size() > error.size() + 1);
     }
 
     // Failures while the dialog is prepared: nothing, no message, defaults back.

@@ -7,13 +7,16 @@
 
 class QWidget;
 
-// Shows the error's message in a critical message box (OK button) and
-// remembers it as the last error shown.
+// Shows the error in a critical message box (OK button) and remembers it as
+// the last error shown. A database error shows what failed, in Portuguese,
+// and keeps the database's own message in the box's details.
 void showApplicationError(const std::exception &error, QWidget *parent = nullptr);
-void showApplicationError(const QString &message, QWidget *parent = nullptr);
+void showApplicationError(const QString &message, QWidget *parent = nullptr,
+                          const QString &details = QString());
 
 // The text of the last error shown by showApplicationError (for diagnostics
-// and tests); empty when none was shown since the last clear.
+// and tests): the box's text, then its details on the following lines when
+// it has any; empty when none was shown since the last clear.
 QString lastApplicationError();
 void clearLastApplicationError();
 

@@ -13,20 +13,25 @@ QString &lastError()
 }
 }
 
-void showApplicationError(const QString &message, QWidget *parent)
+void showApplicationError(const QString &message, QWidget *parent, const QString &details)
 {
-    lastError() = message;
+    lastError() = details.isEmpty() ? message : message + QLatin1Char('\n') + details;
     if (!parent)
         parent = QApplication::activeWindow();
     QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), message,
                     QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("ApplicationErrorBox"));
+    if (!details.isEmpty())
+        box.setDetailedText(details);
     box.exec();
 }
 
 void showApplicationError(const std::exception &error, QWidget *parent)
 {
-    showApplicationError(QString::fromUtf8(error.what()), parent);
+    if (const auto *database = dynamic_cast<const DatabaseError *>(&error))
+        showApplicationError(database->summary(), parent, database->message());
+    else
+        showApplicationError(QString::fromUtf8(error.what()), parent);
 }
 
 QString lastApplicationError() { return lastError(); }

@@ -1,0 +1,62 @@
+#include "PartFileSignals.h"
+
+#include <QFile>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+// Everything the handler reads is ready before a signal can need it: the
+// handler may only unlink, write and raise.
+char partPath[PATH_MAX];
+volatile std::sig_atomic_t armed = 0;
+
+const char removedLine[] = "Interrompido: o arquivo parcial foi removido.\n";
+const char interruptedLine[] = "Interrompido.\n";
+
+extern "C" void onSignal(int signal)
+{
+    const int savedErrno = errno;
+    if (armed && ::unlink(partPath) == 0)
+        (void)!::write(STDERR_FILENO, removedLine, sizeof removedLine - 1);
+    else
+        (void)!::write(STDERR_FILENO, interruptedLine, sizeof interruptedLine - 1);
+    errno = savedErrno;
+    // SA_RESETHAND gave the signal its default action back; it is blocked
+    // until this handler returns, and then ends the process.
+    ::raise(signal);
+}
+}
+
+void PartFileSignals::install()
+{
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    for (int s : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&action.sa_mask, s); // one handler at a time
+    action.sa_flags = SA_RESETHAND;
+    for (int s : {SIGINT, SIGTERM, SIGHUP})
+        ::sigaction(s, &action, nullptr);
+}
+
+void PartFileSignals::arm(const QString &path)
+{
+    armed = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    const QByteArray native = QFile::encodeName(path);
+    if (native.size() >= qsizetype(sizeof partPath))
+        return; // cannot be a path the file system took
+    std::memcpy(partPath, native.constData(), size_t(native.size()) + 1);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    armed = 1;
+}
+
+void PartFileSignals::disarm()
+{
+    armed = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+}

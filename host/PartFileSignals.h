@@ -1,0 +1,15 @@
+#pragma once
+// While "r08 report" writes its PDF, the pages go to a hidden part file
+// beside the target. SIGINT, SIGTERM or SIGHUP then remove that file before
+// the command ends as the signal would have ended it; the target is never
+// touched.
+#include <QString>
+
+namespace PartFileSignals {
+// Installs the handlers (once, before any part file exists).
+void install();
+// The part file to remove on a signal from now on.
+void arm(const QString &partPath);
+// The part file is gone (renamed into place or removed).
+void disarm();
+}
