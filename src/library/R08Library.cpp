@@ -114,6 +114,7 @@ void start()
 void finish()
 {
     if (state) {
+        WindowSnapshots::uninstall();
         releaseSearchDialogs();
         delete Global_Library;
         Global_Library = nullptr;
@@ -172,6 +173,8 @@ R08_EXPORT void LibExit()
 {
     if (!state)
         return;
+    // Nothing of ours may stay behind in the host's application object.
+    WindowSnapshots::uninstall();
     releaseSearchDialogs();
     TGlobal_Library *library = Global_Library;
     Global_Library = nullptr;
