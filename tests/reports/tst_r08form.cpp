@@ -2,6 +2,7 @@
 // demo day: keys, the search dialogs (answered by a timer), the memo rules,
 // the run's messages, print to a PDF file and the preview window.
 #include "C_PesquisaGlobal7Report.h"
+#include "Captions.h"
 #include "ErrorDisplay.h"
 #include "R08Widgets.h"
 #include "Report.h"
@@ -161,6 +162,7 @@ void TestR08Form::controlsAndShow()
     QVERIFY(!form->chkExibirAssinatura->isChecked());
     QCOMPARE(form->cxDateEditDataAbate->date(), QDate::currentDate());
     QCOMPARE(form->cxDateEditDataAbate->text(), QDate::currentDate().toString("dd/MM/yyyy"));
+    QCOMPARE(clippedCaptions(form), QStringList());
 
     // The lines the login user may see, the session company's first, each group by name.
     const QStringList expected = sqlColumn(

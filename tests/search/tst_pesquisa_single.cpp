@@ -2,6 +2,7 @@
 // and its automatic acceptance, title-click sorting, the initial order and
 // the hidden ROWID column.
 #include "C_PesquisaGlobal7.h"
+#include "Captions.h"
 #include "DataSet.h"
 #include "ErrorDisplay.h"
 #include "Errors.h"
@@ -84,6 +85,7 @@ private Q_SLOTS:
         QFETCH(int, style);
         bool panel = false, rowidHidden = false, indicator = false;
         QSize size;
+        QStringList clipped;
         QWidget *focus = nullptr;
         QStringList lines, columns;
         int rows = 0, rowsAfterF3 = 0, tag = -1;
@@ -91,6 +93,7 @@ private Q_SLOTS:
         open(WithRowid, QStringLiteral("hilton"), 2, 3, 3, pgStyle(style), {}, [&](QWidget *) {
             panel = !dlg->Panel1->isHidden();
             size = dlg->size();
+            clipped = clippedCaptions(dlg);
             indicator = dlg->DBGrid1->verticalHeader()->isVisible();
             focus = dlg->focusWidget();
             lines = dlg->query()->sql();
@@ -111,6 +114,7 @@ private Q_SLOTS:
         QVERIFY(rowidHidden);
         QCOMPARE(size, QSize(506, 360));
         QVERIFY(indicator);
+        QCOMPARE(clipped, QStringList());
         if (style == pgSingle) {
             QVERIFY(!panel);
             QCOMPARE(focus, dlg->DBGrid1);
