@@ -1,5 +1,6 @@
 #include "C_Global_Form7.h"
 
+#include "FormFonts.h"
 #include "ToolBarStrip.h"
 
 #include "Errors.h"
@@ -31,10 +32,7 @@ TCF_Global_Form7::TCF_Global_Form7(QWidget *parent)
     // Fixed single border; no context help button.
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
-    QFont f(QStringLiteral("MS Sans Serif"));
-    f.setStyleHint(QFont::SansSerif);
-    f.setPixelSize(11);
-    setFont(f);
+    setFont(FormFonts::standard());
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, Qt::black);
     setPalette(pal);
@@ -89,6 +87,15 @@ void TCF_Global_Form7::showEvent(QShowEvent *event)
     for (QWidget *w : widgets)
         watch(w);
     QDialog::showEvent(event);
+}
+
+void TCF_Global_Form7::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 bool TCF_Global_Form7::isDataAwareGrid(const QWidget *widget)

@@ -51,6 +51,10 @@ protected:
 
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    // Esc has no role on these forms: a dialog would close on it and the
+    // operator would lose what was typed. They close through their own
+    // commands and the window's close button.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void watch(QObject *object);

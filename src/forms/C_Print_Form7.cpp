@@ -2,6 +2,9 @@
 
 #include "ErrorDisplay.h"
 #include "Errors.h"
+#include "FormFonts.h"
+#include "Glyphs.h"
+#include "ToolBarStrip.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,23 +26,19 @@ QPointer<TCF_Preview7> &previewWindow()
 }
 
 QToolButton *toolButton(const QString &name, const QString &caption, const QString &hint,
-                        QStyle::StandardPixmap glyph, QToolBar *bar)
+                        const QIcon &glyph, QToolBar *bar)
 {
-    auto *button = new QToolButton(bar);
+    auto *button = new StripButton(bar);
     button->setObjectName(name);
     button->setText(caption);
     button->setToolTip(hint);
     button->setStatusTip(hint);
     button->setAutoRaise(true); // flat
     button->setFixedSize(65, 26);
-    button->setIcon(bar->style()->standardIcon(glyph));
+    button->setIcon(glyph);
     button->setIconSize(QSize(12, 12));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    QFont f(QStringLiteral("MS Sans Serif"));
-    f.setStyleHint(QFont::SansSerif);
-    f.setPixelSize(11);
-    f.setBold(true);
-    button->setFont(f);
+    button->setFont(FormFonts::standard(true));
     QPalette pal = button->palette();
     pal.setColor(QPalette::ButtonText, QColor(0, 0, 128)); // navy
     button->setPalette(pal);
@@ -58,15 +57,14 @@ TCF_Print_Form7::TCF_Print_Form7(QWidget *parent)
 
     B_Visualiza = toolButton(QStringLiteral("B_Visualiza"), QStringLiteral("&Visualiza"),
                              QStringLiteral("Exibir o relatório em vídeo"),
-                             QStyle::SP_FileDialogContentsView, ToolBar1);
+                             Glyphs::preview(), ToolBar1);
     B_Imprime = toolButton(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
-                           QStringLiteral("Imprimir o relatório"), QStyle::SP_DialogSaveButton,
-                           ToolBar1);
+                           QStringLiteral("Imprimir o relatório"), Glyphs::printer(), ToolBar1);
     Template_Separator2 = ToolBar1->addSeparator();
     Template_Separator2->setObjectName(QStringLiteral("Template_Separator2"));
     B_Sair = toolButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
-                        QStringLiteral("Fechar a janela"), QStyle::SP_DialogCloseButton,
-                        ToolBar1);
+                        QStringLiteral("Fechar a janela"),
+                        style()->standardIcon(QStyle::SP_DialogCloseButton), ToolBar1);
 
     Print_PopupMenu = new QMenu(this);
     Print_PopupMenu->setObjectName(QStringLiteral("Print_PopupMenu"));

@@ -2,6 +2,8 @@
 
 #include <QFrame>
 #include <QLayout>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -55,4 +57,33 @@ ToolBarStrip buildToolBarStrip(QWidget *parent, const QString &toolBarName, int 
     s.bevel->setFixedHeight(3);
     layout->addWidget(s.bevel);
     return s;
+}
+
+void StripButton::paintEvent(QPaintEvent *event)
+{
+    if (toolButtonStyle() != Qt::ToolButtonTextUnderIcon) {
+        QToolButton::paintEvent(event);
+        return;
+    }
+    QStylePainter p(this);
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    // The panel (raised under the mouse, sunk when pressed) as the style draws it.
+    QStyleOptionToolButton panel = option;
+    panel.text.clear();
+    panel.icon = QIcon();
+    p.drawComplexControl(QStyle::CC_ToolButton, panel);
+
+    const QIcon::Mode mode = !isEnabled()                              ? QIcon::Disabled
+                             : (option.state & QStyle::State_MouseOver) ? QIcon::Active
+                                                                        : QIcon::Normal;
+    const QSize glyph = iconSize();
+    const QRect glyphRect(QPoint((width() - glyph.width()) / 2, 1), glyph);
+    icon().paint(&p, glyphRect, Qt::AlignCenter, mode);
+    const QRect captionRect(0, glyphRect.bottom() + 1, width(), height() - glyphRect.bottom() - 1);
+    const int mnemonic = style()->styleHint(QStyle::SH_UnderlineShortcut, &option, this)
+                             ? Qt::TextShowMnemonic
+                             : Qt::TextHideMnemonic;
+    p.drawItemText(captionRect, Qt::AlignHCenter | Qt::AlignTop | mnemonic, palette(), isEnabled(),
+                   text(), QPalette::ButtonText);
 }

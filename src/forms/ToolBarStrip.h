@@ -3,6 +3,7 @@
 // white panel holding a 5-pixel white top strip, the tool bar, and a line at
 // its bottom. The base form and the search dialogs share it.
 #include <QString>
+#include <QToolButton>
 
 class QFrame;
 class QToolBar;
@@ -21,3 +22,16 @@ ToolBarStrip buildToolBarStrip(QWidget *parent, const QString &toolBarName, int 
 
 // A borderless panel with a white background.
 QFrame *whitePanel(const QString &name, QWidget *parent);
+
+// A flat tool button of the strip. With the caption under the glyph it lays
+// the two out itself, the glyph at the top and the caption right under it:
+// the style's own layout leaves a 26-pixel button too little room for a
+// caption's descenders ("Imprime").
+class StripButton : public QToolButton {
+    Q_OBJECT
+public:
+    explicit StripButton(QWidget *parent = nullptr) : QToolButton(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};

@@ -117,4 +117,15 @@ bool installFromEnvironment()
     return true;
 }
 
+void uninstall()
+{
+    SnapshotFilter *filter = installed();
+    installed() = nullptr;
+    if (!filter)
+        return;
+    if (qApp)
+        qApp->removeEventFilter(filter);
+    delete filter; // its pending snapshot timers go with it
+}
+
 } // namespace WindowSnapshots

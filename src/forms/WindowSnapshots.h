@@ -15,6 +15,11 @@ namespace WindowSnapshots {
 // exists; returns whether the filter is installed.
 bool installFromEnvironment();
 
+// Removes and destroys the filter, if installed. A plug-in calls this before
+// it is unloaded: the filter's code lives in the plug-in, while the host's
+// QApplication that holds it lives on.
+void uninstall();
+
 // Saves a picture of window in folder dir (created when missing) as
 // <name>.png; name defaults to the object name or class name. Characters
 // other than letters, digits, '-', '_' and '.' are replaced by '_'. Returns

@@ -117,6 +117,7 @@ void start()
 void finish()
 {
     if (state) {
+        WindowSnapshots::uninstall();
         releaseSearchDialogs();
         delete Global_Library;
         Global_Library = nullptr;
@@ -175,6 +176,8 @@ R08_EXPORT void LibExit()
 {
     if (!state)
         return;
+    // Nothing of ours may stay behind in the host's application object.
+    WindowSnapshots::uninstall();
     releaseSearchDialogs();
     TGlobal_Library *library = Global_Library;
     Global_Library = nullptr;

@@ -248,7 +248,7 @@ QString TF_RMapeamentoCamaraResfriamentoV6::roomSearchSql() const
 {
     // An empty editor gives the empty date's text, as the date format writes it.
     const QDate d = cxDateEditDataAbate->date();
-    const QString date = (d.isValid() ? d : QDate(1899, 12, 30)).toString(QStringLiteral("dd/MM/yyyy"));
+    const QString date = (d.isValid() ? d : R08DateEdit::emptyValue()).toString(QStringLiteral("dd/MM/yyyy"));
     return QStringLiteral(
                "SELECT 0 SEL,\n"
                "       C.CODIGO_CAMARA \"Código\",\n"
@@ -335,7 +335,7 @@ void TF_RMapeamentoCamaraResfriamentoV6::b_pesquisaDestinoClick(QObject *)
 
 void TF_RMapeamentoCamaraResfriamentoV6::btnLoteClick(QObject *)
 {
-    if (!cxDateEditDataAbate->date().isValid()) {
+    if (cxDateEditDataAbate->isEmpty()) {
         QMessageBox::warning(this, windowTitle(), QStringLiteral("Atenção! Informe a Data do Abate antes de informar o Lote. "),
                              QMessageBox::Ok);
         return;

@@ -32,14 +32,18 @@ void TF_PesquisaGlobal7::buildLayout()
 
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    auto *indicator = new RowIndicatorHeader(DBGrid1);
+    DBGrid1->setVerticalHeader(indicator);
     DBGrid1->setModel(gridModel_);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->setTabKeyNavigation(false);
+    // Tab moves from column to column inside the grid.
+    DBGrid1->setTabKeyNavigation(true);
     DBGrid1->setSortingEnabled(false);
-    DBGrid1->verticalHeader()->setDefaultSectionSize(20);
-    DBGrid1->verticalHeader()->hide();
+    indicator->setDefaultSectionSize(20);
+    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, indicator->viewport(),
+            [indicator] { indicator->viewport()->update(); });
     DBGrid1->horizontalHeader()->setStretchLastSection(true);
     DBGrid1->horizontalHeader()->setSectionsClickable(true);
     DBGrid1->horizontalHeader()->setHighlightSections(true);

@@ -3,6 +3,7 @@
 #include "DataSet.h"
 #include "ErrorDisplay.h"
 #include "Errors.h"
+#include "Glyphs.h"
 #include "SearchGrid.h"
 #include "SearchLayout.h"
 #include "SqlQuery.h"
@@ -79,15 +80,16 @@ void TF_PesquisaGlobal7Report::buildLayout()
     marks->setSpacing(2);
     b_SelecionarTodos = searchToolButton(pnlMultiplasSelecao, QStringLiteral("b_SelecionarTodos"),
                                          QString(), QStringLiteral("Selecionar Todos"),
-                                         QStyle::SP_DialogApplyButton);
+                                         Glyphs::markAll());
     b_DesmarcarTodos = searchToolButton(pnlMultiplasSelecao, QStringLiteral("b_DesmarcarTodos"),
                                         QString(), QStringLiteral("Desmarcar Todos"),
-                                        QStyle::SP_DialogResetButton);
+                                        Glyphs::unmarkAll());
     b_InverterSelecao = searchToolButton(pnlMultiplasSelecao, QStringLiteral("b_InverterSelecao"),
                                          QString(), QStringLiteral("Inverter Seleção"),
-                                         QStyle::SP_BrowserReload);
+                                         Glyphs::invertMarks());
     for (QToolButton *b : {b_SelecionarTodos, b_DesmarcarTodos, b_InverterSelecao}) {
         b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        b->setIconSize(QSize(16, 16));
         b->setFixedSize(24, 22);
         marks->addWidget(b);
     }

@@ -3,6 +3,7 @@
 #include "DataSet.h"
 #include "DataSetModel.h"
 #include "ErrorDisplay.h"
+#include "FormFonts.h"
 #include "Errors.h"
 #include "SearchGrid.h"
 #include "SearchLayout.h"
@@ -24,6 +25,7 @@ SearchDialog::SearchDialog(QWidget *parent, const QString &name)
 {
     setObjectName(name);
     setWindowTitle(QStringLiteral("Pesquisa "));
+    setFont(FormFonts::standard());
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
     query_ = new SqlQuery();

@@ -2,6 +2,9 @@
 
 #include "DataSet.h"
 
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyleOptionHeader>
 #include <QTableView>
 
 SearchGridModel::SearchGridModel(DataSet *dataSet, QObject *parent)
@@ -134,4 +137,35 @@ void SearchRowDelegate::initStyleOption(QStyleOptionViewItem *option,
         // Only the current row is drawn as selected.
         option->state &= ~QStyle::State_Selected;
     }
+}
+
+RowIndicatorHeader::RowIndicatorHeader(QTableView *view)
+    : QHeaderView(Qt::Vertical, view), view_(view)
+{
+    setSectionsClickable(true);
+    setHighlightSections(false);
+    setFixedWidth(Width);
+    setSectionResizeMode(QHeaderView::Fixed);
+}
+
+void RowIndicatorHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
+{
+    QStyleOptionHeader option;
+    initStyleOption(&option);
+    option.rect = rect;
+    option.section = logicalIndex;
+    style()->drawControl(QStyle::CE_HeaderSection, &option, painter, this);
+    const QModelIndex current = view_->currentIndex();
+    if (!current.isValid() || current.row() != logicalIndex)
+        return;
+    const QPointF centre = QRectF(rect).center();
+    QPainterPath triangle;
+    triangle.moveTo(centre.x() - 2, centre.y() - 4);
+    triangle.lineTo(centre.x() + 2, centre.y());
+    triangle.lineTo(centre.x() - 2, centre.y() + 4);
+    triangle.closeSubpath();
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->fillPath(triangle, Qt::black);
+    painter->restore();
 }

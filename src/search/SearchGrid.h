@@ -1,8 +1,10 @@
 #pragma once
 // Pieces of the search dialogs' grids: a read-only view model over the data
-// set's model with an optional check-box column (the SEL mark), and the cell
-// delegate that colours the selected row and the inactive rows.
+// set's model with an optional check-box column (the SEL mark), the cell
+// delegate that colours the selected row and the inactive rows, and the row
+// indicator of the single-pick grid.
 #include <QColor>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QStyledItemDelegate>
 
@@ -52,4 +54,19 @@ private:
     QTableView *view_;
     DataSet *dataSet_;
     QString activeField_;
+};
+
+// The narrow column left of a grid's rows that points at the current row
+// with a small black triangle; the rows carry no numbers.
+class RowIndicatorHeader : public QHeaderView {
+    Q_OBJECT
+public:
+    explicit RowIndicatorHeader(QTableView *view);
+    static constexpr int Width = 12;
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
+
+private:
+    QTableView *view_;
 };

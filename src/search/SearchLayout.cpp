@@ -1,5 +1,6 @@
 #include "SearchLayout.h"
 
+#include "FormFonts.h"
 #include "SearchSql.h"
 #include "ToolBarStrip.h"
 
@@ -21,26 +22,22 @@ QRadioButton *radio(const QString &name, const QString &caption, QWidget *parent
 {
     auto *r = new QRadioButton(caption, parent);
     r->setObjectName(name);
-    QFont f(QStringLiteral("Tahoma"));
-    f.setStyleHint(QFont::SansSerif);
-    f.setPixelSize(9);
-    f.setBold(true);
-    r->setFont(f);
+    r->setFont(FormFonts::tahoma(9, true));
     return r;
 }
 } // namespace
 
 QToolButton *searchToolButton(QWidget *parent, const QString &name, const QString &caption,
-                              const QString &hint, int glyph)
+                              const QString &hint, const QIcon &glyph)
 {
-    auto *b = new QToolButton(parent);
+    auto *b = new StripButton(parent);
     b->setObjectName(name);
     b->setText(caption);
     if (!hint.isEmpty())
         b->setToolTip(hint);
     b->setAutoRaise(true);
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    b->setIcon(parent->style()->standardIcon(QStyle::StandardPixmap(glyph)));
+    b->setIcon(glyph);
     b->setIconSize(QSize(12, 12));
     QFont f = b->font();
     f.setPixelSize(11);
@@ -60,14 +57,16 @@ SearchToolBarParts buildSearchToolBar(QDialog *dialog)
     p.Panel_TopToolBar = strip.topStrip;
     p.ToolBar2 = strip.toolBar;
     p.Bevel_Panel = strip.bevel;
+    const QStyle *style = dialog->style();
     p.B_OK = searchToolButton(p.ToolBar2, QStringLiteral("B_OK"), QStringLiteral("&OK"), {},
-                              QStyle::SP_DialogOkButton);
+                              style->standardIcon(QStyle::SP_DialogOkButton));
     p.B_Cancela = searchToolButton(p.ToolBar2, QStringLiteral("B_Cancela"),
-                                   QStringLiteral("&Cancela"), {}, QStyle::SP_DialogCancelButton);
+                                   QStringLiteral("&Cancela"), {},
+                                   style->standardIcon(QStyle::SP_DialogCancelButton));
     p.B_Localiza = searchToolButton(p.ToolBar2, QStringLiteral("B_Localiza"),
                                     QStringLiteral("&Localizar"),
                                     QStringLiteral("Localiza um registro"),
-                                    QStyle::SP_FileDialogContentsView);
+                                    style->standardIcon(QStyle::SP_FileDialogContentsView));
     p.B_Localiza->setEnabled(false);
     for (QToolButton *b : {p.B_OK, p.B_Cancela})
         b->setFixedSize(65, 28);
@@ -85,14 +84,16 @@ SearchPanelParts buildSearchPanel(QDialog *dialog, int height)
     p.Panel1 = new QFrame(dialog);
     p.Panel1->setObjectName(QStringLiteral("Panel1"));
     p.Panel1->setFixedHeight(height);
+    // Tight spacing: the single-pick dialog is 506 wide, and its row of
+    // boxes (145 + 81 + 196) and the case options must fit side by side.
     auto *h = new QHBoxLayout(p.Panel1);
-    h->setContentsMargins(4, 2, 4, 2);
-    h->setSpacing(4);
+    h->setContentsMargins(2, 2, 2, 2);
+    h->setSpacing(2);
 
     p.leftColumn = new QVBoxLayout;
     p.leftColumn->setSpacing(2);
     auto *row = new QHBoxLayout;
-    row->setSpacing(4);
+    row->setSpacing(2);
     p.ComboBox1 = new QComboBox(p.Panel1);
     p.ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     p.ComboBox1->setFixedWidth(145);
@@ -113,7 +114,7 @@ SearchPanelParts buildSearchPanel(QDialog *dialog, int height)
     p.Panel3 = new QFrame(p.Panel1);
     p.Panel3->setObjectName(QStringLiteral("Panel3"));
     auto *r = new QVBoxLayout(p.Panel3);
-    r->setContentsMargins(2, 0, 2, 0);
+    r->setContentsMargins(0, 0, 0, 0);
     r->setSpacing(0);
     p.RadioMaiuscula = radio(QStringLiteral("RadioMaiuscula"), QStringLiteral("&Maiúsculas"), p.Panel3);
     p.RadioMinuscula = radio(QStringLiteral("RadioMinuscula"), QStringLiteral("Mi&núsculas"), p.Panel3);

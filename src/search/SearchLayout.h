@@ -8,6 +8,7 @@ class QBoxLayout;
 class QComboBox;
 class QDialog;
 class QFrame;
+class QIcon;
 class QLineEdit;
 class QRadioButton;
 class QToolBar;
@@ -40,4 +41,4 @@ struct SearchPanelParts {
 SearchToolBarParts buildSearchToolBar(QDialog *dialog);
 SearchPanelParts buildSearchPanel(QDialog *dialog, int height);
 QToolButton *searchToolButton(QWidget *parent, const QString &name, const QString &caption,
-                              const QString &hint, int glyph);
+                              const QString &hint, const QIcon &glyph);

@@ -17,15 +17,18 @@ class TestHost : public QObject {
         int exitCode;
         QString err;
     };
-    Run run(const QStringList &args)
+    Run run(const QStringList &args, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
     {
         QProcess p;
+        p.setProcessEnvironment(env);
         p.start(hostPath, args);
         if (!p.waitForFinished(60000)) {
             p.kill();
             p.waitForFinished();
             return {-1, QStringLiteral("timed out")};
         }
+        if (p.exitStatus() == QProcess::CrashExit)
+            return {-2, QStringLiteral("crashed: ") + QString::fromLocal8Bit(p.readAllStandardError())};
         return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardError())};
     }
     QString writeFile(const QString &name, const QByteArray &content)
@@ -100,6 +103,35 @@ private slots:
         const Run r = run(args);
         QCOMPARE(r.exitCode, exitCode);
         QVERIFY2(r.err.contains(QLatin1String("r08-host: ") + expected), qPrintable(r.err));
+    }
+
+    // With a snapshot folder set, the library's window watcher sits in the
+    // application object; it must be gone before the library is unloaded, or
+    // the host crashes on its way out. Checked on a failing connection, with
+    // the host's application object and with the library's own.
+    void snapshotFolderDoesNotCrashAtExit_data()
+    {
+        QTest::addColumn<QStringList>("extra");
+        QTest::newRow("host's application") << QStringList();
+        QTest::newRow("library's application") << QStringList{QStringLiteral("--no-app")};
+    }
+    void snapshotFolderDoesNotCrashAtExit()
+    {
+        QFETCH(QStringList, extra);
+        const ConnectionText base = TestSession::connectionText();
+        const QString file = writeFile(QStringLiteral("wrong-password.txt"),
+                                       QStringLiteral("SERVER NAME=%1\nUSER NAME=%2\nPASSWORD=Wr0ng-Secret-77\n")
+                                           .arg(base.value(QStringLiteral("SERVER NAME")),
+                                                base.value(QStringLiteral("USER NAME")))
+                                           .toLocal8Bit());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("R08_SCREENSHOT_DIR"), dir.filePath(QStringLiteral("snapshots")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        const Run r = run(QStringList{QStringLiteral("--connection"), file} + extra, env);
+        QVERIFY2(r.exitCode == 1, qPrintable(QStringLiteral("exit %1: %2").arg(r.exitCode).arg(r.err)));
+        const QStringList lines = hostLines(r.err);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines[0].startsWith(QLatin1String("r08-host: ")), qPrintable(r.err));
     }
 };
 

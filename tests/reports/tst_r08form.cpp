@@ -2,6 +2,7 @@
 // demo day: keys, the search dialogs (answered by a timer), the memo rules,
 // the run's messages, print to a PDF file and the preview window.
 #include "C_PesquisaGlobal7Report.h"
+#include "Captions.h"
 #include "ErrorDisplay.h"
 #include "R08Widgets.h"
 #include "Report.h"
@@ -14,6 +15,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QLabel>
 #include <QMessageBox>
@@ -95,6 +97,10 @@ private slots:
 
     void controlsAndShow();
     void keysMoveThroughControls();
+    void escapeKeepsTheForm();
+    void dateEditorHoldsRealDates_data();
+    void dateEditorHoldsRealDates();
+    void dateEditorCalendar();
     void memoExitLabels();
     void roomSearchWithF3();
     void destinationSearchCancelled();
@@ -159,6 +165,7 @@ void TestR08Form::controlsAndShow()
     QVERIFY(!form->chkExibirAssinatura->isChecked());
     QCOMPARE(form->cxDateEditDataAbate->date(), QDate::currentDate());
     QCOMPARE(form->cxDateEditDataAbate->text(), QDate::currentDate().toString("dd/MM/yyyy"));
+    QCOMPARE(clippedCaptions(form), QStringList());
 
     // The lines the login user may see, the session company's first, each group by name.
     const QStringList expected = sqlColumn(
@@ -192,6 +199,104 @@ void TestR08Form::keysMoveThroughControls()
     QTest::keyClick(form->edtCamara, Qt::Key_Return, Qt::ControlModifier);
     QTest::keyClicks(form->edtCamara, "102");
     QCOMPARE(form->edtCamara->lines(), (QStringList{"101", "102"}));
+}
+
+// Esc has no role on the form: whatever control has the focus, and also
+// once the preview has been left with Esc, the form stays open with every
+// filter typed. Sair still closes it.
+void TestR08Form::escapeKeepsTheForm()
+{
+    form->edtCamara->setFocus();
+    QTest::keyClicks(form->edtCamara, "110");
+    form->edtDestinos->setFocus();
+    QTest::keyClicks(form->edtDestinos, "UE");
+    QTest::mouseClick(form->chkExibirAssinatura, Qt::LeftButton);
+    const auto filtersKept = [this] {
+        return form->isVisible() && form->edtCamara->toPlainText() == QLatin1String("110")
+               && form->edtDestinos->toPlainText() == QLatin1String("UE")
+               && form->cxDateEditDataAbate->date() == QDate(2026, 11, 10)
+               && form->chkExibirAssinatura->isChecked();
+    };
+    for (QWidget *control : QList<QWidget *>{form->DBLookupComboBoxLinha, form->cxDateEditDataAbate, form->edtDestinos,
+                                             form->edtLote, form->edtCamara, form->chkExibirConformePara}) {
+        control->setFocus();
+        QTest::keyClick(control, Qt::Key_Escape);
+        QVERIFY2(filtersKept(), qPrintable(control->objectName()));
+    }
+
+    bool previewShown = false;
+    whenModal<TCF_Preview7>([&](TCF_Preview7 *w) {
+        previewShown = true;
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    QTest::mouseClick(form->B_Visualiza, Qt::LeftButton);
+    QCOMPARE(lastApplicationError(), QString());
+    QVERIFY(previewShown);
+    QCOMPARE(CF_Preview7, nullptr);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form, Qt::Key_Escape);
+    QVERIFY(filtersKept());
+
+    QTest::mouseClick(form->B_Sair, Qt::LeftButton);
+    QVERIFY(!form->isVisible());
+}
+
+// The date editor is a calendar date editor in dd/mm/yyyy that holds only
+// real dates. A date typed over the one shown (10/11/2026), with or without
+// its slashes, is read whole: an impossible one is refused and the editor
+// keeps its date; a real one is taken as typed, also where the month shown
+// could not hold its day.
+void TestR08Form::dateEditorHoldsRealDates_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QDate>("expected");
+    const QDate kept(2026, 11, 10);
+    QTest::newRow("31/02") << "31022026" << kept;
+    QTest::newRow("31/02 with slashes") << "31/02/2026" << kept;
+    QTest::newRow("29/02 of a common year") << "29022025" << kept;
+    QTest::newRow("31/04") << "31042026" << kept;
+    QTest::newRow("00/11") << "00112026" << kept;
+    QTest::newRow("29/02 of a leap year") << "29022024" << QDate(2024, 2, 29);
+    QTest::newRow("31/12 over November") << "31122026" << QDate(2026, 12, 31);
+    QTest::newRow("3/2 with slashes") << "3/2/2026" << QDate(2026, 2, 3);
+}
+
+void TestR08Form::dateEditorHoldsRealDates()
+{
+    QFETCH(QString, typed);
+    QFETCH(QDate, expected);
+    R08DateEdit *edit = form->cxDateEditDataAbate;
+    QVERIFY(edit->calendarPopup());
+    QCOMPARE(edit->displayFormat(), QStringLiteral("dd/MM/yyyy"));
+    QCOMPARE(edit->date(), QDate(2026, 11, 10));
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, typed);
+    QTest::keyClick(edit, Qt::Key_Tab); // leave the editor
+    QCOMPARE(edit->date(), expected);
+    QCOMPARE(edit->text(), expected.toString(QStringLiteral("dd/MM/yyyy")));
+}
+
+// The drop-down button opens a calendar on the editor's month; an empty
+// editor opens it on the current month.
+void TestR08Form::dateEditorCalendar()
+{
+    R08DateEdit *edit = form->cxDateEditDataAbate;
+    QCalendarWidget *calendar = edit->calendarWidget();
+    const QPoint button(edit->width() - 6, edit->height() / 2);
+    QTest::mouseClick(edit, Qt::LeftButton, {}, button);
+    QTRY_VERIFY(calendar->isVisible());
+    QCOMPARE(calendar->yearShown(), 2026);
+    QCOMPARE(calendar->monthShown(), 11);
+    calendar->window()->close();
+    QTRY_VERIFY(!calendar->isVisible());
+
+    form->cxDateEditDataAbate->setDate(QDate());
+    QTest::mouseClick(edit, Qt::LeftButton, {}, button);
+    QTRY_VERIFY(calendar->isVisible());
+    QCOMPARE(calendar->yearShown(), QDate::currentDate().year());
+    QCOMPARE(calendar->monthShown(), QDate::currentDate().month());
+    calendar->window()->close();
+    QVERIFY(!edit->date().isValid());
 }
 
 void TestR08Form::memoExitLabels()

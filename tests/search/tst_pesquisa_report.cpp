@@ -2,6 +2,7 @@
 // small demo day: the report form's three picker statements, marking, the
 // situation filter, the result contract and words that look like SQL.
 #include "C_PesquisaGlobal7Report.h"
+#include "Captions.h"
 #include "DataSet.h"
 #include "DbHelpers.h"
 #include "ErrorDisplay.h"
@@ -482,6 +483,18 @@ private Q_SLOTS:
     }
 
     // Single mode: no check boxes, the row under the cursor is the result.
+    // Every caption fits its control: the operators, the case options, the
+    // situation boxes and the tool bar.
+    void captionsFit()
+    {
+        QStringList clipped{QStringLiteral("not shown")};
+        open(SearchTexts::rooms(), QString(), [&](QWidget *) {
+            clipped = clippedCaptions(dlg);
+            dlg->B_Cancela->click();
+        });
+        QCOMPARE(clipped, QStringList());
+    }
+
     void singleMode()
     {
         bool marksPanel = true;

@@ -2,6 +2,7 @@
 // and its automatic acceptance, title-click sorting, the initial order and
 // the hidden ROWID column.
 #include "C_PesquisaGlobal7.h"
+#include "Captions.h"
 #include "DataSet.h"
 #include "ErrorDisplay.h"
 #include "Errors.h"
@@ -82,13 +83,18 @@ private Q_SLOTS:
     void styles()
     {
         QFETCH(int, style);
-        bool panel = false, rowidHidden = false;
+        bool panel = false, rowidHidden = false, indicator = false;
+        QSize size;
+        QStringList clipped;
         QWidget *focus = nullptr;
         QStringList lines, columns;
         int rows = 0, rowsAfterF3 = 0, tag = -1;
         QString preselected;
         open(WithRowid, QStringLiteral("hilton"), 2, 3, 3, pgStyle(style), {}, [&](QWidget *) {
             panel = !dlg->Panel1->isHidden();
+            size = dlg->size();
+            clipped = clippedCaptions(dlg);
+            indicator = dlg->DBGrid1->verticalHeader()->isVisible();
             focus = dlg->focusWidget();
             lines = dlg->query()->sql();
             rows = dlg->cdsMain()->recordCount();
@@ -106,6 +112,9 @@ private Q_SLOTS:
                                      "/* Clausula ORDER BY */"}));
         QCOMPARE(rows, 9);
         QVERIFY(rowidHidden);
+        QCOMPARE(size, QSize(506, 360));
+        QVERIFY(indicator);
+        QCOMPARE(clipped, QStringList());
         if (style == pgSingle) {
             QVERIFY(!panel);
             QCOMPARE(focus, dlg->DBGrid1);
@@ -184,6 +193,35 @@ private Q_SLOTS:
         QCOMPARE(row, 0);
         QCOMPARE(focus, dlg->Word_Search);
         QCOMPARE(result.toInt(), 5);
+    }
+
+    // Tab and Shift+Tab move between the grid's shown columns (ROWID is
+    // skipped) on the same row, and the focus stays in the grid; the row
+    // accepted afterwards is the one the cursor is on.
+    void tabMovesBetweenColumns()
+    {
+        QList<int> columns;
+        QWidget *focus = nullptr;
+        int row = -1;
+        QVariant second;
+        const QVariant result = open(WithRowid, QString(), 2, 2, 3, pgSingle, {}, [&](QWidget *) {
+            QTest::keyClick(dlg->DBGrid1, Qt::Key_Down);
+            columns << dlg->DBGrid1->currentIndex().column();
+            for (int i = 0; i < 2; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                columns << dlg->DBGrid1->currentIndex().column();
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            columns << dlg->DBGrid1->currentIndex().column();
+            focus = QApplication::focusWidget();
+            row = dlg->DBGrid1->currentIndex().row();
+            second = dlg->cdsMain()->value(1, 1);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        QCOMPARE(columns, (QList<int>{1, 2, 3, 2}));
+        QCOMPARE(focus, dlg->DBGrid1);
+        QCOMPARE(row, 1);
+        QCOMPARE(result, second);
     }
 
     // Title clicks sort ascending by that column, keep the filter, and a later

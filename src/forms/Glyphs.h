@@ -1,0 +1,16 @@
+#pragma once
+// Small glyphs for the tool buttons that the style's standard icons cannot
+// say: a printer, a page under a magnifying glass (preview), and the marks of
+// a list (all marked, none marked, marks swapped). Drawn with QPainter, so
+// they look the same on every desktop.
+#include <QIcon>
+
+namespace Glyphs {
+
+QIcon printer();
+QIcon preview();
+QIcon markAll();
+QIcon unmarkAll();
+QIcon invertMarks();
+
+} // namespace Glyphs
