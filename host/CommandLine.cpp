@@ -29,7 +29,7 @@ struct ExitStatus {
 constexpr std::array kExitStatuses{
     ExitStatus{0, "relatório gravado"},
     ExitStatus{1, "falha do banco de dados ou da gravação do arquivo (a mensagem diz qual)"},
-    ExitStatus{2, "entrada inválida, vista antes de consultar o banco: uma linha diz o quê; nada é gravado"},
+    ExitStatus{2, "entrada inválida (vista antes de ir ao banco): uma linha diz o quê"},
     ExitStatus{3, "nenhum mapeamento encontrado para os filtros; nada é gravado"},
 };
 

@@ -1,6 +1,7 @@
 #include "U_Preview7.h"
 
 #include "ErrorDisplay.h"
+#include "Glyphs.h"
 #include "PageThumbnails.h"
 #include "PreviewFindBar.h"
 #include "Report.h"
@@ -113,8 +114,7 @@ void TCF_Preview7::buildLayout()
                         style()->standardIcon(QStyle::SP_DialogCloseButton));
     B_Imprime = toolButton(ToolBar1, QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
                            QStringLiteral("Imprimir o relatório"),
-                           QIcon::fromTheme(QStringLiteral("document-print"),
-                                            style()->standardIcon(QStyle::SP_FileDialogDetailedView)));
+                           Glyphs::printer());
     saveButton = toolButton(ToolBar1, QStringLiteral("B_SalvarPdf"), QStringLiteral("PDF"),
                             QStringLiteral("Salvar em PDF"),
                             QIcon::fromTheme(QStringLiteral("document-save-as"),
