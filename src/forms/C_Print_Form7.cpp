@@ -9,22 +9,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
-#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 
-#include "U_Preview7.h"
-
 namespace {
-QPointer<TCF_Preview7> &previewWindow()
-{
-    static QPointer<TCF_Preview7> window;
-    return window;
-}
-
 QToolButton *toolButton(const QString &name, const QString &caption, const QString &hint,
                         const QIcon &glyph, QToolBar *bar)
 {
@@ -176,21 +167,4 @@ void TCF_Print_Form7::Imprime1Click(QObject *)
 void TCF_Print_Form7::Sair1Click(QObject *)
 {
     B_Sair->click();
-}
-
-TCF_Preview7 *TCF_Print_Form7::currentPreview()
-{
-    return previewWindow().data();
-}
-
-void TCF_Print_Form7::Preview(QObject *, Report *report)
-{
-    auto *window = new TCF_Preview7(nullptr);
-    window->setAttribute(Qt::WA_DeleteOnClose, false);
-    previewWindow() = window;
-    struct Release {
-        TCF_Preview7 *w;
-        ~Release() { w->deleteLater(); }
-    } release{window};
-    window->Execute(report);
 }

@@ -455,14 +455,16 @@ void TestR08Form::printToPdfFile()
 
 void TestR08Form::previewWindow()
 {
-    bool shown = false;
+    bool shown = false, generated = false;
     whenModal<TCF_Preview7>([&](TCF_Preview7 *w) {
         shown = CF_Preview7 == w;
+        generated = QTest::qWaitFor([w] { return w->Executed; }, 20000);
         w->close();
     });
     QTest::mouseClick(form->B_Visualiza, Qt::LeftButton);
     QCOMPARE(lastApplicationError(), QString());
     QVERIFY(shown);
+    QVERIFY(generated);
     QCOMPARE(CF_Preview7, nullptr);
     QCOMPARE(form->ppRel()->deviceType(), DeviceType::Screen);
     QVERIFY(!form->BotaoClicado);
