@@ -19,20 +19,10 @@ namespace {
 QToolButton *toolButton(const QString &name, const QString &caption, const QString &hint,
                         const QIcon &glyph, QToolBar *bar)
 {
-    auto *button = new StripButton(bar);
-    button->setObjectName(name);
-    button->setText(caption);
-    button->setToolTip(hint);
+    QToolButton *button = stripButton(bar, name, caption, hint, glyph);
     button->setStatusTip(hint);
-    button->setAutoRaise(true); // flat
     button->setFixedSize(65, 26);
-    button->setIcon(glyph);
-    button->setIconSize(QSize(12, 12));
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setFont(FormFonts::standard(true));
-    QPalette pal = button->palette();
-    pal.setColor(QPalette::ButtonText, QColor(0, 0, 128)); // navy
-    button->setPalette(pal);
     bar->addWidget(button);
     return button;
 }
