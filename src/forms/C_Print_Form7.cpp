@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -109,10 +110,7 @@ void TCF_Print_Form7::runAction(QObject *sender, const NotifyEvent &action)
             if (BotaoClicado)
                 throw SilentAbort();
             BotaoClicado = true;
-            struct Reset {
-                bool &flag;
-                ~Reset() { flag = false; }
-            } reset{BotaoClicado};
+            const auto reset = qScopeGuard([this] { BotaoClicado = false; });
             if (action)
                 action(sender);
         },
