@@ -3,6 +3,7 @@
 // would: a step runs once the application's active modal widget is there and
 // ready; a watchdog closes whatever is still open so a failed step cannot
 // leave a test waiting forever.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
