@@ -188,12 +188,7 @@ ConnectionText readConnectionFile(const QString &file)
 void connectDatabase(const ConnectionText &text)
 {
     DbConnection *c = Global_Library->DBXConnection;
-    c->setDatabase(text.value(QStringLiteral("SERVER NAME")));
-    c->setUserName(text.value(QStringLiteral("USER NAME")));
-    c->setPassword(text.value(QStringLiteral("PASSWORD")));
-    const QString company = text.value(QStringLiteral("DEFAULT COMPANY"));
-    if (!company.isEmpty())
-        c->setParam(QStringLiteral("DEFAULT COMPANY"), company);
+    applyConnectionText(*c, text);
     c->open();
 }
 

@@ -108,11 +108,7 @@ int main(int argc, char **argv)
         const ConnectionText text(QString::fromLocal8Bit(file.readAll()));
         Global_Library = new TGlobal_Library();
         DbConnection *c = Global_Library->DBXConnection;
-        c->setDatabase(text.value("SERVER NAME"));
-        c->setUserName(text.value("USER NAME"));
-        c->setPassword(text.value("PASSWORD"));
-        if (!text.value("DEFAULT COMPANY").isEmpty())
-            c->setParam("DEFAULT COMPANY", text.value("DEFAULT COMPANY"));
+        applyConnectionText(*c, text);
         c->open();
 
         QTemporaryDir dir;

@@ -1,5 +1,7 @@
 #include "ConnectionText.h"
 
+#include "DbConnection.h"
+
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -40,4 +42,16 @@ bool ConnectionText::contains(const QString &name) const
             return true;
     }
     return false;
+}
+
+void applyConnectionText(DbConnection &connection, const ConnectionText &text)
+{
+    connection.setDatabase(text.value(QStringLiteral("SERVER NAME")));
+    connection.setUserName(text.value(QStringLiteral("USER NAME")));
+    connection.setPassword(text.value(QStringLiteral("PASSWORD")));
+    const QString company = text.value(QStringLiteral("DEFAULT COMPANY"));
+    if (company.isEmpty())
+        connection.removeParam(QStringLiteral("DEFAULT COMPANY"));
+    else
+        connection.setParam(QStringLiteral("DEFAULT COMPANY"), company);
 }

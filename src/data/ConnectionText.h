@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+class DbConnection;
+
 class ConnectionText {
 public:
     ConnectionText() = default;
@@ -22,3 +24,9 @@ public:
 private:
     QStringList lines_;
 };
+
+// Sets connection's database, user name and password from SERVER NAME,
+// USER NAME and PASSWORD, and its DEFAULT COMPANY parameter (removed when the
+// text has none). Opening is left to the caller; the connection refuses empty
+// credentials then.
+void applyConnectionText(DbConnection &connection, const ConnectionText &text);

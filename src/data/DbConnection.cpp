@@ -3,6 +3,7 @@
 #include "Errors.h"
 
 #include <QAtomicInt>
+#include <QScopeGuard>
 #include <QSqlError>
 
 namespace {
@@ -297,10 +298,7 @@ void DbConnection::open()
     if (isOpen() || connecting_)
         return;
     connecting_ = true;
-    struct Reset {
-        bool &flag;
-        ~Reset() { flag = false; }
-    } reset{connecting_};
+    const auto reset = qScopeGuard([this] { connecting_ = false; });
 
     if (beforeConnect)
         beforeConnect(*this);

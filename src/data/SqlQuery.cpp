@@ -11,6 +11,7 @@
 #include <QSqlError>
 #include <QTime>
 #include <cmath>
+#include <functional>
 
 namespace {
 QAtomicInteger<qint64> statements;
@@ -20,6 +21,43 @@ bool isNameChar(QChar c)
 {
     return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$')
            || c == QLatin1Char('#');
+}
+
+// Calls found(start, end) for every :name of sql outside quotes and comments,
+// in order; [start, end) spans the colon and the name. "::" casts are skipped.
+void forEachParam(const QString &sql, const std::function<void(int start, int end)> &found)
+{
+    const int n = sql.size();
+    int i = 0;
+    while (i < n) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            int j = i + 1;
+            while (j < n && sql.at(j) != c)
+                ++j;
+            i = qMin(j + 1, n);
+        } else if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
+            while (i < n && sql.at(i) != QLatin1Char('\n'))
+                ++i;
+        } else if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
+            const int end = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+        } else if (c == QLatin1Char(':')) {
+            if (i + 1 < n && sql.at(i + 1) == QLatin1Char(':')) {
+                i += 2;
+                continue;
+            }
+            int j = i + 1;
+            if (j < n && isNameStart(sql.at(j))) {
+                while (j < n && isNameChar(sql.at(j)))
+                    ++j;
+                found(i, j);
+            }
+            i = j;
+        } else {
+            ++i;
+        }
+    }
 }
 
 QString numberLiteral(const QString &digits)
@@ -155,42 +193,14 @@ QStringList SqlQuery::paramNames() const
 {
     QStringList names;
     const QString sql = text();
-    const int n = sql.size();
-    int i = 0;
-    while (i < n) {
-        const QChar c = sql.at(i);
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            ++i;
-            while (i < n && sql.at(i) != c)
-                ++i;
-            ++i;
-        } else if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
-            while (i < n && sql.at(i) != QLatin1Char('\n'))
-                ++i;
-        } else if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
-            const int end = sql.indexOf(QLatin1String("*/"), i + 2);
-            i = end < 0 ? n : end + 2;
-        } else if (c == QLatin1Char(':')) {
-            if (i + 1 < n && sql.at(i + 1) == QLatin1Char(':')) {
-                i += 2;
-                continue;
-            }
-            int j = i + 1;
-            if (j < n && isNameStart(sql.at(j))) {
-                while (j < n && isNameChar(sql.at(j)))
-                    ++j;
-                const QString name = sql.mid(i + 1, j - i - 1);
-                bool seen = false;
-                for (const QString &s : std::as_const(names))
-                    seen = seen || s.compare(name, Qt::CaseInsensitive) == 0;
-                if (!seen)
-                    names << name;
-            }
-            i = j;
-        } else {
-            ++i;
-        }
-    }
+    forEachParam(sql, [&](int start, int end) {
+        const QString name = sql.mid(start + 1, end - start - 1);
+        bool seen = false;
+        for (const QString &s : std::as_const(names))
+            seen = seen || s.compare(name, Qt::CaseInsensitive) == 0;
+        if (!seen)
+            names << name;
+    });
     return names;
 }
 
@@ -201,52 +211,16 @@ QString SqlQuery::expandedText() const
     const QString sql = text();
     QString out;
     out.reserve(sql.size() + 64);
-    const int n = sql.size();
-    int i = 0;
-    while (i < n) {
-        const QChar c = sql.at(i);
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            int j = i + 1;
-            while (j < n && sql.at(j) != c)
-                ++j;
-            j = qMin(j + 1, n);
-            out += QStringView(sql).mid(i, j - i);
-            i = j;
-        } else if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
-            int j = i;
-            while (j < n && sql.at(j) != QLatin1Char('\n'))
-                ++j;
-            out += QStringView(sql).mid(i, j - i);
-            i = j;
-        } else if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
-            const int end = sql.indexOf(QLatin1String("*/"), i + 2);
-            const int j = end < 0 ? n : end + 2;
-            out += QStringView(sql).mid(i, j - i);
-            i = j;
-        } else if (c == QLatin1Char(':')) {
-            if (i + 1 < n && sql.at(i + 1) == QLatin1Char(':')) {
-                out += QLatin1String("::");
-                i += 2;
-                continue;
-            }
-            int j = i + 1;
-            if (j < n && isNameStart(sql.at(j))) {
-                while (j < n && isNameChar(sql.at(j)))
-                    ++j;
-                const QString name = sql.mid(i + 1, j - i - 1);
-                if (!hasParam(name))
-                    throw DatabaseError(QStringLiteral("Parameter '%1' has no value.").arg(name));
-                out += literal(param(name));
-                i = j;
-            } else {
-                out += c;
-                ++i;
-            }
-        } else {
-            out += c;
-            ++i;
-        }
-    }
+    int copied = 0;
+    forEachParam(sql, [&](int start, int end) {
+        out += QStringView(sql).mid(copied, start - copied);
+        const QString name = sql.mid(start + 1, end - start - 1);
+        if (!hasParam(name))
+            throw DatabaseError(QStringLiteral("Parameter '%1' has no value.").arg(name));
+        out += literal(param(name));
+        copied = end;
+    });
+    out += QStringView(sql).mid(copied);
     return out;
 }
 

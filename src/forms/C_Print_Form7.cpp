@@ -9,39 +9,21 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
-#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 
-#include "U_Preview7.h"
-
 namespace {
-QPointer<TCF_Preview7> &previewWindow()
-{
-    static QPointer<TCF_Preview7> window;
-    return window;
-}
-
 QToolButton *toolButton(const QString &name, const QString &caption, const QString &hint,
                         const QIcon &glyph, QToolBar *bar)
 {
-    auto *button = new StripButton(bar);
-    button->setObjectName(name);
-    button->setText(caption);
-    button->setToolTip(hint);
+    QToolButton *button = stripButton(bar, name, caption, hint, glyph);
     button->setStatusTip(hint);
-    button->setAutoRaise(true); // flat
     button->setFixedSize(65, 26);
-    button->setIcon(glyph);
-    button->setIconSize(QSize(12, 12));
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setFont(FormFonts::standard(true));
-    QPalette pal = button->palette();
-    pal.setColor(QPalette::ButtonText, QColor(0, 0, 128)); // navy
-    button->setPalette(pal);
     bar->addWidget(button);
     return button;
 }
@@ -128,10 +110,7 @@ void TCF_Print_Form7::runAction(QObject *sender, const NotifyEvent &action)
             if (BotaoClicado)
                 throw SilentAbort();
             BotaoClicado = true;
-            struct Reset {
-                bool &flag;
-                ~Reset() { flag = false; }
-            } reset{BotaoClicado};
+            const auto reset = qScopeGuard([this] { BotaoClicado = false; });
             if (action)
                 action(sender);
         },
@@ -176,21 +155,4 @@ void TCF_Print_Form7::Imprime1Click(QObject *)
 void TCF_Print_Form7::Sair1Click(QObject *)
 {
     B_Sair->click();
-}
-
-TCF_Preview7 *TCF_Print_Form7::currentPreview()
-{
-    return previewWindow().data();
-}
-
-void TCF_Print_Form7::Preview(QObject *, Report *report)
-{
-    auto *window = new TCF_Preview7(nullptr);
-    window->setAttribute(Qt::WA_DeleteOnClose, false);
-    previewWindow() = window;
-    struct Release {
-        TCF_Preview7 *w;
-        ~Release() { w->deleteLater(); }
-    } release{window};
-    window->Execute(report);
 }

@@ -18,7 +18,6 @@ class QMenu;
 class QPrintDialog;
 class QPrinter;
 class QToolButton;
-class TCF_Preview7;
 namespace reportengine {
 class Report;
 }
@@ -50,9 +49,6 @@ public:
     // The printer dialog, with the page range option enabled.
     std::unique_ptr<QPrintDialog> PrintDialog1(QPrinter *printer, QWidget *parent = nullptr);
 
-    // The preview window currently shown by Preview (nullptr when none).
-    static TCF_Preview7 *currentPreview();
-
 public Q_SLOTS:
     virtual void B_VisualizaClick(QObject *sender);
     virtual void B_ImprimeClick(QObject *sender);
@@ -62,10 +58,6 @@ public Q_SLOTS:
     void Visualiza1Click(QObject *sender);
     void Imprime1Click(QObject *sender);
     void Sair1Click(QObject *sender);
-
-public:
-    // Shows report in a new preview window; returns when it is closed.
-    void Preview(QObject *sender, Report *report);
 
 protected:
     void FormCreate();

@@ -87,3 +87,27 @@ void StripButton::paintEvent(QPaintEvent *event)
     p.drawItemText(captionRect, Qt::AlignHCenter | Qt::AlignTop | mnemonic, palette(), isEnabled(),
                    text(), QPalette::ButtonText);
 }
+
+QToolButton *setUpToolBarButton(QToolButton *button, const QString &name, const QString &caption,
+                                const QString &hint, const QIcon &glyph, const QSize &glyphSize)
+{
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setToolTip(hint);
+    button->setAutoRaise(true); // flat
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setIcon(glyph);
+    button->setIconSize(glyphSize);
+    return button;
+}
+
+QToolButton *stripButton(QWidget *parent, const QString &name, const QString &caption,
+                         const QString &hint, const QIcon &glyph)
+{
+    QToolButton *button = setUpToolBarButton(new StripButton(parent), name, caption, hint, glyph,
+                                             QSize(12, 12));
+    QPalette pal = button->palette();
+    pal.setColor(QPalette::ButtonText, QColor(0, 0, 128)); // navy
+    button->setPalette(pal);
+    return button;
+}

@@ -2,6 +2,8 @@
 // The white tool bar strip across the top of the system's windows: a 37-pixel
 // white panel holding a 5-pixel white top strip, the tool bar, and a line at
 // its bottom. The base form and the search dialogs share it.
+#include <QIcon>
+#include <QSize>
 #include <QString>
 #include <QToolButton>
 
@@ -35,3 +37,13 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
 };
+
+// The one builder of the system's tool bar buttons: names button, gives it
+// its caption under the glyph and hint as its tool tip, and makes it flat.
+QToolButton *setUpToolBarButton(QToolButton *button, const QString &name, const QString &caption,
+                                const QString &hint, const QIcon &glyph, const QSize &glyphSize);
+
+// A StripButton set up as above, with a 12-pixel glyph and a navy caption.
+// The caller gives it its font and size.
+QToolButton *stripButton(QWidget *parent, const QString &name, const QString &caption,
+                         const QString &hint, const QIcon &glyph);

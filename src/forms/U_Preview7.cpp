@@ -8,6 +8,7 @@
 #include "ReportError.h"
 #include "ReportPrinting.h"
 #include "ReportViewer.h"
+#include "ToolBarStrip.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -37,14 +38,7 @@ namespace {
 QToolButton *toolButton(QWidget *parent, const QString &name, const QString &caption, const QString &hint,
                         const QIcon &icon)
 {
-    auto *button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setText(caption);
-    button->setToolTip(hint);
-    button->setIcon(icon);
-    button->setIconSize(QSize(24, 24));
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setAutoRaise(true);
+    QToolButton *button = setUpToolBarButton(new QToolButton(parent), name, caption, hint, icon, QSize(24, 24));
     button->setFocusPolicy(Qt::NoFocus);
     button->setFixedHeight(50);
     button->setMinimumWidth(50);

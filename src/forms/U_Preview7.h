@@ -112,6 +112,6 @@ private:
     bool saveWhenDone_ = false;
 };
 
-// The preview window shown at the moment (nullptr when none); set by the
-// callers that create one, cleared when it is destroyed.
+// The preview window shown at the moment (nullptr when none); the window sets
+// it when it is created and clears it when it is destroyed.
 extern TCF_Preview7 *CF_Preview7;

@@ -144,14 +144,7 @@ R08_EXPORT void DBSyncXE(intptr_t, intptr_t, const char *connectionText)
     ensureApplication();
     const ConnectionText text = ConnectionText::fromLocal8Bit(connectionText);
     DbConnection *connection = Global_Library->DBXConnection;
-    connection->setDatabase(text.value(QStringLiteral("SERVER NAME")));
-    connection->setUserName(text.value(QStringLiteral("USER NAME")));
-    connection->setPassword(text.value(QStringLiteral("PASSWORD")));
-    const QString company = text.value(QStringLiteral("DEFAULT COMPANY"));
-    if (company.isEmpty())
-        connection->removeParam(QStringLiteral("DEFAULT COMPANY"));
-    else
-        connection->setParam(QStringLiteral("DEFAULT COMPANY"), company);
+    applyConnectionText(*connection, text);
     connection->open();
 }
 

@@ -10,11 +10,8 @@
 #include "Report.h"
 #include "ReportPrinting.h"
 
-#if __has_include("U_Preview7.h")
 #include "ReportViewer.h"
 #include "U_Preview7.h"
-#define R08_FORM_HAVE_PREVIEW 1
-#endif
 
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -422,22 +419,15 @@ void TF_RMapeamentoCamaraResfriamentoV6::FillLegendLists() { data_->FillLegendLi
 
 void TF_RMapeamentoCamaraResfriamentoV6::previewReport(Report *report, const std::function<void()> &firstPageShown)
 {
-#ifdef R08_FORM_HAVE_PREVIEW
-    // The preview window lives for the duration of Execute, also when it fails.
+    // The preview window lives for the duration of Execute, also when it
+    // fails; it sets and clears CF_Preview7 itself.
     std::unique_ptr<TCF_Preview7> window(new TCF_Preview7(this));
-    CF_Preview7 = window.get();
-    const auto clear = qScopeGuard([] { CF_Preview7 = nullptr; });
     ReportViewer *viewer = window->ppViewer1;
     connect(viewer, &ReportViewer::statusChanged, window.get(), [viewer, &firstPageShown] {
         if (viewer->pageCount() > 0 || !viewer->isGenerating())
             firstPageShown();
     });
     window->Execute(report);
-#else
-    Q_UNUSED(report);
-    Q_UNUSED(firstPageShown);
-    throw R08Error(QStringLiteral("Visualização indisponível."));
-#endif
 }
 
 void TF_RMapeamentoCamaraResfriamentoV6::B_VisualizaClick(QObject *sender)

@@ -11,6 +11,7 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -87,10 +88,7 @@ void TF_PesquisaGlobal7::cdsMainAfterOpen()
 QVariant TF_PesquisaGlobal7::Open(const QString &SQL, int ResultField, int DefaultField,
                                   int DefaultOperator, pgStyle Style, const QString &OrderField)
 {
-    struct CloseRows {
-        DataSet *ds;
-        ~CloseRows() { ds->close(); }
-    } closeRows{cdsMain_};
+    const auto closeRows = qScopeGuard([ds = cdsMain_] { ds->close(); });
 
     cdsMain_->close();
     QStringList lines;
@@ -160,7 +158,7 @@ void TF_PesquisaGlobal7::Localizar1Click()
 void TF_PesquisaGlobal7::B_LocalizaClick()
 {
     {
-        SqlWaitCursor wait;
+        const auto wait = sqlWaitCursor();
         SearchSql::applyWhere(*query_, ComboBox1->currentText(), caseOption(),
                               ComboBox2->currentText(), Word_Search->text());
         openData();
@@ -172,7 +170,7 @@ void TF_PesquisaGlobal7::DBGrid1TitleClick(int column)
 {
     if (!cdsMain_->isOpen() || column < 0 || column >= cdsMain_->fieldCount())
         return;
-    SqlWaitCursor wait;
+    const auto wait = sqlWaitCursor();
     QStringList &lines = query_->sql();
     const int o = SearchSql::lastLineContaining(lines, SearchSql::OrderByMarker);
     while (lines.size() > o)

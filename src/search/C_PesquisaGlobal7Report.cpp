@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -169,10 +170,7 @@ void TF_PesquisaGlobal7Report::MontarConsulta(bool openRows)
 std::optional<QStringList> TF_PesquisaGlobal7Report::Open()
 {
     std::optional<QStringList> result;
-    struct CloseRows {
-        DataSet *ds;
-        ~CloseRows() { ds->close(); }
-    } closeRows{cdsMain_};
+    const auto closeRows = qScopeGuard([ds = cdsMain_] { ds->close(); });
     int modal = QDialog::Rejected;
     const bool multi = parametrosPesquisa.utilizaMultiplasSelecao;
     try {
@@ -289,10 +287,7 @@ void TF_PesquisaGlobal7Report::Localizar1Click()
 void TF_PesquisaGlobal7Report::chkAtivosClick()
 {
     vAtualizandoCheck = true;
-    struct Clear {
-        bool &flag;
-        ~Clear() { flag = false; }
-    } clear{vAtualizandoCheck};
+    const auto clear = qScopeGuard([this] { vAtualizandoCheck = false; });
     B_LocalizaClick();
 }
 
@@ -315,7 +310,7 @@ void TF_PesquisaGlobal7Report::B_LocalizaClick()
     // The statement is rebuilt from the caller's text before every search.
     MontarConsulta(false);
     {
-        SqlWaitCursor wait;
+        const auto wait = sqlWaitCursor();
         SearchSql::applyWhere(*query_, ComboBox1->currentText(), caseOption(),
                               ComboBox2->currentText(), Word_Search->text());
         if (situacao) {

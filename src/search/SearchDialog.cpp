@@ -149,7 +149,7 @@ void SearchDialog::guarded(const std::function<void()> &action)
 
 void SearchDialog::openData()
 {
-    SqlWaitCursor wait; // restored also when the statement fails
+    const auto wait = sqlWaitCursor(); // restored also when the statement fails
     cdsMain_->close();
     cdsMain_->open();
     afterOpen();

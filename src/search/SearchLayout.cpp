@@ -30,22 +30,11 @@ QRadioButton *radio(const QString &name, const QString &caption, QWidget *parent
 QToolButton *searchToolButton(QWidget *parent, const QString &name, const QString &caption,
                               const QString &hint, const QIcon &glyph)
 {
-    auto *b = new StripButton(parent);
-    b->setObjectName(name);
-    b->setText(caption);
-    if (!hint.isEmpty())
-        b->setToolTip(hint);
-    b->setAutoRaise(true);
-    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    b->setIcon(glyph);
-    b->setIconSize(QSize(12, 12));
+    QToolButton *b = stripButton(parent, name, caption, hint, glyph);
     QFont f = b->font();
     f.setPixelSize(11);
     f.setBold(true);
     b->setFont(f);
-    QPalette pal = b->palette();
-    pal.setColor(QPalette::ButtonText, QColor(0, 0, 128));
-    b->setPalette(pal);
     return b;
 }
 

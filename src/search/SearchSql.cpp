@@ -127,12 +127,8 @@ void applyWhere(SqlQuery &query, const QString &fieldName, CaseOption option,
 
 } // namespace SearchSql
 
-SqlWaitCursor::SqlWaitCursor()
+QScopeGuard<void (*)()> sqlWaitCursor()
 {
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-}
-
-SqlWaitCursor::~SqlWaitCursor()
-{
-    QApplication::restoreOverrideCursor();
+    return qScopeGuard(&QApplication::restoreOverrideCursor);
 }

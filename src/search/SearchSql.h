@@ -7,6 +7,7 @@
 // the parameter :pesq_palavra and the word (or the LIKE pattern built from it)
 // is bound to it. Column names are written as quoted identifiers with any
 // double quote inside doubled.
+#include <QScopeGuard>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -64,11 +65,5 @@ int lastLineContaining(const QStringList &lines, const QString &marker);
 
 } // namespace SearchSql
 
-// The SQL-wait cursor for as long as the object lives.
-class SqlWaitCursor {
-public:
-    SqlWaitCursor();
-    ~SqlWaitCursor();
-    SqlWaitCursor(const SqlWaitCursor &) = delete;
-    SqlWaitCursor &operator=(const SqlWaitCursor &) = delete;
-};
+// Shows the SQL-wait cursor until the returned guard goes out of scope.
+[[nodiscard]] QScopeGuard<void (*)()> sqlWaitCursor();

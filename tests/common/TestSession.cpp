@@ -44,14 +44,7 @@ void TestSession::connect()
         ownLibrary = Global_Library;
     }
     DbConnection *c = Global_Library->DBXConnection;
-    c->setDatabase(text.value(QStringLiteral("SERVER NAME")));
-    c->setUserName(text.value(QStringLiteral("USER NAME")));
-    c->setPassword(text.value(QStringLiteral("PASSWORD")));
-    const QString company = text.value(QStringLiteral("DEFAULT COMPANY"));
-    if (company.isEmpty())
-        c->removeParam(QStringLiteral("DEFAULT COMPANY"));
-    else
-        c->setParam(QStringLiteral("DEFAULT COMPANY"), company);
+    applyConnectionText(*c, text);
     c->open();
 }
 

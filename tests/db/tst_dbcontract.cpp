@@ -1,6 +1,9 @@
 // Contract of the host database in the per-run test cluster (scripts/demo-db,
 // small day): schema, routines, rights of the login user, the session-private
 // scratch table and the cases the small day must hold.
+#include "ConnectionText.h"
+#include "DbConnection.h"
+
 #include <QtTest>
 
 #include <QFile>
@@ -19,7 +22,7 @@ struct Conn {
     QString host, port, dbname, user, password;
 };
 
-// connection.txt: NAME=value lines (CR LF or LF); SERVER NAME is a libpq
+// connection.txt as the library reads it; SERVER NAME is a libpq
 // keyword=value string.
 Conn readConnection()
 {
@@ -27,33 +30,19 @@ Conn readConnection()
     QFile f(qEnvironmentVariable("R08_TEST_CONNECTION"));
     if (!f.open(QIODevice::ReadOnly))
         return c;
-    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
-    for (QString line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        const int eq = line.indexOf(QLatin1Char('='));
-        if (eq < 0)
-            continue;
-        const QString name = line.left(eq);
-        const QString value = line.mid(eq + 1);
-        if (name == QLatin1String("SERVER NAME")) {
-            const QStringList pairs = value.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-            for (const QString &p : pairs) {
-                const int e = p.indexOf(QLatin1Char('='));
-                const QString k = p.left(e), v = p.mid(e + 1);
-                if (k == QLatin1String("host"))
-                    c.host = v;
-                else if (k == QLatin1String("port"))
-                    c.port = v;
-                else if (k == QLatin1String("dbname"))
-                    c.dbname = v;
-            }
-        } else if (name == QLatin1String("USER NAME")) {
-            c.user = value;
-        } else if (name == QLatin1String("PASSWORD")) {
-            c.password = value;
-        }
+    const ConnectionText text(QString::fromUtf8(f.readAll()));
+    QVector<QPair<QString, QString>> pairs;
+    DbConnection::parseConnectionString(text.value(QStringLiteral("SERVER NAME")), pairs);
+    for (const auto &[k, v] : std::as_const(pairs)) {
+        if (k == QLatin1String("host"))
+            c.host = v;
+        else if (k == QLatin1String("port"))
+            c.port = v;
+        else if (k == QLatin1String("dbname"))
+            c.dbname = v;
     }
+    c.user = text.value(QStringLiteral("USER NAME"));
+    c.password = text.value(QStringLiteral("PASSWORD"));
     return c;
 }
 

@@ -10,7 +10,6 @@
 #include "SqlQuery.h"
 #include "Report.h"
 #include "TestSession.h"
-#include "U_Preview7.h"
 #include "WindowSnapshots.h"
 
 #include <QComboBox>
@@ -441,33 +440,6 @@ private Q_SLOTS:
         QCOMPARE(form.previewRuns, 1);
         QCOMPARE(form.printRuns, 0);
         QCOMPARE(form.lastSender, form.B_Imprime);
-    }
-
-    // Preview shows the report in a new preview window, returns when it is
-    // closed, and releases the window afterwards.
-    void previewWindow()
-    {
-        reportengine::Report report(QStringLiteral("ppRel"));
-        reportengine::Band *title = report.addBand(reportengine::BandKind::Title, QStringLiteral("ppTitleBand1"), 20);
-        title->add<reportengine::Label>(QStringLiteral("ppLabel1"), QRectF(10, 5, 120, 8),
-                                        QStringLiteral("Mapeamento"));
-        TCF_Print_Form7 form;
-        bool shown = false, generated = false;
-        ModalDriver::when([](QWidget *m) { return m->inherits("TCF_Preview7"); }, [&](QWidget *m) {
-            auto *preview = static_cast<TCF_Preview7 *>(m);
-            shown = TCF_Print_Form7::currentPreview() == preview;
-            generated = QTest::qWaitFor([&] { return preview->Executed; }, 10000);
-            preview->close();
-        });
-        {
-            ModalDriver::Watchdog watchdog(15000);
-            form.Preview(form.B_Visualiza, &report);
-        }
-        ModalDriver::cancelAll();
-        QVERIFY(shown);
-        QVERIFY(generated);
-        QVERIFY2(lastApplicationError().isEmpty(), qPrintable(lastApplicationError()));
-        QTRY_VERIFY(!TCF_Print_Form7::currentPreview()); // released once the loop runs
     }
 
     // With R08_SCREENSHOT_DIR set, every window shown is saved once laid out;

@@ -2,6 +2,7 @@
 // the dynamic interface, the connection text, the session set-up, errors,
 // the company call, the clock check of the modal report, modeless forms,
 // LibExit and unloading.
+#include "ModalDriver.h"
 #include "PluginHost.h"
 #include "TestEnv.h"
 #include "TestSession.h"
@@ -11,7 +12,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
-#include <QTimer>
 #include <QtTest>
 #include <memory>
 
@@ -34,15 +34,10 @@ struct ModalAnswer {
     bool seen = false;
     void arm()
     {
-        QTimer::singleShot(50, qApp, [this] { poll(); });
+        ModalDriver::whenModal([this](QWidget *w) { answer(w); });
     }
-    void poll()
+    void answer(QWidget *w)
     {
-        QWidget *w = QApplication::activeModalWidget();
-        if (!w) {
-            arm();
-            return;
-        }
         seen = true;
         objectName = w->objectName();
         if (auto *box = qobject_cast<QMessageBox *>(w)) {

@@ -1,6 +1,7 @@
 // The preview window driven by real key presses, opened modally as the
 // callers open it; each test drives it from a timer while Execute runs.
 #include "ErrorDisplay.h"
+#include "ModalDriver.h"
 #include "ReportViewer.h"
 #include "SampleReport.h"
 #include "U_Preview7.h"
@@ -36,11 +37,8 @@ bool runPreview(Report &report, const std::function<void(TCF_Preview7 &)> &body,
 {
     TCF_Preview7 window;
     bool bodyRan = false;
-    QTimer::singleShot(0, &window, [&] {
-        const bool ready = waitForGeneration
-            ? QTest::qWaitFor([&] { return window.Executed; }, 10000)
-            : QTest::qWaitFor([&] { return window.isVisible(); }, 10000);
-        if (!ready)
+    ModalDriver::when([&](QWidget *modal) { return modal == &window; }, [&](QWidget *) {
+        if (waitForGeneration && !QTest::qWaitFor([&] { return window.Executed; }, 10000))
             qWarning("the preview window did not get ready within 10 s");
         body(window);
         bodyRan = true;
@@ -48,6 +46,7 @@ bool runPreview(Report &report, const std::function<void(TCF_Preview7 &)> &body,
             window.close();
     });
     window.Execute(&report);
+    ModalDriver::cancelAll();
     return bodyRan;
 }
 
@@ -297,16 +296,11 @@ void TestPreview::generationErrorIsShownAndRetried()
     sample.throwAtSeq = 5;
     clearLastApplicationError();
     // Answers the error box when it shows.
-    QTimer answer;
     QString shown;
-    answer.setInterval(20);
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            shown = box->text();
-            box->accept();
-        }
+    ModalDriver::whenShown<QMessageBox>([&](QMessageBox *box) {
+        shown = box->text();
+        box->accept();
     });
-    answer.start();
     QVERIFY(runPreview(sample.report, [&](TCF_Preview7 &w) {
         QVERIFY(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 10000));
         QCOMPARE(shown, QStringLiteral("falha no evento da linha"));

@@ -4,6 +4,7 @@
 #include "C_PesquisaGlobal7Report.h"
 #include "Captions.h"
 #include "ErrorDisplay.h"
+#include "ModalDriver.h"
 #include "R08Widgets.h"
 #include "Report.h"
 #include "ReportViewer.h"
@@ -32,32 +33,8 @@ namespace reportengine {
 using namespace reportengine;
 
 namespace {
-// Runs action on the next modal window of type T as soon as it shows.
-template <class T>
-void whenModal(std::function<void(T *)> action)
-{
-    auto *timer = new QTimer(qApp);
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            action(w);
-        }
-    });
-    timer->start();
-}
-
-// Answers the next message box and returns (through text) what it said.
-void answerMessageBox(QString *text, QMessageBox::Icon *icon = nullptr)
-{
-    whenModal<QMessageBox>([text, icon](QMessageBox *box) {
-        *text = box->text();
-        if (icon)
-            *icon = box->icon();
-        box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click() : box->accept();
-    });
-}
+using ModalDriver::answerMessageBox;
+using ModalDriver::whenShown;
 
 QStringList sqlColumn(const QString &sql)
 {
@@ -225,7 +202,7 @@ void TestR08Form::escapeKeepsTheForm()
     }
 
     bool previewShown = false;
-    whenModal<TCF_Preview7>([&](TCF_Preview7 *w) {
+    whenShown<TCF_Preview7>([&](TCF_Preview7 *w) {
         previewShown = true;
         QTest::keyClick(w, Qt::Key_Escape);
     });
@@ -328,7 +305,7 @@ void TestR08Form::roomSearchWithF3()
     QTest::keyClicks(form->edtCamara, "101");
     QStringList offered;
     QString sql;
-    whenModal<TF_PesquisaGlobal7Report>([&](TF_PesquisaGlobal7Report *dialog) {
+    whenShown<TF_PesquisaGlobal7Report>([&](TF_PesquisaGlobal7Report *dialog) {
         DataSet *rows = dialog->cdsMain();
         for (rows->first(); !rows->eof(); rows->next())
             offered << rows->value(QStringLiteral("Código")).toString();
@@ -354,7 +331,7 @@ void TestR08Form::destinationSearchCancelled()
     form->edtDestinos->setFocus();
     QTest::keyClicks(form->edtDestinos, "UE");
     int offered = -1;
-    whenModal<TF_PesquisaGlobal7Report>([&](TF_PesquisaGlobal7Report *dialog) {
+    whenShown<TF_PesquisaGlobal7Report>([&](TF_PesquisaGlobal7Report *dialog) {
         offered = dialog->cdsMain()->recordCount();
         dialog->B_CancelaClick();
     });
@@ -384,7 +361,7 @@ void TestR08Form::lotSearchNeedsDate()
 void TestR08Form::lotSearchPicksLotsOfTheDay()
 {
     QStringList offered;
-    whenModal<TF_PesquisaGlobal7Report>([&](TF_PesquisaGlobal7Report *dialog) {
+    whenShown<TF_PesquisaGlobal7Report>([&](TF_PesquisaGlobal7Report *dialog) {
         DataSet *rows = dialog->cdsMain();
         for (rows->first(); !rows->eof(); rows->next())
             offered << rows->value(QStringLiteral("Sequência")).toString();
@@ -455,14 +432,16 @@ void TestR08Form::printToPdfFile()
 
 void TestR08Form::previewWindow()
 {
-    bool shown = false;
-    whenModal<TCF_Preview7>([&](TCF_Preview7 *w) {
+    bool shown = false, generated = false;
+    whenShown<TCF_Preview7>([&](TCF_Preview7 *w) {
         shown = CF_Preview7 == w;
+        generated = QTest::qWaitFor([w] { return w->Executed; }, 20000);
         w->close();
     });
     QTest::mouseClick(form->B_Visualiza, Qt::LeftButton);
     QCOMPARE(lastApplicationError(), QString());
     QVERIFY(shown);
+    QVERIFY(generated);
     QCOMPARE(CF_Preview7, nullptr);
     QCOMPARE(form->ppRel()->deviceType(), DeviceType::Screen);
     QVERIFY(!form->BotaoClicado);
@@ -474,7 +453,7 @@ void TestR08Form::previewWindow()
 void TestR08Form::previewBusyCursorAndEscape()
 {
     bool busyBeforeFirstPage = false, idleWithFirstPage = false;
-    whenModal<TCF_Preview7>([&](TCF_Preview7 *w) {
+    whenShown<TCF_Preview7>([&](TCF_Preview7 *w) {
         if (w->ppViewer1->pageCount() == 0)
             busyBeforeFirstPage = QGuiApplication::overrideCursor()
                                   && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
@@ -489,7 +468,7 @@ void TestR08Form::previewBusyCursorAndEscape()
     QCOMPARE(CF_Preview7, nullptr);
 
     int pages = 0;
-    whenModal<TCF_Preview7>([&](TCF_Preview7 *w) {
+    whenShown<TCF_Preview7>([&](TCF_Preview7 *w) {
         idleWithFirstPage = QTest::qWaitFor([w] { return w->ppViewer1->pageCount() > 0; }, 10000)
                             && !QGuiApplication::overrideCursor();
         QVERIFY(QTest::qWaitFor([w] { return w->Executed; }, 20000));
@@ -537,7 +516,7 @@ void TestR08Form::lockTimeoutKeepsTheFormUsable()
     QSqlQuery lock(locker);
     QVERIFY(lock.exec(QStringLiteral("LOCK TABLE zovek.clausula_in IN ACCESS EXCLUSIVE MODE")));
     QString text, details;
-    whenModal<QMessageBox>([&](QMessageBox *box) {
+    whenShown<QMessageBox>([&](QMessageBox *box) {
         text = box->text();
         details = box->detailedText();
         box->accept();
@@ -550,7 +529,7 @@ void TestR08Form::lockTimeoutKeepsTheFormUsable()
     QVERIFY(!form->BotaoClicado);
 
     bool shown = false;
-    whenModal<TCF_Preview7>([&](TCF_Preview7 *w) {
+    whenShown<TCF_Preview7>([&](TCF_Preview7 *w) {
         shown = true;
         w->close();
     });

@@ -3,9 +3,11 @@
 // would: a step runs once the application's active modal widget is there and
 // ready; a watchdog closes whatever is still open so a failed step cannot
 // leave a test waiting forever.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -44,6 +46,14 @@ inline void when(const Ready &ready, const Step &step)
 
 inline void whenModal(const Step &step) { when({}, step); }
 
+// Runs step(window) once the active modal widget is a T.
+template <class T>
+void whenShown(const std::function<void(T *)> &step)
+{
+    when([](QWidget *modal) { return qobject_cast<T *>(modal) != nullptr; },
+         [step](QWidget *modal) { step(static_cast<T *>(modal)); });
+}
+
 // Drops every step still waiting (for a dialog that closed on its own).
 inline void cancelAll()
 {
@@ -59,6 +69,18 @@ inline void cancelAll()
 inline void whenMessageBox(const Step &step)
 {
     when([](QWidget *modal) { return modal->inherits("QMessageBox"); }, step);
+}
+
+// Answers the next message box with its OK button (accepts it when it has
+// none) and returns through text, and icon when given, what it said.
+inline void answerMessageBox(QString *text, QMessageBox::Icon *icon = nullptr)
+{
+    whenShown<QMessageBox>([text, icon](QMessageBox *box) {
+        *text = box->text();
+        if (icon)
+            *icon = box->icon();
+        box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click() : box->accept();
+    });
 }
 
 // Closes every modal widget still open after ms milliseconds.
