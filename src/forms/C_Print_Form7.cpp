@@ -18,6 +18,8 @@
 
 #include "U_Preview7.h"
 
+using reportengine::Report;
+
 namespace {
 QPointer<TCF_Preview7> &previewWindow()
 {

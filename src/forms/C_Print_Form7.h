@@ -22,7 +22,6 @@ class TCF_Preview7;
 namespace reportengine {
 class Report;
 }
-using reportengine::Report;
 
 class TCF_Print_Form7 : public TCF_Global_Form7 {
     Q_OBJECT
@@ -65,7 +64,7 @@ public Q_SLOTS:
 
 public:
     // Shows report in a new preview window; returns when it is closed.
-    void Preview(QObject *sender, Report *report);
+    void Preview(QObject *sender, reportengine::Report *report);
 
 protected:
     void FormCreate();

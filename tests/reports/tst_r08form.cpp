@@ -27,8 +27,6 @@
 #include <QtTest>
 #include <functional>
 
-namespace reportengine {
-}
 using namespace reportengine;
 
 namespace {
