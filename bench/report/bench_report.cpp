@@ -31,6 +31,8 @@
 #include <cstdio>
 #include <sys/resource.h>
 
+using namespace reportengine;
+
 namespace {
 // Notes when the first and the last page are laid out, and passes the pages on.
 class TimedSink : public PageSink {

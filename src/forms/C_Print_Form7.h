@@ -21,7 +21,6 @@ class QToolButton;
 namespace reportengine {
 class Report;
 }
-using reportengine::Report;
 
 class TCF_Print_Form7 : public TCF_Global_Form7 {
     Q_OBJECT

@@ -62,7 +62,3 @@ private:
 };
 
 } // namespace reportengine
-
-// The engine's names are also usable without the namespace.
-using reportengine::BandKind;
-using reportengine::Band;

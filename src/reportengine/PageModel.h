@@ -85,8 +85,3 @@ public:
 };
 
 } // namespace reportengine
-
-// The engine's names are also usable without the namespace.
-using reportengine::PageItem;
-using reportengine::Page;
-using reportengine::PageModel;

@@ -56,9 +56,3 @@ struct PageSetup {
 };
 
 } // namespace reportengine
-
-// The engine's names are also usable without the namespace.
-using reportengine::Paper;
-using reportengine::Orientation;
-using reportengine::ColumnFill;
-using reportengine::PageSetup;

@@ -98,8 +98,3 @@ private:
 };
 
 } // namespace reportengine
-
-// The engine's names are also usable without the namespace.
-using reportengine::PipelineSource;
-using reportengine::CursorPipeline;
-using reportengine::TablePipeline;

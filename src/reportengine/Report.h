@@ -186,7 +186,3 @@ private:
 };
 
 } // namespace reportengine
-
-// The engine's names are also usable without the namespace.
-using reportengine::DeviceType;
-using reportengine::Report;

@@ -31,6 +31,3 @@ private:
 };
 
 } // namespace reportengine
-
-// The engine's names are also usable without the namespace.
-using reportengine::ReportComponent;

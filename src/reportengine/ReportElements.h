@@ -346,21 +346,3 @@ private:
 };
 
 } // namespace reportengine
-
-// The engine's names are also usable without the namespace.
-using reportengine::ElementKind;
-using reportengine::Element;
-using reportengine::TextElement;
-using reportengine::Label;
-using reportengine::DataText;
-using reportengine::DataMemo;
-using reportengine::CalcKind;
-using reportengine::Calc;
-using reportengine::SystemVariableKind;
-using reportengine::SystemVariable;
-using reportengine::Shape;
-using reportengine::Line;
-using reportengine::Image;
-using reportengine::ElementContainer;
-using reportengine::Region;
-using reportengine::SubReport;

@@ -21,6 +21,3 @@ public:
 };
 
 } // namespace reportengine
-
-// The engine's names are also usable without the namespace.
-using reportengine::ReportError;

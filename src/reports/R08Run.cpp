@@ -17,6 +17,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using reportengine::Report;
+
 namespace R08Rules {
 
 int memoLineToInteger(const QString &line)

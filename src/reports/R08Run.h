@@ -11,10 +11,6 @@
 #include <functional>
 
 #include "Report.h"
-// The engine's classes, whether or not they live in a namespace.
-namespace reportengine {
-}
-using namespace reportengine;
 
 // What the operator chose: the production line, the date and the three memos'
 // lines as they stand (untrimmed), plus the two display options.
@@ -80,7 +76,7 @@ public:
     // the mode the umask gives. partFileChanged, when given, hears the part
     // file's path once it exists and an empty text once it is gone (renamed
     // or removed). Returns the number of pages written.
-    static int writePdfAtomically(Report &report, const QString &path,
+    static int writePdfAtomically(reportengine::Report &report, const QString &path,
                                   const std::function<void(const QString &)> &partFileChanged = {});
     // What stands in the way of writing a PDF at path, found before any work
     // is done (folder missing or not writable, name too long), or "".

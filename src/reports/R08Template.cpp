@@ -5,6 +5,8 @@
 
 #include <exception>
 
+using namespace reportengine;
+
 
 namespace {
 

@@ -26,17 +26,17 @@ public:
     R08Report(const R08Report &) = delete;
     R08Report &operator=(const R08Report &) = delete;
 
-    Report &ppRel() { return *ppRel_; }
+    reportengine::Report &ppRel() { return *ppRel_; }
     R08DataSets &data() const { return data_; }
 
     // The pipelines (user names "BDEPipeline1".."BDEPipeline6", "ResumoConformePara").
-    PipelineSource *ppBDEPipeline1 = nullptr; // cds_Relatorio: one row per room
-    PipelineSource *ppBDEPipeline2 = nullptr; // cds_classificado: half-carcasses
-    PipelineSource *ppBDEPipeline3 = nullptr; // cds_Legenda
-    PipelineSource *ppBDEPipeline4 = nullptr; // cds_Resumo
-    PipelineSource *ppBDEPipeline5 = nullptr; // cds_lotes
-    PipelineSource *ppBDEPipeline6 = nullptr; // cds_LegendaAnomalias
-    PipelineSource *ppResumoConformePara = nullptr; // cds_ConformePara
+    reportengine::PipelineSource *ppBDEPipeline1 = nullptr; // cds_Relatorio: one row per room
+    reportengine::PipelineSource *ppBDEPipeline2 = nullptr; // cds_classificado: half-carcasses
+    reportengine::PipelineSource *ppBDEPipeline3 = nullptr; // cds_Legenda
+    reportengine::PipelineSource *ppBDEPipeline4 = nullptr; // cds_Resumo
+    reportengine::PipelineSource *ppBDEPipeline5 = nullptr; // cds_lotes
+    reportengine::PipelineSource *ppBDEPipeline6 = nullptr; // cds_LegendaAnomalias
+    reportengine::PipelineSource *ppResumoConformePara = nullptr; // cds_ConformePara
 
     // The switchable parts of the layout, from the form's two check boxes:
     // "Exibir Conforme Para" shows the Conforme Para cells, the per-lot
@@ -51,19 +51,19 @@ public:
     // ---- band events (bound by the constructor) -----------------------------
     // Start of every print job: the company logo (once per instance), the
     // filter captions of the header and the caption of the room total.
-    void ppRelBeforePrint(ReportComponent *Sender = nullptr);
+    void ppRelBeforePrint(reportengine::ReportComponent *Sender = nullptr);
     // Every page header: the footer's emission caption and date-time follow
     // ImprimiDataEmissao.
-    void ppHeaderBand2BeforePrint(ReportComponent *Sender = nullptr);
+    void ppHeaderBand2BeforePrint(reportengine::ReportComponent *Sender = nullptr);
     // Every room header: the lot list of the room of the current room row.
-    void ppGroupHeaderBand2BeforePrint(ReportComponent *Sender = nullptr);
+    void ppGroupHeaderBand2BeforePrint(reportengine::ReportComponent *Sender = nullptr);
     // Every half-carcass line: red Conforme Para cell with white text for a
     // piece sent to rendering (GRAXARIA = 1), white and black otherwise.
-    void ppDetailBand6BeforePrint(ReportComponent *Sender = nullptr);
+    void ppDetailBand6BeforePrint(reportengine::ReportComponent *Sender = nullptr);
     // End of a room's half-carcass list.
-    void ppSummaryBand6BeforePrint(ReportComponent *Sender = nullptr);
+    void ppSummaryBand6BeforePrint(reportengine::ReportComponent *Sender = nullptr);
     // Summary totals: legend lists 5, 6, 7 and the three legends reopened.
-    void ppSummaryBand5BeforePrint(ReportComponent *Sender = nullptr);
+    void ppSummaryBand5BeforePrint(reportengine::ReportComponent *Sender = nullptr);
 
     // Captions of the room total.
     static QString captionMeiasCarcacas() { return QStringLiteral("Total de Meias Carcaças na Câmara:"); }
@@ -75,14 +75,14 @@ public:
 private:
     void build();
     void buildPageHeader();
-    void buildRoomHeader(Group *group);
-    void buildHalfCarcassList(Band *detail);
+    void buildRoomHeader(reportengine::Group *group);
+    void buildHalfCarcassList(reportengine::Band *detail);
     void buildPageFooter();
     void buildSummary();
-    void buildLegend(Band *parent, const QString &subName, const QString &childName,
-                     const QRectF &rect, PipelineSource *pipeline,
+    void buildLegend(reportengine::Band *parent, const QString &subName, const QString &childName,
+                     const QRectF &rect, reportengine::PipelineSource *pipeline,
                      const QString &title, const QStringList &bandNames);
 
     R08DataSets &data_;
-    std::unique_ptr<Report> ppRel_;
+    std::unique_ptr<reportengine::Report> ppRel_;
 };

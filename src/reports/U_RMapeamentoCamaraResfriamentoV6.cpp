@@ -4,11 +4,11 @@
 #include "DbHelpers.h"
 #include "ErrorDisplay.h"
 #include "Errors.h"
-#include "LibraryGlobals.h"
 #include "R08Template.h"
 #include "R08Widgets.h"
 #include "Report.h"
 #include "ReportPrinting.h"
+#include "SharedSearchDialog.h"
 
 #include "ReportViewer.h"
 #include "U_Preview7.h"
@@ -21,6 +21,10 @@
 #include <QShowEvent>
 #include <QStyle>
 #include <QToolButton>
+
+using reportengine::DeviceType;
+using reportengine::Report;
+using reportengine::ReportViewer;
 
 namespace {
 const int kF3 = Qt::Key_F3; // virtual-key 114

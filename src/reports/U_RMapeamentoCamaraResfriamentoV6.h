@@ -51,7 +51,7 @@ public:
     R08DataSets &data() { return *data_; }
     const R08Filters &filters() const { return data_->filters; }
     // The report template (built on first use, kept for the form's life).
-    Report *ppRel();
+    reportengine::Report *ppRel();
     R08Report *r08Report() { ppRel(); return report_.get(); }
     // The production line chosen (0 when the list is empty).
     double lineKeyValue() const;
@@ -89,7 +89,7 @@ private:
     void OpenClassifiedData();
     // firstPageShown runs once the preview has its first page (or has
     // stopped without one).
-    void previewReport(Report *report, const std::function<void()> &firstPageShown);
+    void previewReport(reportengine::Report *report, const std::function<void()> &firstPageShown);
     void FillLegendLists();
     // Steps of a search button after its own checks.
     void runSearch(R08Memo *memo, int listKey, bool integers, const QString &sql,

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+using namespace reportengine;
+
 namespace {
 const QStringList RoomFields = {QStringLiteral("ROOM"), QStringLiteral("NAME"), QStringLiteral("CLOSED"),
                                 QStringLiteral("STATE"), QStringLiteral("TOTAL")};

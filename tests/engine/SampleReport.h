@@ -11,8 +11,6 @@
 #include <QImage>
 #include <memory>
 
-using namespace reportengine;
-
 struct SampleData {
     // Per room: list of lots, each with its item count.
     QVector<QVector<int>> lotsPerRoom;
@@ -26,11 +24,11 @@ class SampleReport {
 public:
     explicit SampleReport(const SampleData &data);
 
-    Report report{QStringLiteral("sampleReport")};
-    TablePipeline rooms;
-    TablePipeline lots;
-    TablePipeline items;
-    TablePipeline summary;
+    reportengine::Report report{QStringLiteral("sampleReport")};
+    reportengine::TablePipeline rooms;
+    reportengine::TablePipeline lots;
+    reportengine::TablePipeline items;
+    reportengine::TablePipeline summary;
 
     // Set by report code before printing.
     bool showEmission = true;

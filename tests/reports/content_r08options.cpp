@@ -13,6 +13,7 @@
 #include <QTest>
 
 using namespace content;
+using namespace reportengine;
 
 namespace {
 int countMatches(const QString &text, const QString &pattern)

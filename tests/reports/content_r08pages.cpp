@@ -19,6 +19,7 @@
 #include <QTest>
 
 using namespace content;
+using namespace reportengine;
 
 class ContentPages : public QObject {
     Q_OBJECT

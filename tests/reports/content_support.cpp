@@ -12,6 +12,8 @@
 #include <QSqlQuery>
 #include <QTest>
 
+using namespace reportengine;
+
 namespace content {
 
 namespace {

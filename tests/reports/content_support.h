@@ -53,7 +53,7 @@ struct RoomHead {
 };
 
 struct Produced {
-    PageModel model;
+    reportengine::PageModel model;
     QStringList pages; // pdftotext -layout, one entry per page
     QString pdfPath;
     qint64 statements = 0; // statements run while generating
@@ -95,17 +95,17 @@ public:
     // ---- reading pages ----
     static QStringList pdfPages(const QString &pdfPath);
     // Texts of the items of an element, page by page in painting order.
-    static QStringList itemTexts(const PageModel &model, const QString &name, int fromPage = 0, int toPage = -1);
+    static QStringList itemTexts(const reportengine::PageModel &model, const QString &name, int fromPage = 0, int toPage = -1);
     // One text per printed line of a band: for every item of anchor, the
     // texts of the items named in names on the same page and line (empty
     // when an element printed nothing), joined by '|'. Wrapped lines are
     // joined without a break.
-    static QStringList rowCells(const PageModel &model, const QString &anchor, const QStringList &names,
+    static QStringList rowCells(const reportengine::PageModel &model, const QString &anchor, const QStringList &names,
                                 int fromPage = 0);
     // Pages where a room header starts (items of ppDBText5), with the room text.
-    static QVector<QPair<int, QString>> roomStarts(const PageModel &model);
+    static QVector<QPair<int, QString>> roomStarts(const reportengine::PageModel &model);
     // First page of the summary (where ppDBText15 items or the totals appear).
-    static int summaryPage(const PageModel &model);
+    static int summaryPage(const reportengine::PageModel &model);
 
 private:
     std::unique_ptr<R08DataSets> data_;

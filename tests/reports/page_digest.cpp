@@ -28,6 +28,8 @@
 #include <QTextStream>
 #include <cstdio>
 
+using namespace reportengine;
+
 namespace {
 
 void collectNames(const std::vector<std::unique_ptr<Element>> &elements, QSet<QString> &names)

@@ -28,8 +28,6 @@
 #include <QtTest>
 #include <functional>
 
-namespace reportengine {
-}
 using namespace reportengine;
 
 namespace {

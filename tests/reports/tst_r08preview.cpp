@@ -32,6 +32,7 @@
 #include <functional>
 
 using namespace content;
+using reportengine::PageModel;
 using reportengine::ReportViewer;
 
 namespace {

@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QToolButton>
 
+using namespace reportengine;
+
 namespace {
 
 // A SISBOV printed on the last page that has one (the last room's).

@@ -11,6 +11,8 @@
 #include <QImage>
 #include <cstdio>
 
+using namespace reportengine;
+
 namespace {
 
 void reportPages(SceneContext &ctx)

@@ -1,4 +1,3 @@
 #include "LibraryGlobals.h"
 
 TF_PesquisaGlobal7 *F_PesquisaGlobal7 = nullptr;
-TF_PesquisaGlobal7Report *F_PesquisaGlobal7Report = nullptr;

@@ -9,6 +9,9 @@
 // report's band events and data stay where they live; see SteppedRun).
 // Going to a page not made yet waits for it under the wait cursor; the last
 // page waits for the end.
+//
+// A widget, so it lives with the forms, over the engine's SteppedRun and
+// TextSearch; it keeps the engine's namespace.
 #include "PageModel.h"
 #include "TextSearch.h"
 
@@ -174,6 +177,3 @@ private:
 };
 
 } // namespace reportengine
-
-// The engine's names are also usable without the namespace.
-using reportengine::ReportViewer;
