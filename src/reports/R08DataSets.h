@@ -1,7 +1,6 @@
 #pragma once
 // The eight read-only data sets of the chilling-room mapping report and the
-// lists they read from the scratch table. The SQL texts are kept as lines
-// because the run edits them line by line (room IN-lists, marker comments).
+// lists they read from the scratch table. Their SQL texts are in R08Sql.h.
 //
 // Who opens what:
 //   OpenLinhaProducao()   form show (production-line combo box)
@@ -49,16 +48,6 @@ class R08DataSets : public QObject {
 public:
     explicit R08DataSets(QObject *parent = nullptr);
     ~R08DataSets() override;
-
-    // Design-time SQL texts (PostgreSQL), as lines.
-    static QStringList sqlLinhaProducao();
-    static QStringList sqlRelatorio();
-    static QStringList sqlClassificado();
-    static QStringList sqlResumo();
-    static QStringList sqlLotes();
-    static QStringList sqlLegenda();
-    static QStringList sqlLegendaAnomalias();
-    static QStringList sqlConformePara();
 
     // Queries (text + parameters) ...
     SqlQuery Q_Relatorio;

@@ -5,6 +5,7 @@
 #include "ErrorDisplay.h"
 #include "Errors.h"
 #include "LibraryGlobals.h"
+#include "R08Sql.h"
 #include "R08Template.h"
 #include "R08Widgets.h"
 #include "Report.h"
@@ -189,8 +190,8 @@ void TF_RMapeamentoCamaraResfriamentoV6::FormShow()
 
     // The design-time texts (not the queries' current ones: a form shown
     // again after a run would otherwise keep the last run's room list).
-    data_->sqlResumoOriginal = R08DataSets::sqlResumo();
-    data_->sqlClassificadoOriginal = R08DataSets::sqlClassificado();
+    data_->sqlResumoOriginal = r08sql::resumo();
+    data_->sqlClassificadoOriginal = r08sql::classificado();
 
     run_.readCompanyParameters(cds->isEmpty() ? QVariant() : cds->value(QStringLiteral("codigo_empresa")), true);
 }
