@@ -117,13 +117,13 @@ void setRunParams(SqlQuery &q, const R08Filters &f)
 }
 } // namespace
 
-void R08DataSets::OpenLinhaProducao()
+void R08DataSets::openLinhaProducao()
 {
     cds_LinhaProducao->close();
     cds_LinhaProducao->open();
 }
 
-void R08DataSets::OpenRelatorio()
+void R08DataSets::openRelatorio()
 {
     cds_Relatorio->close();
     setRunParams(Q_Relatorio, filters);
@@ -152,13 +152,13 @@ void R08DataSets::OpenClassifiedData()
     lotesFetched_ = false;
 }
 
-void R08DataSets::OpenResumo(const QString &roomCodeList)
+void R08DataSets::openResumo(const QString &roomCodeList)
 {
-    PrepareResumo(roomCodeList);
-    FetchResumo();
+    prepareResumo(roomCodeList);
+    fetchResumo();
 }
 
-void R08DataSets::PrepareResumo(const QString &roomCodeList)
+void R08DataSets::prepareResumo(const QString &roomCodeList)
 {
     cds_Resumo->close();
     Q_Resumo.sql().clear();
@@ -170,7 +170,7 @@ void R08DataSets::PrepareResumo(const QString &roomCodeList)
     resumoPrepared_ = true;
 }
 
-void R08DataSets::FetchResumo()
+void R08DataSets::fetchResumo()
 {
     if (!resumoPrepared_ || cds_Resumo->isOpen())
         return;
@@ -178,7 +178,7 @@ void R08DataSets::FetchResumo()
     resumoPrepared_ = false;
 }
 
-void R08DataSets::OpenLotesForRoom()
+void R08DataSets::openLotesForRoom()
 {
     // The lots of every room of the run come in one fetch, the first time a
     // room header asks; the master link then shows the lots of the room of
@@ -243,7 +243,7 @@ void R08DataSets::FillLegendLists()
     }
 }
 
-void R08DataSets::ReopenLegends()
+void R08DataSets::reopenLegends()
 {
     cds_Legenda->close();
     cds_Legenda->open();

@@ -176,7 +176,7 @@ void TF_RMapeamentoCamaraResfriamentoV6::FormShow()
 {
     cxDateEditDataAbate->setDate(QDate::currentDate());
 
-    data_->OpenLinhaProducao();
+    data_->openLinhaProducao();
     DataSet *cds = data_->cds_LinhaProducao;
     {
         const QSignalBlocker block(DBLookupComboBoxLinha);
