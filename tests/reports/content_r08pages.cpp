@@ -73,8 +73,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("line");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("company classifying by band") << kLineBand << R08Report::captionMeiasCarcacas();
-        QTest::newRow("company of whole carcasses") << kLineWhole << R08Report::captionCarcacas();
+        QTest::newRow("company classifying by band") << kLineBand << QStringLiteral("Total de Meias Carcaças na Câmara:");
+        QTest::newRow("company of whole carcasses") << kLineWhole << QStringLiteral("Total de Carcaças na Câmara:");
     }
 
     // Every room in order, its header, every line, its lots and lot totals.
