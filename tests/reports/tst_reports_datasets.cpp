@@ -390,4 +390,4 @@ void TestR08DataSets::nothingFound()
 }
 
 QTEST_MAIN(TestR08DataSets)
-#include "tst_r08datasets.moc"
+#include "tst_reports_datasets.moc"

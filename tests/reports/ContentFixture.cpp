@@ -1,4 +1,4 @@
-#include "content_support.h"
+#include "ContentFixture.h"
 
 #include "DbHelpers.h"
 #include "Errors.h"

@@ -4,7 +4,7 @@
 // the three legends, and the page frame. The report is produced by the run
 // and the template the product uses, written to PDF and read back with
 // pdftotext; the expectations come from queries of the test's own.
-#include "content_support.h"
+#include "ContentFixture.h"
 
 #include "ConnectionText.h"
 #include "TestSession.h"
@@ -323,4 +323,4 @@ private:
 void ContentPages::Global_SetEmpresa(int company) { Global_Library->SetEmpresa(company); }
 
 QTEST_MAIN(ContentPages)
-#include "content_r08pages.moc"
+#include "tst_reports_pages.moc"

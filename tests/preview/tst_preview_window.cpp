@@ -325,4 +325,4 @@ void TestPreview::generationErrorIsShownAndRetried()
 }
 
 QTEST_MAIN(TestPreview)
-#include "tst_preview.moc"
+#include "tst_preview_window.moc"
