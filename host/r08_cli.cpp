@@ -223,7 +223,7 @@ int runReport(const Options &o)
     R08DataSets data;
     R08Run run(data);
     // The line must be one the user may report on (the form's list).
-    data.OpenLinhaProducao();
+    data.openLinhaProducao();
     QVariant company;
     for (data.cds_LinhaProducao->first(); !data.cds_LinhaProducao->eof(); data.cds_LinhaProducao->next()) {
         if (qint64(data.cds_LinhaProducao->fieldByName(QStringLiteral("id_linha_producao"))->asFloat()) == line) {

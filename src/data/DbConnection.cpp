@@ -210,7 +210,7 @@ QSqlDatabase DbConnection::configuredDatabase()
                           ? QSqlDatabase::database(qtName_, false)
                           : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), qtName_);
     if (!db.isValid())
-        throw DatabaseError(QStringLiteral("The PostgreSQL driver (QPSQL) is not available."));
+        throw DatabaseError(QStringLiteral("O driver do PostgreSQL (QPSQL) não está disponível."));
 
     QString host, dbName, options;
     QString serverOptions; // the "options" key of SERVER NAME (server settings)
@@ -219,7 +219,7 @@ QSqlDatabase DbConnection::configuredDatabase()
     if (database_.contains(QLatin1Char('='))) {
         QVector<QPair<QString, QString>> pairs;
         if (!parseConnectionString(database_, pairs))
-            throw DatabaseError(QStringLiteral("Invalid SERVER NAME: malformed connection string."));
+            throw DatabaseError(QStringLiteral("SERVER NAME inválido: texto de conexão malformado."));
         QStringList extra;
         for (const auto &p : pairs) {
             const QString key = p.first.toLower();
@@ -232,7 +232,7 @@ QSqlDatabase DbConnection::configuredDatabase()
                 bool ok = false;
                 port = p.second.toInt(&ok);
                 if (!ok)
-                    throw DatabaseError(QStringLiteral("Invalid port in SERVER NAME: %1").arg(p.second));
+                    throw DatabaseError(QStringLiteral("Porta inválida em SERVER NAME: %1").arg(p.second));
             } else if (key == QLatin1String("dbname")) {
                 dbName = p.second;
             } else if (key == QLatin1String("password") || key == QLatin1String("user")) {

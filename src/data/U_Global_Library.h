@@ -27,7 +27,7 @@ public:
     void DBXConnectionAfterConnect(DbConnection &connection);
     // Parameter logic that would run before SQLconectionThreads connects.
     void SQLconectionThreadsBeforeConnect();
-    void SQLconectionThreadsAfterConnect();
+    void SQLconectionThreadsAfterConnect(); // bound to no connection event
 
     // Makes codigo_empresa the session's current company.
     void SetEmpresa(double codigo_empresa);

@@ -36,13 +36,13 @@ public:
 
     QToolButton *B_Visualiza = nullptr;
     QToolButton *B_Imprime = nullptr;
-    QAction *Template_Separator2 = nullptr;
+    QAction *Template_Separator2 = nullptr; // separator in the tool bar
     QToolButton *B_Sair = nullptr;
 
     QMenu *Print_PopupMenu = nullptr; // not the popup menu of any control
     QAction *Visualiza1 = nullptr;
     QAction *Imprime1 = nullptr;
-    QAction *N1 = nullptr;
+    QAction *N1 = nullptr; // menu separator
     QAction *Sair1 = nullptr;
 
     // The printer dialog, with the page range option enabled.
@@ -52,8 +52,8 @@ public Q_SLOTS:
     virtual void B_VisualizaClick(QObject *sender);
     virtual void B_ImprimeClick(QObject *sender);
     void B_SairClick(QObject *sender);
-    void ToolButton6Click(QObject *sender);
-    void B_ConfiguraClick(QObject *sender);
+    void ToolButton6Click(QObject *sender); // bound to no control
+    void B_ConfiguraClick(QObject *sender); // bound to no control
     void Visualiza1Click(QObject *sender);
     void Imprime1Click(QObject *sender);
     void Sair1Click(QObject *sender);

@@ -14,11 +14,13 @@ namespace reportengine {
 
 class Band;
 class Element;
+enum class ElementKind;
 class FontMetricsMm;
 class PipelineSource;
 class Report;
 class SubReport;
 class TextElement;
+struct StretchItem;
 
 class BandLayout {
 public:
@@ -45,8 +47,37 @@ private:
         const FontMetricsMm *metrics = nullptr;
     };
 
+    struct Prepared;
+    // How one kind of element is measured, and turned into page items once
+    // placed at item.rect (ElementLayout.cpp).
+    struct KindLayout {
+        void (BandLayout::*measure)(Prepared &p, StretchItem &s, Report *report);
+        void (BandLayout::*emitItems)(Prepared &p, PageItem item, Block &block);
+    };
+    // An element measured before the stretch of its container places it.
+    struct Prepared {
+        Element *element;
+        QString text;
+        int lines = 1;
+        LateText late = LateText::None;
+        const FontRef *font = nullptr;
+        Block content; // regions and block sub-reports
+        const KindLayout *layout = nullptr;
+    };
+    static const KindLayout &layoutOf(ElementKind kind);
+
     Block layoutContainer(const std::vector<std::unique_ptr<Element>> &elements, double designHeight, bool grows,
                           Report *report, SubReport *skip);
+    void measureText(Prepared &p, StretchItem &s, Report *report);
+    void measureFixed(Prepared &p, StretchItem &s, Report *report);
+    void measureRegion(Prepared &p, StretchItem &s, Report *report);
+    void measureSubReport(Prepared &p, StretchItem &s, Report *report);
+    void emitText(Prepared &p, PageItem item, Block &block);
+    void emitShape(Prepared &p, PageItem item, Block &block);
+    void emitLine(Prepared &p, PageItem item, Block &block);
+    void emitImage(Prepared &p, PageItem item, Block &block);
+    void emitRegion(Prepared &p, PageItem item, Block &block);
+    void emitSubReport(Prepared &p, PageItem item, Block &block);
     QString textOf(TextElement *element, Report *report, LateText *late) const;
     QVariant readValue(PipelineSource *pipeline, const QString &field) const;
     const FontRef &fontFor(const TextElement *element);

@@ -9,10 +9,21 @@
 #include "Report.h"
 
 #include <deque>
+#include <vector>
 #include <optional>
 #include <unordered_map>
 
 namespace reportengine {
+
+// Shared by placement (LayoutEngine.cpp) and the data walk (LayoutDataWalk.cpp).
+namespace layout {
+inline constexpr double Unbounded = 1.0e9; // the bottom of a child laid out in block mode
+inline constexpr double Epsilon = 0.001;
+// The left edges of the page's columns, from offset.
+std::vector<double> columnsOf(const PageSetup &setup, double offset);
+// The height of a band, or 0 when it is absent or hidden.
+double visibleHeight(Band *band);
+} // namespace layout
 
 class LayoutEngine {
 public:
@@ -75,7 +86,7 @@ private:
     // The last block of the column, taken back off the page (nullopt when it cannot be).
     std::optional<Block> takeBackLast(Area &area);
 
-    // reports
+    // the data walk (LayoutDataWalk.cpp)
     void runReport(Report *report, bool started = false);
     void runSpanning(SubReport *sub, double left);
     Block layoutChildBlock(SubReport *sub);

@@ -1,19 +1,18 @@
 #pragma once
 // The eight read-only data sets of the chilling-room mapping report and the
-// lists they read from the scratch table. The SQL texts are kept as lines
-// because the run edits them line by line (room IN-lists, marker comments).
+// lists they read from the scratch table. Their SQL texts are in R08Sql.h.
 //
 // Who opens what:
-//   OpenLinhaProducao()   form show (production-line combo box)
-//   OpenRelatorio()       the run: one row per room
+//   openLinhaProducao()   form show (production-line combo box)
+//   openRelatorio()       the run: one row per room
 //   OpenClassifiedData()  the run: the half-carcasses of every room in ONE fetch,
 //                         linked to cds_Relatorio on ID_CAMARA (the master link
 //                         shows the current room's rows; never reopened per room)
-//   OpenResumo()          the run: summary, optional room filter spliced in
-//   OpenLotesForRoom()    when a room header is produced: the lots of the room
+//   openResumo()          the run: summary, optional room filter spliced in
+//   openLotesForRoom()    when a room header is produced: the lots of the room
 //                         of cds_Relatorio's current row (all rooms' lots in one
 //                         fetch per run, followed by the master link)
-//   FillLegendLists() + ReopenLegends()   when the summary's totals are produced
+//   FillLegendLists() + reopenLegends()   when the summary's totals are produced
 #include "DataSet.h"
 #include "SqlQuery.h"
 
@@ -50,16 +49,6 @@ public:
     explicit R08DataSets(QObject *parent = nullptr);
     ~R08DataSets() override;
 
-    // Design-time SQL texts (PostgreSQL), as lines.
-    static QStringList sqlLinhaProducao();
-    static QStringList sqlRelatorio();
-    static QStringList sqlClassificado();
-    static QStringList sqlResumo();
-    static QStringList sqlLotes();
-    static QStringList sqlLegenda();
-    static QStringList sqlLegendaAnomalias();
-    static QStringList sqlConformePara();
-
     // Queries (text + parameters) ...
     SqlQuery Q_Relatorio;
     SqlQuery Q_Classificado;
@@ -86,32 +75,32 @@ public:
     QStringList sqlClassificadoOriginal;
 
     // Opens cds_LinhaProducao (lines of the session's company first).
-    void OpenLinhaProducao();
+    void openLinhaProducao();
     // Sets Q_Relatorio's parameters from filters and opens cds_Relatorio.
-    void OpenRelatorio();
+    void openRelatorio();
     // One fetch of the half-carcasses of every room in cds_Relatorio,
     // master-linked to it on ID_CAMARA, ordered ID_CAMARA;SEQ_LOTE;SEQUENCIA_ABATE;BANDA.
     // Leaves cds_Relatorio on its first row.
     void OpenClassifiedData();
     // Rebuilds Q_Resumo from sqlResumoOriginal; roomCodeList (integers that
     // passed conversion, "12,15") replaces the room marker when not blank.
-    void OpenResumo(const QString &roomCodeList);
+    void openResumo(const QString &roomCodeList);
     // The same statement and parameters, but cds_Resumo stays closed until
-    // FetchResumo: the summary prints last, so the first pages need not wait
+    // fetchResumo: the summary prints last, so the first pages need not wait
     // for its query.
-    void PrepareResumo(const QString &roomCodeList);
+    void prepareResumo(const QString &roomCodeList);
     // Opens cds_Resumo as prepared, once; does nothing when it is open.
-    void FetchResumo();
+    void fetchResumo();
     // Makes cds_lotes show the lots of the room of cds_Relatorio's current
     // row. The lots of all the run's rooms are fetched in one query the first
     // time (after OpenClassifiedData); later calls only rely on the master
     // link on ID_CAMARA, so every room header lists its own room's lots.
-    void OpenLotesForRoom();
+    void openLotesForRoom();
     // Lists 5, 6 and 7 of the scratch table from the rows of cds_Resumo
     // (each value once); leaves cds_Resumo after its last row.
     void FillLegendLists();
     // Close and reopen cds_Legenda, cds_LegendaAnomalias, cds_ConformePara.
-    void ReopenLegends();
+    void reopenLegends();
 
     // Closes every report data set (not the production-line list).
     void closeReportData();

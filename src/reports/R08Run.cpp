@@ -161,16 +161,16 @@ bool R08Run::prepare(const R08RunInput &input, SummaryRows summary)
 
     f.idLinhaProducao = input.idLinhaProducao;
     f.dataAbate = input.dataAbate;
-    data_.OpenRelatorio();
+    data_.openRelatorio();
     if (data_.cds_Relatorio->isEmpty())
         return false;
 
     data_.OpenClassifiedData();
     // Every code spliced into the summary passed the integer conversion above.
     if (summary == SummaryRows::Now)
-        data_.OpenResumo(R08Rules::BuildRoomCodeList(input.camaras));
+        data_.openResumo(R08Rules::BuildRoomCodeList(input.camaras));
     else
-        data_.PrepareResumo(R08Rules::BuildRoomCodeList(input.camaras));
+        data_.prepareResumo(R08Rules::BuildRoomCodeList(input.camaras));
     f.exibirConformePara = input.exibirConformePara;
     return true;
 }

@@ -65,7 +65,7 @@ public:
     SummaryPipeline(R08DataSets &data, const QString &name) : CursorPipeline(data.cds_Resumo, name), data_(data) {}
     void first() override
     {
-        data_.FetchResumo();
+        data_.fetchResumo();
         CursorPipeline::first();
     }
 
@@ -606,7 +606,7 @@ void R08Report::ppHeaderBand2BeforePrint(ReportComponent *)
 void R08Report::ppGroupHeaderBand2BeforePrint(ReportComponent *)
 {
     // The header lists the lots of its own room: the room row is current now.
-    data_.OpenLotesForRoom();
+    data_.openLotesForRoom();
 }
 
 void R08Report::ppDetailBand6BeforePrint(ReportComponent *)
@@ -627,5 +627,5 @@ void R08Report::ppSummaryBand6BeforePrint(ReportComponent *)
 void R08Report::ppSummaryBand5BeforePrint(ReportComponent *)
 {
     data_.FillLegendLists();
-    data_.ReopenLegends();
+    data_.reopenLegends();
 }

@@ -4,6 +4,7 @@
 #include "DbHelpers.h"
 #include "ErrorDisplay.h"
 #include "Errors.h"
+#include "R08Sql.h"
 #include "R08Template.h"
 #include "R08Widgets.h"
 #include "Report.h"
@@ -176,7 +177,7 @@ void TF_RMapeamentoCamaraResfriamentoV6::FormShow()
 {
     cxDateEditDataAbate->setDate(QDate::currentDate());
 
-    data_->OpenLinhaProducao();
+    data_->openLinhaProducao();
     DataSet *cds = data_->cds_LinhaProducao;
     {
         const QSignalBlocker block(DBLookupComboBoxLinha);
@@ -190,8 +191,8 @@ void TF_RMapeamentoCamaraResfriamentoV6::FormShow()
 
     // The design-time texts (not the queries' current ones: a form shown
     // again after a run would otherwise keep the last run's room list).
-    data_->sqlResumoOriginal = R08DataSets::sqlResumo();
-    data_->sqlClassificadoOriginal = R08DataSets::sqlClassificado();
+    data_->sqlResumoOriginal = r08sql::resumo();
+    data_->sqlClassificadoOriginal = r08sql::classificado();
 
     run_.readCompanyParameters(cds->isEmpty() ? QVariant() : cds->value(QStringLiteral("codigo_empresa")), true);
 }

@@ -28,9 +28,9 @@ public:
     ~TF_RMapeamentoCamaraResfriamentoV6() override;
 
     // Controls, by their form names.
-    QLabel *Label1 = nullptr;
+    QLabel *Label1 = nullptr; // "Linha Produção"
     R08LookupComboBox *DBLookupComboBoxLinha = nullptr;
-    QLabel *Label2 = nullptr;
+    QLabel *Label2 = nullptr; // "Data do Abate"
     R08DateEdit *cxDateEditDataAbate = nullptr;
     QLabel *lblDestino = nullptr;
     R08Memo *edtDestinos = nullptr;

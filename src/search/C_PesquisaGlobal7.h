@@ -21,7 +21,7 @@ public:
     QVariant Open(const QString &SQL, int ResultField, int DefaultField, int DefaultOperator,
                   pgStyle Style, const QString &OrderField);
 
-    QTableView *DBGrid1 = nullptr;
+    QTableView *DBGrid1 = nullptr; // the result grid
 
     // Handlers (the common ones are SearchDialog's).
     void B_LocalizaClick() override;

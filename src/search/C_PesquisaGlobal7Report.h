@@ -47,7 +47,7 @@ public:
     QFrame *pnlAtivo = nullptr;
     QCheckBox *chkAtivos = nullptr;
     QCheckBox *chkInativos = nullptr;
-    QTableView *cxGrid1 = nullptr;
+    QTableView *cxGrid1 = nullptr; // the result grid, with the SEL marks
     QFrame *pnlMultiplasSelecao = nullptr;
     QToolButton *b_SelecionarTodos = nullptr;
     QToolButton *b_DesmarcarTodos = nullptr;

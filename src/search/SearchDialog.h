@@ -32,25 +32,25 @@ public:
     // Components, by their form names.
     QFrame *Panel_ToolBar = nullptr;
     QFrame *Panel_TopToolBar = nullptr;
-    QToolBar *ToolBar2 = nullptr;
+    QToolBar *ToolBar2 = nullptr; // OK, Cancela and Localiza buttons
     QFrame *Bevel_Panel = nullptr;
     QToolButton *B_OK = nullptr;
     QToolButton *B_Cancela = nullptr;
     QToolButton *B_Localiza = nullptr;
-    QFrame *Panel1 = nullptr;
-    QFrame *Panel3 = nullptr;
+    QFrame *Panel1 = nullptr; // the search row: column, operator, word and letter case
+    QFrame *Panel3 = nullptr; // the letter-case radio buttons
     QRadioButton *RadioMaiuscula = nullptr;
     QRadioButton *RadioMinuscula = nullptr;
     QRadioButton *RadioIdentico = nullptr;
-    QComboBox *ComboBox1 = nullptr;
-    QComboBox *ComboBox2 = nullptr;
+    QComboBox *ComboBox1 = nullptr; // column searched
+    QComboBox *ComboBox2 = nullptr; // comparison operator
     QLineEdit *Word_Search = nullptr;
-    QMenu *PopupMenu1 = nullptr;
+    QMenu *PopupMenu1 = nullptr; // the dialog's menu (shortcuts)
     QAction *Pesquisar1 = nullptr;
-    QAction *N1 = nullptr;
+    QAction *N1 = nullptr; // menu separator
     QAction *OK1 = nullptr;
     QAction *Cancela1 = nullptr;
-    QMenu *PopupMenu2 = nullptr;
+    QMenu *PopupMenu2 = nullptr; // the word box's menu
     QAction *Localizar1 = nullptr;
     int Tag = 0;
 

@@ -142,7 +142,7 @@ int main(int argc, char **argv)
         QStringList lines;
         {
             R08DataSets data;
-            data.OpenLinhaProducao();
+            data.openLinhaProducao();
             R08Run run(data);
             R08Report report(data);
             run.readCompanyParameters(QVariant(1.0), true);

@@ -35,7 +35,7 @@ QString lastSisbov(const PageModel &model)
 void withPreview(SceneContext &ctx, const QString &scene, const std::function<void(TCF_Preview7 *)> &step)
 {
     R08DataSets data;
-    data.OpenLinhaProducao();
+    data.openLinhaProducao();
     R08Run run(data);
     R08Report report(data);
     R08RunInput input;

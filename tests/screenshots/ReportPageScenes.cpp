@@ -18,7 +18,7 @@ namespace {
 void reportPages(SceneContext &ctx)
 {
     R08DataSets data;
-    data.OpenLinhaProducao();
+    data.openLinhaProducao();
     R08Run run(data);
     R08Report report(data);
     R08RunInput input;

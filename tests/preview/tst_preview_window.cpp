@@ -319,4 +319,4 @@ void TestPreview::generationErrorIsShownAndRetried()
 }
 
 QTEST_MAIN(TestPreview)
-#include "tst_preview.moc"
+#include "tst_preview_window.moc"

@@ -4,7 +4,7 @@
 // the three legends, and the page frame. The report is produced by the run
 // and the template the product uses, written to PDF and read back with
 // pdftotext; the expectations come from queries of the test's own.
-#include "content_support.h"
+#include "ContentFixture.h"
 
 #include "ConnectionText.h"
 #include "TestSession.h"
@@ -74,8 +74,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("line");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("company classifying by band") << kLineBand << R08Report::captionMeiasCarcacas();
-        QTest::newRow("company of whole carcasses") << kLineWhole << R08Report::captionCarcacas();
+        QTest::newRow("company classifying by band") << kLineBand << QStringLiteral("Total de Meias Carcaças na Câmara:");
+        QTest::newRow("company of whole carcasses") << kLineWhole << QStringLiteral("Total de Carcaças na Câmara:");
     }
 
     // Every room in order, its header, every line, its lots and lot totals.
@@ -324,4 +324,4 @@ private:
 void ContentPages::Global_SetEmpresa(int company) { Global_Library->SetEmpresa(company); }
 
 QTEST_MAIN(ContentPages)
-#include "content_r08pages.moc"
+#include "tst_reports_pages.moc"

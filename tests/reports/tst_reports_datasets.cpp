@@ -231,11 +231,11 @@ void TestR08DataSets::lotsPerRoom()
     R08Run run(data);
     QVERIFY(run.prepare(day()));
     data.cds_Relatorio->first(); // room 1 holds lots 1..10
-    data.OpenLotesForRoom();
+    data.openLotesForRoom();
     QCOMPARE(column(data.cds_lotes, "LOTE"), (QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
     for (data.cds_Relatorio->first(); !data.cds_Relatorio->eof(); data.cds_Relatorio->next()) {
         const int id = data.cds_Relatorio->value("ID_CAMARA").toInt();
-        data.OpenLotesForRoom();
+        data.openLotesForRoom();
         const int expected = scalar(QStringLiteral(
             "select count(distinct l.sequencia) from zovek_pec.registro_abate r "
             "join zovek_pec.lote_abate l on l.id_lote_abate = r.id_lote_abate "
@@ -270,7 +270,7 @@ void TestR08DataSets::summaryRoomFilterAndLegends()
 
     data.FillLegendLists();
     QVERIFY(data.cds_Resumo->eof());
-    data.ReopenLegends();
+    data.reopenLegends();
     const QStringList legend = column(data.cds_Legenda, "CLASSIFICACAO_RASTREABILIDADE");
     QSet<QString> summaryCodes;
     for (const QString &c : column(data.cds_Resumo, "CLASSIFICACAO_RASTREABILIDADE"))
@@ -287,7 +287,7 @@ void TestR08DataSets::summaryRoomFilterAndLegends()
 
     // The lists are rebuilt, not appended to.
     data.FillLegendLists();
-    data.ReopenLegends();
+    data.reopenLegends();
     QCOMPARE(column(data.cds_Legenda, "CLASSIFICACAO_RASTREABILIDADE"), legend);
 }
 
@@ -390,4 +390,4 @@ void TestR08DataSets::nothingFound()
 }
 
 QTEST_MAIN(TestR08DataSets)
-#include "tst_r08datasets.moc"
+#include "tst_reports_datasets.moc"

@@ -9,7 +9,7 @@
 #include "PreviewFindBar.h"
 #include "ReportViewer.h"
 #include "U_Preview7.h"
-#include "content_support.h"
+#include "ContentFixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -402,4 +402,4 @@ void TestR08Preview::printsTheCurrentPageOnly()
 }
 
 QTEST_MAIN(TestR08Preview)
-#include "tst_r08preview.moc"
+#include "tst_reports_preview.moc"

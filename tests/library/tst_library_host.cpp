@@ -136,4 +136,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestHost)
-#include "test_host.moc"
+#include "tst_library_host.moc"

@@ -133,4 +133,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestR08Help)
-#include "tst_r08help.moc"
+#include "tst_install_help.moc"

@@ -309,4 +309,4 @@ private slots:
 };
 
 QTEST_MAIN(TestDataSet)
-#include "test_dataset.moc"
+#include "tst_data_dataset.moc"

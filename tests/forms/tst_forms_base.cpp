@@ -467,4 +467,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestForms)
-#include "tst_forms.moc"
+#include "tst_forms_base.moc"

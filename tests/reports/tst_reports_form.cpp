@@ -538,4 +538,4 @@ void TestR08Form::lockTimeoutKeepsTheFormUsable()
 }
 
 QTEST_MAIN(TestR08Form)
-#include "tst_r08form.moc"
+#include "tst_reports_form.moc"

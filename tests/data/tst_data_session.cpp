@@ -237,4 +237,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestSession_)
-#include "test_session.moc"
+#include "tst_data_session.moc"

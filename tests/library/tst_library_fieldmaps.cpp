@@ -89,4 +89,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestFieldMaps)
-#include "test_fieldmaps.moc"
+#include "tst_library_fieldmaps.moc"

@@ -273,4 +273,4 @@ void TestR08Cli::longLotListKeepsThePages()
 }
 
 QTEST_GUILESS_MAIN(TestR08Cli)
-#include "tst_r08cli.moc"
+#include "tst_reports_cli.moc"

@@ -614,4 +614,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(DbContractTest)
-#include "tst_dbcontract.moc"
+#include "tst_db_contract.moc"

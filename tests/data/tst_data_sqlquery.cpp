@@ -84,4 +84,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestSqlQuery)
-#include "test_sqlquery.moc"
+#include "tst_data_sqlquery.moc"

@@ -544,4 +544,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestPesquisaReport)
-#include "tst_pesquisa_report.moc"
+#include "tst_search_pesquisa_report.moc"

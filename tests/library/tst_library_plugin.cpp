@@ -310,4 +310,4 @@ private slots:
 };
 
 QTEST_MAIN(TestPlugin)
-#include "test_plugin.moc"
+#include "tst_library_plugin.moc"

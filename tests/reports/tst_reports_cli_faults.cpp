@@ -253,4 +253,4 @@ void TestR08CliFaults::serverDownAtStart()
 }
 
 QTEST_GUILESS_MAIN(TestR08CliFaults)
-#include "tst_r08cli_faults.moc"
+#include "tst_reports_cli_faults.moc"

@@ -196,4 +196,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestDbHelpers)
-#include "test_dbhelpers.moc"
+#include "tst_data_dbhelpers.moc"

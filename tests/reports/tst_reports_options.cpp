@@ -2,7 +2,7 @@
 // filter texts and the filtered lines, the footer with and without the
 // emission date, the two check boxes, red rendering cells, the logo loaded
 // once, the data each generation reads, and the run that finds nothing.
-#include "content_support.h"
+#include "ContentFixture.h"
 
 #include "U_Global_Library.h"
 
@@ -301,4 +301,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(ContentOptions)
-#include "content_r08options.moc"
+#include "tst_reports_options.moc"

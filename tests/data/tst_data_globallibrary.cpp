@@ -204,4 +204,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestGlobalLibrary)
-#include "test_globallibrary.moc"
+#include "tst_data_globallibrary.moc"

@@ -185,4 +185,4 @@ void TestTextSearch::hitRectsFollowThePrintedLines()
 }
 
 QTEST_MAIN(TestTextSearch)
-#include "tst_text_search.moc"
+#include "tst_engine_text_search.moc"

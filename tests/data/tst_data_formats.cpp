@@ -75,4 +75,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestFormats)
-#include "test_formats.moc"
+#include "tst_data_formats.moc"

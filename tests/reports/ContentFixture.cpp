@@ -1,4 +1,4 @@
-#include "content_support.h"
+#include "ContentFixture.h"
 
 #include "DbHelpers.h"
 #include "Errors.h"
@@ -105,7 +105,7 @@ void Fixture::init()
         QSKIP("no test database (R08_TEST_CONNECTION)");
     TestSession::connect();
     data_ = std::make_unique<R08DataSets>();
-    data_->OpenLinhaProducao();
+    data_->openLinhaProducao();
     run_ = std::make_unique<R08Run>(*data_);
     report_ = std::make_unique<R08Report>(*data_);
     report_->ppRel().setPrintDialogEnabled(false);

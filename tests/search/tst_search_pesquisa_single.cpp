@@ -294,4 +294,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestPesquisaSingle)
-#include "tst_pesquisa_single.moc"
+#include "tst_search_pesquisa_single.moc"
