@@ -33,7 +33,10 @@ constexpr std::array kExitStatuses{
     ExitStatus{3, "nenhum mapeamento encontrado para os filtros; nada é gravado"},
 };
 
-QString u8(const char *text) { return QString::fromUtf8(text); }
+QString u8(const char *text)
+{
+    return QString::fromUtf8(text);
+}
 
 // "--line ID", "[--rooms N,N]", "[--signatures]"
 QString synopsisPiece(const Option &o)
@@ -93,7 +96,10 @@ QString connectionSection()
 
 } // namespace
 
-std::span<const Option> options() { return kOptions; }
+std::span<const Option> options()
+{
+    return kOptions;
+}
 
 const Option *find(QStringView name)
 {
@@ -112,7 +118,10 @@ QString requiredNames()
     return names.join(QStringLiteral(", "));
 }
 
-QString version() { return QStringLiteral("r08 " R08_VERSION); }
+QString version()
+{
+    return QStringLiteral("r08 " R08_VERSION);
+}
 
 QString reportSynopsis(const QString &lead)
 {
@@ -142,20 +151,20 @@ QString programHelp()
               "para uso agendado ou automático. Gera o mesmo relatório do formulário de\n"
               "filtros e o grava em PDF.\n\n"
               "Uso:\n")
-        + reportSynopsis(QStringLiteral("  "))
-        + u8("\n  r08 report --help\n"
-             "  r08 --help\n"
-             "  r08 --version\n\n")
-        + optionsSection() + QLatin1Char('\n') + exitSection() + QLatin1Char('\n') + connectionSection();
+           + reportSynopsis(QStringLiteral("  "))
+           + u8("\n  r08 report --help\n"
+                "  r08 --help\n"
+                "  r08 --version\n\n")
+           + optionsSection() + QLatin1Char('\n') + exitSection() + QLatin1Char('\n') + connectionSection();
 }
 
 QString reportHelp()
 {
     return u8("Uso:\n") + reportSynopsis(QStringLiteral("  "))
-        + u8("\n\nGera o relatório da linha de produção na data de abate, com os mesmos\n"
-             "filtros e opções do formulário, e o grava em PDF. Sem --rooms,\n"
-             "--destinations ou --lots, entram todas as câmaras, destinos ou lotes do dia.\n\n")
-        + optionsSection() + QLatin1Char('\n') + exitSection() + QLatin1Char('\n') + connectionSection();
+           + u8("\n\nGera o relatório da linha de produção na data de abate, com os mesmos\n"
+                "filtros e opções do formulário, e o grava em PDF. Sem --rooms,\n"
+                "--destinations ou --lots, entram todas as câmaras, destinos ou lotes do dia.\n\n")
+           + optionsSection() + QLatin1Char('\n') + exitSection() + QLatin1Char('\n') + connectionSection();
 }
 
 } // namespace CommandLine

@@ -15,7 +15,7 @@ enum class Kind {
 };
 
 struct Option {
-    const char *name;        // "--connection"
+    const char *name; // "--connection"
     Kind kind;
     const char *valueName;   // shown after the name in the help ("ARQUIVO"); Value only
     bool required;           // "r08 report" fails without it

@@ -29,7 +29,7 @@ extern "C" void onSignal(int signal)
     // until this handler returns, and then ends the process.
     ::raise(signal);
 }
-}
+} // namespace
 
 void PartFileSignals::install()
 {

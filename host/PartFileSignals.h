@@ -12,4 +12,4 @@ void install();
 void arm(const QString &partPath);
 // The part file is gone (renamed into place or removed).
 void disarm();
-}
+} // namespace PartFileSignals

@@ -56,7 +56,10 @@ void say(FILE *to, const QString &text)
     std::fflush(to);
 }
 
-QString usage() { return CommandLine::reportSynopsis(QStringLiteral("uso: ")); }
+QString usage()
+{
+    return CommandLine::reportSynopsis(QStringLiteral("uso: "));
+}
 
 struct Options {
     QString information; // --help or --version: printed instead of a run
@@ -153,7 +156,9 @@ QStringList listLines(const QString &text, const QString &what, bool integers)
             throw BadInputError{QStringLiteral("%1: item vazio em '%2'.").arg(what, text)};
         if (!integers && item.size() > DestinationMaxLength)
             throw BadInputError{QStringLiteral("%1: um código tem %2 caracteres (no máximo %3).")
-                                    .arg(what).arg(item.size()).arg(DestinationMaxLength)};
+                                    .arg(what)
+                                    .arg(item.size())
+                                    .arg(DestinationMaxLength)};
         if (integers) {
             try {
                 R08Rules::memoLineToInteger(item);
@@ -170,7 +175,8 @@ ConnectionText readConnectionFile(const QString &file)
 {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
-        throw BadInputError{QStringLiteral("Não foi possível ler o arquivo de conexão '%1': %2").arg(file, f.errorString())};
+        throw BadInputError{
+            QStringLiteral("Não foi possível ler o arquivo de conexão '%1': %2").arg(file, f.errorString())};
     const ConnectionText text(QString::fromLocal8Bit(f.readAll()));
     // The connection refuses these too; here they are bad input, found early.
     const auto missing = [&](const QString &name) {

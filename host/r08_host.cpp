@@ -120,7 +120,7 @@ F resolve(void *handle, const char *name)
         throw std::runtime_error(std::string("the library has no export ") + name);
     return reinterpret_cast<F>(symbol);
 }
-}
+} // namespace
 
 int main(int argc, char **argv)
 {

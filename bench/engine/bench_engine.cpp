@@ -14,7 +14,6 @@
 
 using namespace reportengine;
 
-
 namespace {
 double peakMb()
 {
@@ -38,15 +37,14 @@ int main(int argc, char **argv)
     TablePipeline rooms(QStringLiteral("rooms"), {QStringLiteral("ROOM"), QStringLiteral("NAME")});
     rooms.appendRow({1, QStringLiteral("Câmara 01")});
     TablePipeline items(QStringLiteral("items"),
-                        {QStringLiteral("LOT"), QStringLiteral("SEQ"), QStringLiteral("SIDE"),
-                         QStringLiteral("CLASS"), QStringLiteral("ID"), QStringLiteral("ANOMALY"),
-                         QStringLiteral("STATUS")});
+                        {QStringLiteral("LOT"), QStringLiteral("SEQ"), QStringLiteral("SIDE"), QStringLiteral("CLASS"),
+                         QStringLiteral("ID"), QStringLiteral("ANOMALY"), QStringLiteral("STATUS")});
     QVector<TablePipeline::Row> rows;
     rows.reserve(lines);
     for (int i = 0; i < lines; ++i)
-        rows.append({i / 70 + 1, i + 1, (i % 2) ? QStringLiteral("B") : QStringLiteral("A"),
-                     QStringLiteral("UE"), QStringLiteral("%1").arg(105000000000000LL + i),
-                     (i % 9) ? QString() : QStringLiteral("12"), QStringLiteral("UE, CHN")});
+        rows.append({i / 70 + 1, i + 1, (i % 2) ? QStringLiteral("B") : QStringLiteral("A"), QStringLiteral("UE"),
+                     QStringLiteral("%1").arg(105000000000000LL + i), (i % 9) ? QString() : QStringLiteral("12"),
+                     QStringLiteral("UE, CHN")});
     items.setRows(std::move(rows));
 
     Report report(QStringLiteral("bench"));
@@ -73,9 +71,9 @@ int main(int argc, char **argv)
     setup.columnWidthMm = 142.15;
     setup.columnPositionsMm = {0, 142.15};
     Band *columnHeader = child->addBand(BandKind::ColumnHeader, QStringLiteral("colHeader"), 8.2);
-    const QStringList headings = {QStringLiteral("Lote"), QStringLiteral("Seq."), QStringLiteral("Banda"),
-                                  QStringLiteral("Habilitação"), QStringLiteral("SISBOV"),
-                                  QStringLiteral("Motivo"), QStringLiteral("Conforme Para")};
+    const QStringList headings = {QStringLiteral("Lote"),         QStringLiteral("Seq."),   QStringLiteral("Banda"),
+                                  QStringLiteral("Habilitação"),  QStringLiteral("SISBOV"), QStringLiteral("Motivo"),
+                                  QStringLiteral("Conforme Para")};
     const double widths[] = {12, 14, 12, 20, 30, 22, 30};
     double x = 0;
     Band *line = child->addBand(BandKind::Detail, QStringLiteral("line"), 2.9);
@@ -84,11 +82,13 @@ int main(int argc, char **argv)
     for (int i = 0; i < headings.size(); ++i) {
         auto *box = columnHeader->add<Shape>(QStringLiteral("h%1").arg(i), QRectF(x, 0, widths[i], 8.2));
         box->setFillColor(Qt::lightGray);
-        auto *caption = columnHeader->add<Label>(QStringLiteral("hl%1").arg(i), QRectF(x, 2, widths[i], 4), headings[i]);
+        auto *caption = columnHeader->add<Label>(QStringLiteral("hl%1").arg(i), QRectF(x, 2, widths[i], 4),
+                                                 headings[i]);
         caption->setFont(QStringLiteral("Arial"), 7, false);
         caption->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         line->add<Shape>(QStringLiteral("c%1").arg(i), QRectF(x, 0, widths[i], 2.9))->setStretchWithParent(true);
-        auto *cell = line->add<DataText>(QStringLiteral("t%1").arg(i), QRectF(x + 0.3, 0, widths[i] - 0.6, 2.9), fields[i]);
+        auto *cell = line->add<DataText>(QStringLiteral("t%1").arg(i), QRectF(x + 0.3, 0, widths[i] - 0.6, 2.9),
+                                         fields[i]);
         cell->setFont(QStringLiteral("Arial"), 7, false);
         cell->setAlignment((i < 3 ? Qt::AlignRight : Qt::AlignHCenter) | Qt::AlignTop);
         if (i == 6) {
@@ -102,7 +102,8 @@ int main(int argc, char **argv)
     Band *lotFooter = lot->addFooter(QStringLiteral("lotFooter"), 4);
     lotFooter->add<Shape>(QStringLiteral("totalBox"), QRectF(0, 0.5, x, 3));
     lotFooter->add<Label>(QStringLiteral("totalCaption"), QRectF(2, 1, 20, 3), QStringLiteral("TOTAL:"));
-    auto *count = lotFooter->add<Calc>(QStringLiteral("total"), QRectF(30, 1, 20, 3), CalcKind::Count, QStringLiteral("SEQ"));
+    auto *count = lotFooter->add<Calc>(QStringLiteral("total"), QRectF(30, 1, 20, 3), CalcKind::Count,
+                                       QStringLiteral("SEQ"));
     count->setResetGroup(lot);
     count->setDisplayFormat(QStringLiteral("#,0;-#,0"));
 

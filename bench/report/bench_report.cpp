@@ -102,7 +102,8 @@ int main(int argc, char **argv)
         return 2;
     }
     const double line = argc > 2 ? QString::fromLocal8Bit(argv[2]).toDouble() : 1;
-    const QDate date = argc > 3 ? QDate::fromString(QString::fromLocal8Bit(argv[3]), "dd/MM/yyyy") : QDate(2026, 11, 10);
+    const QDate date = argc > 3 ? QDate::fromString(QString::fromLocal8Bit(argv[3]), "dd/MM/yyyy")
+                                : QDate(2026, 11, 10);
     try {
         QFile file(QString::fromLocal8Bit(argv[1]));
         if (!file.open(QIODevice::ReadOnly))

@@ -59,19 +59,23 @@ bool isIntegral(int id)
         return false;
     }
 }
-}
+} // namespace
 
 // ---------------------------------------------------------------- field
 
-DataSetField::DataSetField(DataSet *owner, int index, const QString &name, QMetaType type,
-                           int size, int precision)
+DataSetField::DataSetField(DataSet *owner, int index, const QString &name, QMetaType type, int size, int precision)
     : owner_(owner), index_(index), name_(name), type_(type), size_(size), precision_(precision)
+{}
+
+QVariant DataSetField::value() const
 {
+    return owner_->currentValue(index_);
 }
 
-QVariant DataSetField::value() const { return owner_->currentValue(index_); }
-
-bool DataSetField::isNull() const { return value().isNull(); }
+bool DataSetField::isNull() const
+{
+    return value().isNull();
+}
 
 QString DataSetField::asString() const
 {
@@ -93,8 +97,7 @@ int DataSetField::asInteger() const
     if (id == QMetaType::Double || id == QMetaType::Float) {
         const double d = v.toDouble();
         const double r = std::nearbyint(d); // rounds half to even, as the platform does
-        if (!std::isfinite(d) || r < std::numeric_limits<int>::min()
-            || r > std::numeric_limits<int>::max())
+        if (!std::isfinite(d) || r < std::numeric_limits<int>::min() || r > std::numeric_limits<int>::max())
             throw ConvertError(QStringLiteral("'%1' is not a valid integer value").arg(asString()));
         return int(r);
     }
@@ -154,7 +157,10 @@ QDateTime DataSetField::asDateTime() const
     }
 }
 
-void DataSetField::setValue(const QVariant &value) { owner_->setValue(name_, value); }
+void DataSetField::setValue(const QVariant &value)
+{
+    owner_->setValue(name_, value);
+}
 
 // ---------------------------------------------------------------- data set
 
@@ -168,7 +174,10 @@ DataSet::~DataSet()
         disconnect(c);
 }
 
-void DataSet::setQuery(SqlQuery *query) { query_ = query; }
+void DataSet::setQuery(SqlQuery *query)
+{
+    query_ = query;
+}
 
 void DataSet::open()
 {
@@ -197,8 +206,7 @@ void DataSet::open()
             old->size_ = m.size;
             old->precision_ = m.precision;
         } else {
-            fresh.push_back(std::make_unique<DataSetField>(this, i, f.name(), m.type, m.size,
-                                                           m.precision));
+            fresh.push_back(std::make_unique<DataSetField>(this, i, f.name(), m.type, m.size, m.precision));
         }
     }
     if (!sameColumns) {
@@ -253,7 +261,10 @@ void DataSet::close()
     Q_EMIT currentChanged(-1);
 }
 
-int DataSet::recordCount() const { return open_ ? int(visible_.size()) : 0; }
+int DataSet::recordCount() const
+{
+    return open_ ? int(visible_.size()) : 0;
+}
 
 void DataSet::moveTo(int row, bool bof, bool eof)
 {
@@ -267,9 +278,15 @@ void DataSet::moveTo(int row, bool bof, bool eof)
         Q_EMIT currentChanged(current_);
 }
 
-void DataSet::first() { moveTo(0, true, false); }
+void DataSet::first()
+{
+    moveTo(0, true, false);
+}
 
-void DataSet::last() { moveTo(int(visible_.size()) - 1, false, false); }
+void DataSet::last()
+{
+    moveTo(int(visible_.size()) - 1, false, false);
+}
 
 void DataSet::next()
 {
@@ -295,9 +312,18 @@ void DataSet::prior()
         moveTo(current_, true, false);
 }
 
-bool DataSet::eof() const { return !open_ || eof_; }
-bool DataSet::bof() const { return !open_ || bof_; }
-int DataSet::recNo() const { return open_ ? current_ : -1; }
+bool DataSet::eof() const
+{
+    return !open_ || eof_;
+}
+bool DataSet::bof() const
+{
+    return !open_ || bof_;
+}
+int DataSet::recNo() const
+{
+    return open_ ? current_ : -1;
+}
 
 void DataSet::setRecNo(int row)
 {
@@ -306,7 +332,10 @@ void DataSet::setRecNo(int row)
     moveTo(row, false, false);
 }
 
-int DataSet::fieldCount() const { return int(fields_.size()); }
+int DataSet::fieldCount() const
+{
+    return int(fields_.size());
+}
 
 DataSetField *DataSet::field(int index) const
 {
@@ -363,8 +392,7 @@ QVariant DataSet::value(int row, int column) const
 
 QVariant DataSet::currentValue(int column) const
 {
-    if (!open_ || current_ < 0 || current_ >= int(visible_.size()) || column < 0
-        || column >= fieldCount())
+    if (!open_ || current_ < 0 || current_ >= int(visible_.size()) || column < 0 || column >= fieldCount())
         return {};
     if (editing_)
         return editBuffer_.value(column);
@@ -547,7 +575,8 @@ void DataSet::rebuildVisible()
                     return c;
             return 0;
         };
-        const auto first = std::partition_point(sorted_.cbegin(), sorted_.cend(), [&](int r) { return compare(r) < 0; });
+        const auto first = std::partition_point(sorted_.cbegin(), sorted_.cend(),
+                                                [&](int r) { return compare(r) < 0; });
         const auto last = std::partition_point(first, sorted_.cend(), [&](int r) { return compare(r) == 0; });
         for (auto it = first; it != last; ++it)
             visible_.append(*it);

@@ -29,8 +29,7 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(ProviderFlags)
 
 class DataSetField {
 public:
-    DataSetField(DataSet *owner, int index, const QString &name, QMetaType type, int size,
-                 int precision);
+    DataSetField(DataSet *owner, int index, const QString &name, QMetaType type, int size, int precision);
 
     DataSet *dataSet() const { return owner_; }
     int index() const { return index_; }
@@ -48,9 +47,9 @@ public:
     // Value on the data set's current row (null when there is none).
     QVariant value() const;
     bool isNull() const;
-    QString asString() const;     // null gives ""; numbers in plain decimal notation
-    int asInteger() const;        // throws ConvertError when not an integer
-    double asFloat() const;       // null gives 0
+    QString asString() const; // null gives ""; numbers in plain decimal notation
+    int asInteger() const;    // throws ConvertError when not an integer
+    double asFloat() const;   // null gives 0
     QDateTime asDateTime() const;
     // Only while the data set is being edited.
     void setValue(const QVariant &value);
@@ -89,19 +88,19 @@ public:
     void next();
     void prior();
     void last();
-    bool eof() const; // past the last row, or empty
-    bool bof() const; // before the first row, or empty
+    bool eof() const;  // past the last row, or empty
+    bool bof() const;  // before the first row, or empty
     int recNo() const; // 0-based current visible row; -1 when empty
     void setRecNo(int row);
 
     // Fields, looked up without regard to case.
     int fieldCount() const;
     DataSetField *field(int index) const;
-    DataSetField *findField(const QString &name) const;  // nullptr when absent
+    DataSetField *findField(const QString &name) const;   // nullptr when absent
     DataSetField *fieldByName(const QString &name) const; // throws R08Error when absent
     QStringList fieldNames() const;
-    QVariant value(const QString &fieldName) const;      // current row
-    QVariant value(int row, int column) const;           // visible row
+    QVariant value(const QString &fieldName) const; // current row
+    QVariant value(int row, int column) const;      // visible row
 
     // Editing in memory only; nothing is written back to the database.
     void edit();
@@ -141,9 +140,9 @@ private:
     bool open_ = false;
     std::vector<std::unique_ptr<DataSetField>> fields_;
     mutable QHash<QString, DataSetField *> fieldLookup_; // names as asked for -> fields_
-    QVector<QVector<QVariant>> rows_;  // all fetched rows
-    QVector<int> visible_;             // indices into rows_
-    int current_ = -1;                 // index into visible_
+    QVector<QVector<QVariant>> rows_;                    // all fetched rows
+    QVector<int> visible_;                               // indices into rows_
+    int current_ = -1;                                   // index into visible_
     bool eof_ = true;
     bool bof_ = true;
     bool editing_ = false;

@@ -3,8 +3,7 @@
 #include "DataSet.h"
 #include "Formats.h"
 
-DataSetModel::DataSetModel(DataSet *dataSet, QObject *parent)
-    : QAbstractTableModel(parent), dataSet_(dataSet)
+DataSetModel::DataSetModel(DataSet *dataSet, QObject *parent) : QAbstractTableModel(parent), dataSet_(dataSet)
 {
     auto reset = [this] {
         beginResetModel();
@@ -23,7 +22,10 @@ DataSetModel::DataSetModel(DataSet *dataSet, QObject *parent)
     });
 }
 
-void DataSetModel::setEditableFields(const QStringList &names) { editable_ = names; }
+void DataSetModel::setEditableFields(const QStringList &names)
+{
+    editable_ = names;
+}
 
 void DataSetModel::setCheckFields(const QStringList &names, const QVariant &checkedValue,
                                   const QVariant &uncheckedValue)
@@ -89,8 +91,7 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
     const QVariant v = dataSet_->value(index.row(), index.column());
     if (isCheck(index.column())) {
         if (role == Qt::CheckStateRole) {
-            const bool on = !v.isNull() && (v.metaType().id() == QMetaType::Bool ? v.toBool()
-                                                                                   : v.toDouble() != 0);
+            const bool on = !v.isNull() && (v.metaType().id() == QMetaType::Bool ? v.toBool() : v.toDouble() != 0);
             return on ? Qt::Checked : Qt::Unchecked;
         }
         if (role == Qt::DisplayRole)
@@ -103,8 +104,7 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
         return v;
     case Qt::TextAlignmentRole: {
         const int id = v.metaType().id();
-        if (id == QMetaType::Double || id == QMetaType::Int || id == QMetaType::LongLong
-            || id == QMetaType::Short)
+        if (id == QMetaType::Double || id == QMetaType::Int || id == QMetaType::LongLong || id == QMetaType::Short)
             return QVariant(Qt::AlignRight | Qt::AlignVCenter);
         return {};
     }

@@ -22,8 +22,7 @@ public:
     void setEditableFields(const QStringList &names);
     // Columns shown as a check box: checked when the value is true or a
     // non-zero number; toggling writes checkedValue / uncheckedValue.
-    void setCheckFields(const QStringList &names, const QVariant &checkedValue = 1,
-                        const QVariant &uncheckedValue = 0);
+    void setCheckFields(const QStringList &names, const QVariant &checkedValue = 1, const QVariant &uncheckedValue = 0);
     // Extra roles per row (background, foreground, font...): return an
     // invalid QVariant to fall back to the default.
     void setRowStyler(std::function<QVariant(int row, int role)> styler);
@@ -31,8 +30,7 @@ public:
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 

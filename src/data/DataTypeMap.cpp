@@ -29,9 +29,8 @@ MappedType mapDriverType(QMetaType driverType, int length, int precision)
 QVariant convertToMapped(const QVariant &value, QMetaType mapped)
 {
     if (value.isNull())
-        return QVariant(mapped.id() == QMetaType::SChar || mapped.id() == QMetaType::Short
-                            ? QMetaType(QMetaType::Int)
-                            : mapped);
+        return QVariant(mapped.id() == QMetaType::SChar || mapped.id() == QMetaType::Short ? QMetaType(QMetaType::Int)
+                                                                                           : mapped);
     switch (mapped.id()) {
     case QMetaType::SChar:
     case QMetaType::Short:

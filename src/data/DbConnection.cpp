@@ -17,10 +17,9 @@ QString quoteOption(const QString &value)
     v.replace(QLatin1Char('\''), QLatin1String("\\'"));
     return QLatin1Char('\'') + v + QLatin1Char('\'');
 }
-}
+} // namespace
 
-DbConnection::DbConnection(const QString &connectionName, QObject *parent)
-    : QObject(parent), name_(connectionName)
+DbConnection::DbConnection(const QString &connectionName, QObject *parent) : QObject(parent), name_(connectionName)
 {
     // Unique in the process even when two copies of this code are loaded
     // (a host or test that links it, and the plug-in).
@@ -82,9 +81,7 @@ void DbConnection::setParam(const QString &name, const QString &value)
 void DbConnection::removeParam(const QString &name)
 {
     closeForChange();
-    params_.removeIf([&](const QPair<QString, QString> &p) {
-        return p.first.compare(name, Qt::CaseInsensitive) == 0;
-    });
+    params_.removeIf([&](const QPair<QString, QString> &p) { return p.first.compare(name, Qt::CaseInsensitive) == 0; });
 }
 
 QString DbConnection::param(const QString &name) const
@@ -145,8 +142,7 @@ QString DbConnection::scrub(const QString &text) const
     return out;
 }
 
-bool DbConnection::parseConnectionString(const QString &text,
-                                         QVector<QPair<QString, QString>> &out)
+bool DbConnection::parseConnectionString(const QString &text, QVector<QPair<QString, QString>> &out)
 {
     out.clear();
     const int n = text.size();
@@ -206,9 +202,8 @@ bool DbConnection::parseConnectionString(const QString &text,
 
 QSqlDatabase DbConnection::configuredDatabase()
 {
-    QSqlDatabase db = QSqlDatabase::contains(qtName_)
-                          ? QSqlDatabase::database(qtName_, false)
-                          : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), qtName_);
+    QSqlDatabase db = QSqlDatabase::contains(qtName_) ? QSqlDatabase::database(qtName_, false)
+                                                      : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), qtName_);
     if (!db.isValid())
         throw DatabaseError(QStringLiteral("O driver do PostgreSQL (QPSQL) não está disponível."));
 

@@ -7,8 +7,7 @@
 
 class R08Error : public std::runtime_error {
 public:
-    explicit R08Error(const QString &message)
-        : std::runtime_error(message.toStdString()) {}
+    explicit R08Error(const QString &message) : std::runtime_error(message.toStdString()) {}
     QString message() const { return QString::fromUtf8(what()); }
 };
 
@@ -18,8 +17,7 @@ public:
 class DatabaseError : public R08Error {
 public:
     enum class Stage { Query, Connect };
-    explicit DatabaseError(const QString &message, Stage stage = Stage::Query)
-        : R08Error(message), stage_(stage) {}
+    explicit DatabaseError(const QString &message, Stage stage = Stage::Query) : R08Error(message), stage_(stage) {}
     Stage stage() const { return stage_; }
     QString summary() const;
     // The database's message on one line, without the statement excerpt

@@ -28,7 +28,7 @@ QChar firstSeparator(const QString &pattern, QChar fallback)
     }
     return fallback;
 }
-}
+} // namespace
 
 QString ShortDateFormat()
 {
@@ -93,12 +93,14 @@ QDate StrToDate(const QString &text)
     return d;
 }
 
-double DateToDelphi(const QDate &date) { return double(delphiEpoch.daysTo(date)); }
+double DateToDelphi(const QDate &date)
+{
+    return double(delphiEpoch.daysTo(date));
+}
 
 double DateTimeToDelphi(const QDateTime &dateTime)
 {
-    return double(delphiEpoch.daysTo(dateTime.date()))
-           + dateTime.time().msecsSinceStartOfDay() / 86400000.0;
+    return double(delphiEpoch.daysTo(dateTime.date())) + dateTime.time().msecsSinceStartOfDay() / 86400000.0;
 }
 
 QDateTime DelphiToDateTime(double days)

@@ -13,7 +13,7 @@ QString ShortDateFormat();                       // e.g. "dd/mm/yyyy"
 void SetShortDateFormat(const QString &pattern); // Delphi-style pattern
 QString ShortDateFormatQt();                     // the same as a Qt pattern ("dd/MM/yyyy")
 
-QString DateToStr(const QDate &date);            // "" for an invalid date
+QString DateToStr(const QDate &date);             // "" for an invalid date
 QString DateTimeToStr(const QDateTime &dateTime); // date, plus " hh:mm:ss" unless midnight
 // Text to date with the short date format; throws ConvertError
 // ("'x' is not a valid date") when the text is not a valid date.

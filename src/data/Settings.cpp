@@ -61,7 +61,7 @@ int seconds(const char *envName, const QString &key, int byDefault)
                                .arg(QString::fromLatin1(envName), key, text));
     return text.toInt();
 }
-}
+} // namespace
 
 QString Settings::settingsFilePath()
 {
@@ -74,7 +74,10 @@ QString Settings::settingsFilePath()
     return base + QStringLiteral("/r08/r08.conf");
 }
 
-QString Settings::rolePassword() { return setting("R08_ROLE_PASSWORD", QStringLiteral("role_password")); }
+QString Settings::rolePassword()
+{
+    return setting("R08_ROLE_PASSWORD", QStringLiteral("role_password"));
+}
 
 QString Settings::offlinePassword()
 {

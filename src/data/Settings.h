@@ -28,4 +28,4 @@ QString offlinePassword();
 DbConnection::Timeouts timeouts();
 // The settings file that would be read (whether or not it exists).
 QString settingsFilePath();
-}
+} // namespace Settings

@@ -16,11 +16,13 @@
 namespace {
 QAtomicInteger<qint64> statements;
 
-bool isNameStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
+bool isNameStart(QChar c)
+{
+    return c.isLetter() || c == QLatin1Char('_');
+}
 bool isNameChar(QChar c)
 {
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$')
-           || c == QLatin1Char('#');
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('#');
 }
 
 // Calls found(start, end) for every :name of sql outside quotes and comments,
@@ -63,8 +65,7 @@ void forEachParam(const QString &sql, const std::function<void(int start, int en
 QString numberLiteral(const QString &digits)
 {
     // A negative number after a minus sign would start a "--" comment.
-    return digits.startsWith(QLatin1Char('-')) ? QLatin1Char('(') + digits + QLatin1Char(')')
-                                               : digits;
+    return digits.startsWith(QLatin1Char('-')) ? QLatin1Char('(') + digits + QLatin1Char(')') : digits;
 }
 
 QString stringLiteral(const QString &s)
@@ -135,11 +136,11 @@ QString literal(const QVariant &value)
     default:
         if (value.canConvert<QString>())
             return stringLiteral(value.toString());
-        throw DatabaseError(QStringLiteral("Unsupported parameter type: %1")
-                                .arg(QString::fromLatin1(value.typeName())));
+        throw DatabaseError(
+            QStringLiteral("Unsupported parameter type: %1").arg(QString::fromLatin1(value.typeName())));
     }
 }
-}
+} // namespace
 
 SqlQuery::SqlQuery(DbConnection *connection) : connection_(connection) {}
 
@@ -158,7 +159,10 @@ void SqlQuery::setSqlText(const QString &text)
     lines_ = text.split(lineBreak);
 }
 
-QString SqlQuery::text() const { return lines_.join(QLatin1Char('\n')); }
+QString SqlQuery::text() const
+{
+    return lines_.join(QLatin1Char('\n'));
+}
 
 void SqlQuery::setParam(const QString &name, const QVariant &value)
 {
@@ -187,7 +191,10 @@ bool SqlQuery::hasParam(const QString &name) const
     return false;
 }
 
-void SqlQuery::clearParams() { params_.clear(); }
+void SqlQuery::clearParams()
+{
+    params_.clear();
+}
 
 QStringList SqlQuery::paramNames() const
 {
@@ -241,9 +248,12 @@ QSqlQuery runText(DbConnection *connection, const QString &statement)
     }
     return q;
 }
-}
+} // namespace
 
-void SqlQuery::execute() { runText(connection(), expandedText()); }
+void SqlQuery::execute()
+{
+    runText(connection(), expandedText());
+}
 
 QSqlQuery SqlQuery::run()
 {
@@ -253,4 +263,7 @@ QSqlQuery SqlQuery::run()
     return q;
 }
 
-qint64 SqlQuery::statementCount() { return statements.loadRelaxed(); }
+qint64 SqlQuery::statementCount()
+{
+    return statements.loadRelaxed();
+}

@@ -43,7 +43,10 @@ TGlobal_Library::~TGlobal_Library()
         Global_Library = nullptr;
 }
 
-void TGlobal_Library::FormCreate() { SQLconectionThreads->close(); }
+void TGlobal_Library::FormCreate()
+{
+    SQLconectionThreads->close();
+}
 
 double TGlobal_Library::companyFromText(const QString &text)
 {
@@ -94,7 +97,10 @@ void TGlobal_Library::SQLconectionThreadsBeforeConnect()
     SQLconectionThreads->setParam(QStringLiteral("EnableBCD"), QStringLiteral("False"));
 }
 
-void TGlobal_Library::SQLconectionThreadsAfterConnect() { runSessionSetUp(*SQLconectionThreads); }
+void TGlobal_Library::SQLconectionThreadsAfterConnect()
+{
+    runSessionSetUp(*SQLconectionThreads);
+}
 
 void TGlobal_Library::SetEmpresa(double codigo_empresa)
 {
@@ -109,7 +115,7 @@ QString TGlobal_Library::logFolder()
     // The folder of the running program (the host's executable, not this library).
     const QFileInfo exe(QStringLiteral("/proc/self/exe"));
     QString dir = exe.canonicalFilePath().isEmpty() ? QDir::currentPath()
-                                                     : QFileInfo(exe.canonicalFilePath()).absolutePath();
+                                                    : QFileInfo(exe.canonicalFilePath()).absolutePath();
     if (!dir.endsWith(QLatin1Char('/')))
         dir += QLatin1Char('/');
     return dir + QStringLiteral("LogPDV/");

@@ -24,14 +24,12 @@ bool isEnterKey(const QKeyEvent *event)
 }
 } // namespace
 
-TCF_Global_Form7::TCF_Global_Form7(QWidget *parent)
-    : QDialog(parent)
+TCF_Global_Form7::TCF_Global_Form7(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("CF_Global_Form7"));
     setWindowTitle(QStringLiteral("<Inserir um Título>"));
     // Fixed single border; no context help button.
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFont(FormFonts::standard());
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, Qt::black);
@@ -190,15 +188,13 @@ void TCF_Global_Form7::SetFlagKey(DataSet *dataSet, const QStringList &keys)
     for (int i = 0; i < dataSet->fieldCount(); ++i) {
         DataSetField *f = dataSet->field(i);
         if (keys.contains(f->name(), Qt::CaseSensitive))
-            f->setProviderFlags(ProviderFlags(ProviderFlag::InUpdate) | ProviderFlag::InWhere
-                                | ProviderFlag::InKey);
+            f->setProviderFlags(ProviderFlags(ProviderFlag::InUpdate) | ProviderFlag::InWhere | ProviderFlag::InKey);
         else
             f->setProviderFlags(f->providerFlags() & ~ProviderFlags(ProviderFlag::InWhere));
     }
 }
 
-void TCF_Global_Form7::SetFlagField(DataSet *dataSet, const QStringList &fields,
-                                    ProviderFlags flags)
+void TCF_Global_Form7::SetFlagField(DataSet *dataSet, const QStringList &fields, ProviderFlags flags)
 {
     for (const QString &name : fields) {
         DataSetField *f = dataSet->fieldByName(name); // throws for an unknown name

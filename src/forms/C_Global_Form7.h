@@ -36,7 +36,7 @@ public:
     QFrame *Panel_TopToolBar = nullptr;
     QToolBar *ToolBar1 = nullptr; // the form's tool bar
     QFrame *Bevel_Panel = nullptr;
-    QWidget *Panel_Separator_1 = nullptr; // one-pixel white line in the tool bar
+    QWidget *Panel_Separator_1 = nullptr;   // one-pixel white line in the tool bar
     QAction *Template_Separator1 = nullptr; // separator in the tool bar
 
     // The area below the tool bar strip, where derived forms lay out their controls.

@@ -17,8 +17,8 @@
 #include <QToolButton>
 
 namespace {
-QToolButton *toolButton(const QString &name, const QString &caption, const QString &hint,
-                        const QIcon &glyph, QToolBar *bar)
+QToolButton *toolButton(const QString &name, const QString &caption, const QString &hint, const QIcon &glyph,
+                        QToolBar *bar)
 {
     QToolButton *button = stripButton(bar, name, caption, hint, glyph);
     button->setStatusTip(hint);
@@ -29,23 +29,19 @@ QToolButton *toolButton(const QString &name, const QString &caption, const QStri
 }
 } // namespace
 
-TCF_Print_Form7::TCF_Print_Form7(QWidget *parent)
-    : TCF_Global_Form7(parent)
+TCF_Print_Form7::TCF_Print_Form7(QWidget *parent) : TCF_Global_Form7(parent)
 {
     setObjectName(QStringLiteral("CF_Print_Form7"));
     setWindowTitle(QStringLiteral("Relatorio"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
     B_Visualiza = toolButton(QStringLiteral("B_Visualiza"), QStringLiteral("&Visualiza"),
-                             QStringLiteral("Exibir o relatório em vídeo"),
-                             Glyphs::preview(), ToolBar1);
+                             QStringLiteral("Exibir o relatório em vídeo"), Glyphs::preview(), ToolBar1);
     B_Imprime = toolButton(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
                            QStringLiteral("Imprimir o relatório"), Glyphs::printer(), ToolBar1);
     Template_Separator2 = ToolBar1->addSeparator();
     Template_Separator2->setObjectName(QStringLiteral("Template_Separator2"));
-    B_Sair = toolButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
-                        QStringLiteral("Fechar a janela"),
+    B_Sair = toolButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"),
                         style()->standardIcon(QStyle::SP_DialogCloseButton), ToolBar1);
 
     Print_PopupMenu = new QMenu(this);
@@ -69,8 +65,7 @@ TCF_Print_Form7::TCF_Print_Form7(QWidget *parent)
     // (and any rebinding done in its constructor) are the ones that run.
     EventoVisualizaFilho = [this](QObject *s) { B_VisualizaClick(s); };
     EventoImprimeFilho = [this](QObject *s) { B_ImprimeClick(s); };
-    connect(B_Visualiza, &QToolButton::clicked, this,
-            [this] { GuardedVisualizaClick(B_Visualiza); });
+    connect(B_Visualiza, &QToolButton::clicked, this, [this] { GuardedVisualizaClick(B_Visualiza); });
     connect(B_Imprime, &QToolButton::clicked, this, [this] { GuardedImprimeClick(B_Imprime); });
     connect(B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(B_Sair); });
 

@@ -11,15 +11,14 @@ QString &lastError()
     static QString text;
     return text;
 }
-}
+} // namespace
 
 void showApplicationError(const QString &message, QWidget *parent, const QString &details)
 {
     lastError() = details.isEmpty() ? message : message + QLatin1Char('\n') + details;
     if (!parent)
         parent = QApplication::activeWindow();
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), message,
-                    QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), message, QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("ApplicationErrorBox"));
     if (!details.isEmpty())
         box.setDetailedText(details);
@@ -34,9 +33,15 @@ void showApplicationError(const std::exception &error, QWidget *parent)
         showApplicationError(QString::fromUtf8(error.what()), parent);
 }
 
-QString lastApplicationError() { return lastError(); }
+QString lastApplicationError()
+{
+    return lastError();
+}
 
-void clearLastApplicationError() { lastError().clear(); }
+void clearLastApplicationError()
+{
+    lastError().clear();
+}
 
 bool runGuarded(const std::function<void()> &action, QWidget *parent)
 {

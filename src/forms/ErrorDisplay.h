@@ -11,8 +11,7 @@ class QWidget;
 // the last error shown. A database error shows what failed, in Portuguese,
 // and keeps the database's own message in the box's details.
 void showApplicationError(const std::exception &error, QWidget *parent = nullptr);
-void showApplicationError(const QString &message, QWidget *parent = nullptr,
-                          const QString &details = QString());
+void showApplicationError(const QString &message, QWidget *parent = nullptr, const QString &details = QString());
 
 // The text of the last error shown by showApplicationError (for diagnostics
 // and tests): the box's text, then its details on the following lines when

@@ -112,7 +112,10 @@ PageThumbnails::PageThumbnails(ReportViewer *viewer, QWidget *parent)
     });
 }
 
-int PageThumbnails::drawnPages() const { return model_->drawn(); }
+int PageThumbnails::drawnPages() const
+{
+    return model_->drawn();
+}
 
 void PageThumbnails::markPage(int pageNo)
 {

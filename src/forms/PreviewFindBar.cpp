@@ -55,7 +55,10 @@ PreviewFindBar::PreviewFindBar(ReportViewer *viewer, QWidget *parent) : QFrame(p
     hide();
 }
 
-QString PreviewFindBar::resultText() const { return result_->text(); }
+QString PreviewFindBar::resultText() const
+{
+    return result_->text();
+}
 
 void PreviewFindBar::open()
 {
@@ -159,8 +162,14 @@ void PreviewFindBar::generationEnded()
     updateResult();
 }
 
-void PreviewFindBar::findNext() { step(+1); }
-void PreviewFindBar::findPrevious() { step(-1); }
+void PreviewFindBar::findNext()
+{
+    step(+1);
+}
+void PreviewFindBar::findPrevious()
+{
+    step(-1);
+}
 
 void PreviewFindBar::step(int by)
 {

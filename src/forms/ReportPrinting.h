@@ -6,7 +6,7 @@ class QWidget;
 namespace reportengine {
 class PageModel;
 class Report;
-}
+} // namespace reportengine
 
 namespace ReportPrinting {
 

@@ -51,7 +51,10 @@ ReportViewer::~ReportViewer()
     cancelGeneration();
 }
 
-void ReportViewer::setReport(Report *report) { report_ = report; }
+void ReportViewer::setReport(Report *report)
+{
+    report_ = report;
+}
 
 // Takes the pages as the engine makes them, and hands the thread back to
 // the window's events every few pages.
@@ -149,8 +152,7 @@ void ReportViewer::endGeneration()
         } catch (const GenerationCancelled &) {
             cancelled_ = true;
             error = nullptr;
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     error_ = error;
     complete_ = !error_ && !cancelled_;
@@ -175,8 +177,7 @@ void ReportViewer::cancelGeneration()
     if (!run_ || run_->isRunning())
         return;
     // Unwinds the run now: it stops at its next page.
-    while (run_->resume()) {
-    }
+    while (run_->resume()) {}
     endGeneration();
 }
 
@@ -262,10 +263,22 @@ void ReportViewer::gotoPage(int pageNo)
     Q_EMIT pageChanged(absolutePageNo());
 }
 
-void ReportViewer::firstPage() { gotoPage(1); }
-void ReportViewer::priorPage() { gotoPage(absolutePageNo() - 1); }
-void ReportViewer::nextPage() { gotoPage(absolutePageNo() + 1); }
-void ReportViewer::lastPage() { gotoPage(generating_ ? INT_MAX : model_.pageCount()); }
+void ReportViewer::firstPage()
+{
+    gotoPage(1);
+}
+void ReportViewer::priorPage()
+{
+    gotoPage(absolutePageNo() - 1);
+}
+void ReportViewer::nextPage()
+{
+    gotoPage(absolutePageNo() + 1);
+}
+void ReportViewer::lastPage()
+{
+    gotoPage(generating_ ? INT_MAX : model_.pageCount());
+}
 
 void ReportViewer::setZoomSetting(ZoomSetting setting)
 {
@@ -280,7 +293,10 @@ void ReportViewer::setZoomPercentage(int percent)
     render();
 }
 
-double ReportViewer::screenPixelsPerMm() const { return logicalDpiX() / 25.4; }
+double ReportViewer::screenPixelsPerMm() const
+{
+    return logicalDpiX() / 25.4;
+}
 
 int ReportViewer::zoomPercentage() const
 {

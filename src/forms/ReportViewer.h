@@ -166,7 +166,7 @@ private:
     int wanted_ = 0; // page waited for (1-based; INT_MAX: the last one)
     bool waitCursor_ = false;
     bool continuous_ = false;
-    bool scrolling_ = false; // the viewer moves the view itself
+    bool scrolling_ = false;    // the viewer moves the view itself
     std::vector<int> pageTops_; // continuous: canvas y of each page
     double laidOutPixelsPerMm_ = 0.0;
     mutable std::map<int, QImage> imageCache_; // continuous: pages drawn lately

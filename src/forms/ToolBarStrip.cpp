@@ -74,22 +74,21 @@ void StripButton::paintEvent(QPaintEvent *event)
     panel.icon = QIcon();
     p.drawComplexControl(QStyle::CC_ToolButton, panel);
 
-    const QIcon::Mode mode = !isEnabled()                              ? QIcon::Disabled
+    const QIcon::Mode mode = !isEnabled()                               ? QIcon::Disabled
                              : (option.state & QStyle::State_MouseOver) ? QIcon::Active
                                                                         : QIcon::Normal;
     const QSize glyph = iconSize();
     const QRect glyphRect(QPoint((width() - glyph.width()) / 2, 1), glyph);
     icon().paint(&p, glyphRect, Qt::AlignCenter, mode);
     const QRect captionRect(0, glyphRect.bottom() + 1, width(), height() - glyphRect.bottom() - 1);
-    const int mnemonic = style()->styleHint(QStyle::SH_UnderlineShortcut, &option, this)
-                             ? Qt::TextShowMnemonic
-                             : Qt::TextHideMnemonic;
-    p.drawItemText(captionRect, Qt::AlignHCenter | Qt::AlignTop | mnemonic, palette(), isEnabled(),
-                   text(), QPalette::ButtonText);
+    const int mnemonic = style()->styleHint(QStyle::SH_UnderlineShortcut, &option, this) ? Qt::TextShowMnemonic
+                                                                                         : Qt::TextHideMnemonic;
+    p.drawItemText(captionRect, Qt::AlignHCenter | Qt::AlignTop | mnemonic, palette(), isEnabled(), text(),
+                   QPalette::ButtonText);
 }
 
-QToolButton *setUpToolBarButton(QToolButton *button, const QString &name, const QString &caption,
-                                const QString &hint, const QIcon &glyph, const QSize &glyphSize)
+QToolButton *setUpToolBarButton(QToolButton *button, const QString &name, const QString &caption, const QString &hint,
+                                const QIcon &glyph, const QSize &glyphSize)
 {
     button->setObjectName(name);
     button->setText(caption);
@@ -101,11 +100,10 @@ QToolButton *setUpToolBarButton(QToolButton *button, const QString &name, const 
     return button;
 }
 
-QToolButton *stripButton(QWidget *parent, const QString &name, const QString &caption,
-                         const QString &hint, const QIcon &glyph)
+QToolButton *stripButton(QWidget *parent, const QString &name, const QString &caption, const QString &hint,
+                         const QIcon &glyph)
 {
-    QToolButton *button = setUpToolBarButton(new StripButton(parent), name, caption, hint, glyph,
-                                             QSize(12, 12));
+    QToolButton *button = setUpToolBarButton(new StripButton(parent), name, caption, hint, glyph, QSize(12, 12));
     QPalette pal = button->palette();
     pal.setColor(QPalette::ButtonText, QColor(0, 0, 128)); // navy
     button->setPalette(pal);

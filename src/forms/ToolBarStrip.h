@@ -15,7 +15,7 @@ struct ToolBarStrip {
     QFrame *panel = nullptr;    // Panel_ToolBar
     QFrame *topStrip = nullptr; // Panel_TopToolBar
     QToolBar *toolBar = nullptr;
-    QFrame *bevel = nullptr;    // Bevel_Panel
+    QFrame *bevel = nullptr; // Bevel_Panel
 };
 
 // Builds the strip in parent; the tool bar gets toolBarName and toolBarHeight.
@@ -40,10 +40,10 @@ protected:
 
 // The one builder of the system's tool bar buttons: names button, gives it
 // its caption under the glyph and hint as its tool tip, and makes it flat.
-QToolButton *setUpToolBarButton(QToolButton *button, const QString &name, const QString &caption,
-                                const QString &hint, const QIcon &glyph, const QSize &glyphSize);
+QToolButton *setUpToolBarButton(QToolButton *button, const QString &name, const QString &caption, const QString &hint,
+                                const QIcon &glyph, const QSize &glyphSize);
 
 // A StripButton set up as above, with a 12-pixel glyph and a navy caption.
 // The caller gives it its font and size.
-QToolButton *stripButton(QWidget *parent, const QString &name, const QString &caption,
-                         const QString &hint, const QIcon &glyph);
+QToolButton *stripButton(QWidget *parent, const QString &name, const QString &caption, const QString &hint,
+                         const QIcon &glyph);

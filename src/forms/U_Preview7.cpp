@@ -107,12 +107,10 @@ void TCF_Preview7::buildLayout()
     B_Sair = toolButton(ToolBar1, QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"),
                         style()->standardIcon(QStyle::SP_DialogCloseButton));
     B_Imprime = toolButton(ToolBar1, QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
-                           QStringLiteral("Imprimir o relatório"),
-                           Glyphs::printer());
-    saveButton = toolButton(ToolBar1, QStringLiteral("B_SalvarPdf"), QStringLiteral("PDF"),
-                            QStringLiteral("Salvar em PDF"),
-                            QIcon::fromTheme(QStringLiteral("document-save-as"),
-                                             style()->standardIcon(QStyle::SP_DialogSaveButton)));
+                           QStringLiteral("Imprimir o relatório"), Glyphs::printer());
+    saveButton = toolButton(
+        ToolBar1, QStringLiteral("B_SalvarPdf"), QStringLiteral("PDF"), QStringLiteral("Salvar em PDF"),
+        QIcon::fromTheme(QStringLiteral("document-save-as"), style()->standardIcon(QStyle::SP_DialogSaveButton)));
     thumbnailsButton = toolButton(ToolBar1, QStringLiteral("B_Miniaturas"), QStringLiteral("Miniaturas"),
                                   QStringLiteral("Miniaturas"),
                                   style()->standardIcon(QStyle::SP_FileDialogContentsView));
@@ -279,8 +277,7 @@ void TCF_Preview7::buildLayout()
     });
     connect(thumbnailsButton, &QToolButton::toggled, thumbnailsAction, &QAction::setChecked);
     connect(continuousAction, &QAction::toggled, this, [this](bool on) { ppViewer1->setContinuous(on); });
-    connect(AdrockComboBox1, &QComboBox::currentIndexChanged, this,
-            [this] { AdrockComboBox1Change(AdrockComboBox1); });
+    connect(AdrockComboBox1, &QComboBox::currentIndexChanged, this, [this] { AdrockComboBox1Change(AdrockComboBox1); });
     connect(ppViewer1, &ReportViewer::pageChanged, this, [this] { ppViewer1PageChange(ppViewer1); });
     connect(ppViewer1, &ReportViewer::statusChanged, this, [this] { ppViewer1StatusChange(ppViewer1); });
     connect(ppViewer1, &ReportViewer::generationEnded, this, [this] { generationEnded(); });
@@ -290,7 +287,10 @@ void TCF_Preview7::buildLayout()
     setTabOrder(NumEdit1, AdrockComboBox1);
 }
 
-void TCF_Preview7::guarded(const std::function<void()> &action) { runGuarded(action, this); }
+void TCF_Preview7::guarded(const std::function<void()> &action)
+{
+    runGuarded(action, this);
+}
 
 void TCF_Preview7::Execute(Report *report)
 {
@@ -474,7 +474,10 @@ bool TCF_Preview7::eventFilter(QObject *watched, QEvent *event)
             // The box would step its value with these keys; the page change
             // already updates it.
             switch (key->key()) {
-            case Qt::Key_Up: case Qt::Key_Down: case Qt::Key_PageUp: case Qt::Key_PageDown:
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown:
                 return true;
             default:
                 break;
@@ -500,10 +503,22 @@ bool TCF_Preview7::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TCF_Preview7::SpeedButton3Click(QObject *) { ppViewer1->firstPage(); }
-void TCF_Preview7::SpeedButton4Click(QObject *) { ppViewer1->priorPage(); }
-void TCF_Preview7::SpeedButton5Click(QObject *) { ppViewer1->nextPage(); }
-void TCF_Preview7::SpeedButton6Click(QObject *) { ppViewer1->lastPage(); }
+void TCF_Preview7::SpeedButton3Click(QObject *)
+{
+    ppViewer1->firstPage();
+}
+void TCF_Preview7::SpeedButton4Click(QObject *)
+{
+    ppViewer1->priorPage();
+}
+void TCF_Preview7::SpeedButton5Click(QObject *)
+{
+    ppViewer1->nextPage();
+}
+void TCF_Preview7::SpeedButton6Click(QObject *)
+{
+    ppViewer1->lastPage();
+}
 
 void TCF_Preview7::ppViewer1PageChange(QObject *)
 {
@@ -586,8 +601,14 @@ void TCF_Preview7::openFind()
     findBar->open();
 }
 
-void TCF_Preview7::B_SairClick(QObject *) { close(); }
-void TCF_Preview7::Imprime1Click(QObject *) { B_Imprime->click(); }
+void TCF_Preview7::B_SairClick(QObject *)
+{
+    close();
+}
+void TCF_Preview7::Imprime1Click(QObject *)
+{
+    B_Imprime->click();
+}
 void TCF_Preview7::Sair1Click(QObject *)
 {
     // The first Esc closes the find bar, the next one the window.
@@ -598,5 +619,11 @@ void TCF_Preview7::Sair1Click(QObject *)
     }
     B_Sair->click();
 }
-void TCF_Preview7::Irparapgina1Click(QObject *) { NumEdit1->setFocus(Qt::ShortcutFocusReason); }
-void TCF_Preview7::Zoom1Click(QObject *) { AdrockComboBox1->setFocus(Qt::ShortcutFocusReason); }
+void TCF_Preview7::Irparapgina1Click(QObject *)
+{
+    NumEdit1->setFocus(Qt::ShortcutFocusReason);
+}
+void TCF_Preview7::Zoom1Click(QObject *)
+{
+    AdrockComboBox1->setFocus(Qt::ShortcutFocusReason);
+}

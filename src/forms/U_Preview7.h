@@ -23,7 +23,7 @@ class PreviewFindBar;
 namespace reportengine {
 class Report;
 class ReportViewer;
-}
+} // namespace reportengine
 
 class TCF_Preview7 : public QDialog {
     Q_OBJECT
@@ -40,26 +40,26 @@ public:
     bool Executed = false;
 
     // Components, by their form names.
-    QFrame *ToolBar1;              // the tool bar
+    QFrame *ToolBar1; // the tool bar
     QToolButton *B_Sair;
     QToolButton *B_Imprime;
-    QFrame *ToolButton7;           // separator after the print and save buttons
-    QFrame *Panel2;                // "Paginação": the navigation buttons and the page box
-    QToolButton *SpeedButton3;     // first page
-    QToolButton *SpeedButton4;     // previous page
-    QSpinBox *NumEdit1;            // page box: the page shown; entering it generates the report
-    QToolButton *SpeedButton5;     // next page
-    QToolButton *SpeedButton6;     // last page
-    QFrame *Panel3;                // "Zoom": holds the zoom list
-    QComboBox *AdrockComboBox1;    // zoom list
+    QFrame *ToolButton7;                   // separator after the print and save buttons
+    QFrame *Panel2;                        // "Paginação": the navigation buttons and the page box
+    QToolButton *SpeedButton3;             // first page
+    QToolButton *SpeedButton4;             // previous page
+    QSpinBox *NumEdit1;                    // page box: the page shown; entering it generates the report
+    QToolButton *SpeedButton5;             // next page
+    QToolButton *SpeedButton6;             // last page
+    QFrame *Panel3;                        // "Zoom": holds the zoom list
+    QComboBox *AdrockComboBox1;            // zoom list
     reportengine::ReportViewer *ppViewer1; // the page viewer
-    QFrame *Panel1;                // status line, holds L_Status
+    QFrame *Panel1;                        // status line, holds L_Status
     QLabel *L_Status;
 
-    QMenu *PopupMenu1;             // the window's menu (shortcuts)
+    QMenu *PopupMenu1; // the window's menu (shortcuts)
     QAction *Imprime1;
-    QAction *Irparapgina1;         // "Ir para página": focus to the page box
-    QAction *Zoom1;                // focus to the zoom list
+    QAction *Irparapgina1; // "Ir para página": focus to the page box
+    QAction *Zoom1;        // focus to the zoom list
     QAction *Sair1;
 
     // Finding text, page thumbnails, continuous pages and saving as PDF.

@@ -44,10 +44,7 @@ bool isSystemWindow(const QWidget *w)
 
 class SnapshotFilter : public QObject {
 public:
-    explicit SnapshotFilter(const QString &dir, QObject *parent)
-        : QObject(parent), dir_(dir)
-    {
-    }
+    explicit SnapshotFilter(const QString &dir, QObject *parent) : QObject(parent), dir_(dir) {}
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override

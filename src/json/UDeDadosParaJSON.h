@@ -8,8 +8,7 @@ enum TJSONTipoCampo { tpString, tpNumeric, tpInteger, tpBoolean, tpDate, tpDateT
 
 class TDeDadosParaJSON {
 public:
-    TDeDadosParaJSON(const QString &ANomeColunaDataSet, const QString &ANomeColunaAPI,
-                     TJSONTipoCampo ATipoDoCampoJSon);
+    TDeDadosParaJSON(const QString &ANomeColunaDataSet, const QString &ANomeColunaAPI, TJSONTipoCampo ATipoDoCampoJSon);
     virtual ~TDeDadosParaJSON() = default;
 
     QString NomeColunaDataSet() const { return FNomeColunaDataSet; }

@@ -34,8 +34,7 @@ void TFieldMap::Clear()
     for (auto &item : items_) {
         try {
             item.second.reset();
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     items_.clear();
 }
@@ -55,7 +54,7 @@ void release(TFieldMap *&map)
     delete map;
     map = nullptr;
 }
-}
+} // namespace
 
 void CriarMapeamentos()
 {

@@ -17,7 +17,7 @@ public:
     int Count() const { return int(items_.size()); }
     QString Strings(int index) const { return items_.at(size_t(index)).first; }
     TDeDadosParaJSON *Objects(int index) const { return items_.at(size_t(index)).second.get(); }
-    int IndexOf(const QString &text) const; // -1 when absent
+    int IndexOf(const QString &text) const;            // -1 when absent
     TDeDadosParaJSON *Find(const QString &text) const; // nullptr when absent
     void Clear();
 

@@ -95,8 +95,8 @@ void ShowReportForm(QDialog *form, bool modal)
     const double local = localClock(server);
     if (server - 0.125 > local || server + 0.125 < local) {
         QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(),
-                        QStringLiteral("Data/hora do servidor é muito diferente do computador local."),
-                        QMessageBox::Ok, state->owner);
+                        QStringLiteral("Data/hora do servidor é muito diferente do computador local."), QMessageBox::Ok,
+                        state->owner);
         box.setObjectName(QStringLiteral("ClockWarningBox"));
         box.exec();
         return;
@@ -132,10 +132,16 @@ void finish()
     }
     LiberarMapeamentos();
 }
-}
+} // namespace
 
-__attribute__((constructor)) static void r08LibraryLoad() { start(); }
-__attribute__((destructor)) static void r08LibraryUnload() { finish(); }
+__attribute__((constructor)) static void r08LibraryLoad()
+{
+    start();
+}
+__attribute__((destructor)) static void r08LibraryUnload()
+{
+    finish();
+}
 
 R08_EXPORT void DBSyncXE(intptr_t, intptr_t, const char *connectionText)
 {

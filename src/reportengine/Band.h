@@ -24,7 +24,8 @@ enum class BandKind {
 class Band : public ReportComponent, public ElementContainer {
 public:
     Band(Report *report, BandKind kind, QString name, double heightMm)
-        : ReportComponent(std::move(name)), report_(report), kind_(kind), height_(heightMm) {}
+        : ReportComponent(std::move(name)), report_(report), kind_(kind), height_(heightMm)
+    {}
 
     Report *report() const { return report_; }
     BandKind kind() const { return kind_; }

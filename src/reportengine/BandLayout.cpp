@@ -8,8 +8,7 @@ namespace reportengine {
 
 BandLayout::BandLayout(Report *main, PageModel &resources, std::function<Block(SubReport *)> childLayout)
     : main_(main), resources_(resources), childLayout_(std::move(childLayout))
-{
-}
+{}
 
 std::optional<Block> BandLayout::render(Band *band, Report *report, bool allowSpan)
 {
@@ -109,7 +108,8 @@ QString BandLayout::textOf(TextElement *element, Report *report, LateText *late)
             *late = LateText::PageNoDesc;
             return main_->pageNoDescFormat();
         case SystemVariableKind::PrintDateTime:
-            return DisplayFormat::formatDateTime(when, format.isEmpty() ? QStringLiteral("dd/mm/yyyy hh:nn:ss") : format);
+            return DisplayFormat::formatDateTime(when,
+                                                 format.isEmpty() ? QStringLiteral("dd/mm/yyyy hh:nn:ss") : format);
         case SystemVariableKind::PrintDate:
             return DisplayFormat::formatDateTime(when, format.isEmpty() ? QStringLiteral("dd/mm/yyyy") : format);
         case SystemVariableKind::PrintTime:

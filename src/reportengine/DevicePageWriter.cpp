@@ -19,8 +19,7 @@ QPageLayout pageLayoutForSize(const QSizeF &size)
 
 DevicePageWriter::DevicePageWriter(QPagedPaintDevice &device, int fromPage, int toPage)
     : device_(device), from_(fromPage), to_(toPage)
-{
-}
+{}
 
 DevicePageWriter::~DevicePageWriter()
 {

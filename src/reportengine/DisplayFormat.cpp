@@ -8,9 +8,16 @@ namespace {
 bool isNumeric(const QVariant &value)
 {
     switch (value.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Double: case QMetaType::Float: case QMetaType::Short: case QMetaType::UShort:
-    case QMetaType::Long: case QMetaType::ULong:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
         return true;
     default:
         return false;
@@ -201,8 +208,7 @@ QString DisplayFormat::formatDateTime(const QDateTime &value, const QString &pat
     return value.toString(toQtDatePattern(pattern));
 }
 
-QString DisplayFormat::format(const QVariant &value, const QString &pattern, const QLocale &locale,
-                              bool blankWhenZero)
+QString DisplayFormat::format(const QVariant &value, const QString &pattern, const QLocale &locale, bool blankWhenZero)
 {
     if (!value.isValid() || value.isNull())
         return QString();

@@ -111,9 +111,7 @@ void BandLayout::measureText(Prepared &p, StretchItem &s, Report *report)
 }
 
 // Shapes, lines and images keep their design height.
-void BandLayout::measureFixed(Prepared &, StretchItem &, Report *)
-{
-}
+void BandLayout::measureFixed(Prepared &, StretchItem &, Report *) {}
 
 void BandLayout::measureRegion(Prepared &p, StretchItem &s, Report *report)
 {
@@ -164,10 +162,18 @@ void BandLayout::emitLine(Prepared &p, PageItem item, Block &block)
     item.color = line->color();
     item.penWidthPt = float(line->widthPt());
     switch (line->position()) {
-    case Line::Position::Top: item.rect = QRectF(rect.topLeft(), QSizeF(rect.width(), 0)); break;
-    case Line::Position::Bottom: item.rect = QRectF(rect.bottomLeft(), QSizeF(rect.width(), 0)); break;
-    case Line::Position::Left: item.rect = QRectF(rect.topLeft(), QSizeF(0, rect.height())); break;
-    case Line::Position::Right: item.rect = QRectF(rect.topRight(), QSizeF(0, rect.height())); break;
+    case Line::Position::Top:
+        item.rect = QRectF(rect.topLeft(), QSizeF(rect.width(), 0));
+        break;
+    case Line::Position::Bottom:
+        item.rect = QRectF(rect.bottomLeft(), QSizeF(rect.width(), 0));
+        break;
+    case Line::Position::Left:
+        item.rect = QRectF(rect.topLeft(), QSizeF(0, rect.height()));
+        break;
+    case Line::Position::Right:
+        item.rect = QRectF(rect.topRight(), QSizeF(0, rect.height()));
+        break;
     }
     block.items.push_back(std::move(item));
 }

@@ -14,8 +14,8 @@ class Report;
 class Group : public ReportComponent {
 public:
     Group(Report *report, QString name, QString fieldName, PipelineSource *pipeline)
-        : ReportComponent(std::move(name)), report_(report), field_(std::move(fieldName)),
-          pipeline_(pipeline) {}
+        : ReportComponent(std::move(name)), report_(report), field_(std::move(fieldName)), pipeline_(pipeline)
+    {}
 
     Report *report() const { return report_; }
     QString fieldName() const { return field_; }

@@ -17,12 +17,12 @@ void collectCalcs(const std::vector<std::unique_ptr<Element>> &elements, std::ve
     }
 }
 
-void collectFields(const std::vector<std::unique_ptr<Element>> &elements, PipelineSource *pipeline,
-                   QStringList &out)
+void collectFields(const std::vector<std::unique_ptr<Element>> &elements, PipelineSource *pipeline, QStringList &out)
 {
     for (const auto &element : elements) {
         if (auto *text = dynamic_cast<DataText *>(element.get())) {
-            if ((!text->pipeline() || text->pipeline() == pipeline) && !out.contains(text->fieldName(), Qt::CaseInsensitive))
+            if ((!text->pipeline() || text->pipeline() == pipeline)
+                && !out.contains(text->fieldName(), Qt::CaseInsensitive))
                 out << text->fieldName();
         } else if (auto *region = dynamic_cast<Region *>(element.get())) {
             collectFields(region->elements(), pipeline, out);

@@ -32,9 +32,8 @@ public:
     explicit BlockParts(Block &block) : block_(block), order_(block.items.size())
     {
         std::iota(order_.begin(), order_.end(), quint32(0));
-        std::stable_sort(order_.begin(), order_.end(), [&](quint32 a, quint32 b) {
-            return block.items[a].rect.top() < block.items[b].rect.top();
-        });
+        std::stable_sort(order_.begin(), order_.end(),
+                         [&](quint32 a, quint32 b) { return block.items[a].rect.top() < block.items[b].rect.top(); });
     }
 
     // The items above cut. A frame or a line that goes on below the cut is
@@ -109,8 +108,7 @@ private:
 
 LayoutEngine::LayoutEngine(Report *report, PageSink &sink)
     : main_(report), sink_(sink), bands_(report, resources_, [this](SubReport *sub) { return layoutChildBlock(sub); })
-{
-}
+{}
 
 // ---- pages ------------------------------------------------------------------
 
@@ -159,7 +157,8 @@ void LayoutEngine::finishPage()
     const PageSetup &setup = main_->pageSetup();
     if (Band *footer = main_->band(BandKind::PageFooter)) {
         if (auto block = bands_.render(footer, main_, false))
-            putBlock(std::move(*block), QPointF(setup.marginLeftMm, paper_.height() - setup.marginBottomMm - block->height));
+            putBlock(std::move(*block),
+                     QPointF(setup.marginLeftMm, paper_.height() - setup.marginBottomMm - block->height));
     }
     sink_.addPage(std::move(page_), resources_);
     ++pagesDone_;
@@ -448,8 +447,12 @@ void LayoutEngine::flushBuffer(Area &a)
     // A group placed whole after other blocks of its column goes along, as
     // one, with a footer that does not fit below it.
     const bool afterOthers = a.cursor.hasContent() && a.cursor.fill() == ColumnFill::TopToBottom;
-    const Area::Placed start{pagesDone_, a.cursor.column(), page_.items.size(), 0,
-                             QPointF(a.cursor.columnX(a.cursor.column()), a.cursor.y()), 0};
+    const Area::Placed start{pagesDone_,
+                             a.cursor.column(),
+                             page_.items.size(),
+                             0,
+                             QPointF(a.cursor.columnX(a.cursor.column()), a.cursor.y()),
+                             0};
     for (auto &entry : buffer) {
         entry.first.glue = Glue::None;
         placeBlock(std::move(entry.first), entry.second);

@@ -98,8 +98,8 @@ private:
     PageModel resources_; // fonts, images and locale of the pages (no pages)
     BandLayout bands_;
     QSizeF paper_;
-    Page page_;          // the page being filled
-    int pagesDone_ = 0;  // pages handed to the sink
+    Page page_;         // the page being filled
+    int pagesDone_ = 0; // pages handed to the sink
     std::deque<Area> areas_;
     std::vector<Capture> capture_;
     std::unordered_map<Report *, std::vector<Calc *>> calcs_;

@@ -35,16 +35,16 @@ struct PageItem {
         Image, // model.images[image] stretched to rect
     };
     Kind kind = Kind::Text;
-    QRectF rect;                 // mm on the page
-    QString text;                // Text: already broken into lines
-    QString name;                // name of the element that produced the item
-    QColor color = Qt::black;    // text, frame or line colour
+    QRectF rect;                   // mm on the page
+    QString text;                  // Text: already broken into lines
+    QString name;                  // name of the element that produced the item
+    QColor color = Qt::black;      // text, frame or line colour
     QColor fill = Qt::transparent; // background of Text and Box
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
-    float penWidthPt = 0.0f;     // Box frame / Line width, points
-    float lineHeightMm = 0.0f;   // Text: distance between line tops
-    qint16 font = 0;             // index into PageModel::fonts
-    qint16 image = -1;           // index into PageModel::images
+    float penWidthPt = 0.0f;   // Box frame / Line width, points
+    float lineHeightMm = 0.0f; // Text: distance between line tops
+    qint16 font = 0;           // index into PageModel::fonts
+    qint16 image = -1;         // index into PageModel::images
     LateText late = LateText::None;
 };
 

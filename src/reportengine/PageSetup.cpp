@@ -6,11 +6,21 @@ QSizeF PageSetup::paperSizeMm() const
 {
     QSizeF portrait;
     switch (paper) {
-    case Paper::A4: portrait = QSizeF(210.0, 297.0); break;
-    case Paper::A3: portrait = QSizeF(297.0, 420.0); break;
-    case Paper::Letter: portrait = QSizeF(215.9, 279.4); break;
-    case Paper::Legal: portrait = QSizeF(215.9, 355.6); break;
-    case Paper::Custom: portrait = QSizeF(customWidthMm, customHeightMm); break;
+    case Paper::A4:
+        portrait = QSizeF(210.0, 297.0);
+        break;
+    case Paper::A3:
+        portrait = QSizeF(297.0, 420.0);
+        break;
+    case Paper::Letter:
+        portrait = QSizeF(215.9, 279.4);
+        break;
+    case Paper::Legal:
+        portrait = QSizeF(215.9, 355.6);
+        break;
+    case Paper::Custom:
+        portrait = QSizeF(customWidthMm, customHeightMm);
+        break;
     }
     return orientation == Orientation::Landscape ? portrait.transposed() : portrait;
 }

@@ -54,12 +54,24 @@ void PageSpool::push(const Page &page)
             found = nameIndex_.insert(item.name, quint32(names_.size()));
             names_.push_back(item.name);
         }
-        const StoredItem stored{item.rect.x(), item.rect.y(), item.rect.width(), item.rect.height(),
-                                item.color.rgba(), item.fill.rgba(), item.penWidthPt, item.lineHeightMm,
-                                found.value(), quint32(item.text.size()), quint16(int(item.alignment)),
-                                item.font, item.image, quint8(item.kind), quint8(item.late)};
+        const StoredItem stored{item.rect.x(),
+                                item.rect.y(),
+                                item.rect.width(),
+                                item.rect.height(),
+                                item.color.rgba(),
+                                item.fill.rgba(),
+                                item.penWidthPt,
+                                item.lineHeightMm,
+                                found.value(),
+                                quint32(item.text.size()),
+                                quint16(int(item.alignment)),
+                                item.font,
+                                item.image,
+                                quint8(item.kind),
+                                quint8(item.late)};
         append(buffer_, stored);
-        buffer_.append(reinterpret_cast<const char *>(item.text.constData()), item.text.size() * qsizetype(sizeof(QChar)));
+        buffer_.append(reinterpret_cast<const char *>(item.text.constData()),
+                       item.text.size() * qsizetype(sizeof(QChar)));
     }
     if (file_->write(buffer_) != buffer_.size())
         spoolFailed(file_->errorString());

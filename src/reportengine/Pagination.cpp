@@ -37,8 +37,7 @@ StretchResult layoutStretch(const std::vector<StretchItem> &items, double design
     result.heights.resize(n);
     std::vector<size_t> order(n);
     std::iota(order.begin(), order.end(), size_t(0));
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return items[a].top < items[b].top; });
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return items[a].top < items[b].top; });
     std::vector<double> push(n, 0.0);
     double growth = 0.0; // how much the parent's content grew at its lowest point
     for (size_t k = 0; k < n; ++k) {
@@ -78,8 +77,7 @@ StretchResult layoutStretch(const std::vector<StretchItem> &items, double design
 
 ColumnCursor::ColumnCursor(std::vector<double> columnX, ColumnFill fill)
     : columnX_(columnX.empty() ? std::vector<double>{0.0} : std::move(columnX)), fill_(fill)
-{
-}
+{}
 
 void ColumnCursor::startPage(double top, double bottom)
 {
@@ -149,7 +147,6 @@ ColumnCursor::Move ColumnCursor::moveFor(double height, bool fullWidth) const
     return Move::NextPage;
 }
 
-
 BreakPlanner::BreakPlanner(std::vector<BlockBreak> breaks, const std::vector<KeepSpan> &keeps, double freshRoom)
 {
     std::stable_sort(breaks.begin(), breaks.end(), [](const BlockBreak &a, const BlockBreak &b) { return a.y < b.y; });
@@ -163,9 +160,9 @@ BreakPlanner::BreakPlanner(std::vector<BlockBreak> breaks, const std::vector<Kee
     }
     std::vector<int> diff(breaks_.size() + 1, 0);
     const auto firstAbove = [this](double y) {
-        return int(std::upper_bound(breaks_.begin(), breaks_.end(), y,
-                                    [](double v, const BlockBreak &b) { return v < b.y; })
-                   - breaks_.begin());
+        return int(
+            std::upper_bound(breaks_.begin(), breaks_.end(), y, [](double v, const BlockBreak &b) { return v < b.y; })
+            - breaks_.begin());
     };
     for (const KeepSpan &keep : keeps) {
         if (keep.bottom - keep.top > freshRoom + Epsilon) {
@@ -190,7 +187,8 @@ BreakPlanner::BreakPlanner(std::vector<BlockBreak> breaks, const std::vector<Kee
 double BreakPlanner::choose(double from, double room, bool atColumnTop, bool honourGlue) const
 {
     const auto below = [this](double y) {
-        return std::upper_bound(breaks_.begin(), breaks_.end(), y, [](double v, const BlockBreak &b) { return v < b.y; });
+        return std::upper_bound(breaks_.begin(), breaks_.end(), y,
+                                [](double v, const BlockBreak &b) { return v < b.y; });
     };
     // A tall kept range that starts in this part may be cut here only when
     // nothing can go ahead of it to a fresh column: the part starts a fresh

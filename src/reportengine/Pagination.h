@@ -17,10 +17,10 @@ int groupBreakLevel(const QVector<QVariant> &previous, const QVector<QVariant> &
 
 // Vertical stretching of the children of one band or region.
 struct StretchItem {
-    double top = 0;            // design top (mm, relative to the parent)
-    double height = 0;         // design height
-    double naturalHeight = 0;  // height the content needs (>= height when it grows)
-    bool anchorBottom = false; // keeps its distance to the parent's bottom
+    double top = 0;                 // design top (mm, relative to the parent)
+    double height = 0;              // design height
+    double naturalHeight = 0;       // height the content needs (>= height when it grows)
+    bool anchorBottom = false;      // keeps its distance to the parent's bottom
     bool stretchWithParent = false; // bottom keeps its distance to the parent's bottom
 };
 struct StretchResult {
@@ -85,8 +85,8 @@ private:
     ColumnFill fill_ = ColumnFill::TopToBottom;
     int column_ = 0;
     double top_ = 0, bottom_ = 0;
-    double y_ = 0;       // TopToBottom cursor
-    double rowTop_ = 0;  // LeftToRight row
+    double y_ = 0;      // TopToBottom cursor
+    double rowTop_ = 0; // LeftToRight row
     double rowBottom_ = 0;
     double reached_ = 0;
     bool hasContent_ = false;
@@ -122,9 +122,9 @@ public:
     double chooseAny(double from, double room) const;
 
 private:
-    std::vector<BlockBreak> breaks_;  // ascending, one per position
-    std::vector<int> keptCover_;      // per break: kept ranges that fit a column around it
-    std::vector<KeepSpan> tall_;      // kept ranges taller than a column
+    std::vector<BlockBreak> breaks_; // ascending, one per position
+    std::vector<int> keptCover_;     // per break: kept ranges that fit a column around it
+    std::vector<KeepSpan> tall_;     // kept ranges taller than a column
 };
 
 } // namespace reportengine

@@ -45,8 +45,7 @@ private:
 template <class T>
 class CursorPipeline : public PipelineSource {
 public:
-    CursorPipeline(T *cursor, QString name = QString())
-        : PipelineSource(std::move(name)), cursor_(cursor) {}
+    CursorPipeline(T *cursor, QString name = QString()) : PipelineSource(std::move(name)), cursor_(cursor) {}
     T *cursor() const { return cursor_; }
     void first() override { cursor_->first(); }
     void next() override { cursor_->next(); }

@@ -20,8 +20,7 @@ namespace reportengine {
 Report::Report(QString name)
     : ReportComponent(std::move(name)), locale_(QLocale::Portuguese, QLocale::Brazil),
       pageNoDesc_(QStringLiteral("Página %1 de %2"))
-{
-}
+{}
 
 Report::~Report() = default;
 
@@ -58,8 +57,7 @@ Group *Report::addGroup(const QString &name, const QString &fieldName, PipelineS
 }
 
 namespace {
-void registerElements(const std::vector<std::unique_ptr<Element>> &elements,
-                      QHash<QString, ReportComponent *> &names);
+void registerElements(const std::vector<std::unique_ptr<Element>> &elements, QHash<QString, ReportComponent *> &names);
 
 void registerElement(Element *element, QHash<QString, ReportComponent *> &names)
 {
@@ -71,8 +69,7 @@ void registerElement(Element *element, QHash<QString, ReportComponent *> &names)
         sub->childReport()->registerComponents(names);
 }
 
-void registerElements(const std::vector<std::unique_ptr<Element>> &elements,
-                      QHash<QString, ReportComponent *> &names)
+void registerElements(const std::vector<std::unique_ptr<Element>> &elements, QHash<QString, ReportComponent *> &names)
 {
     for (const auto &element : elements)
         registerElement(element.get(), names);

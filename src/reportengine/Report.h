@@ -74,8 +74,7 @@ public:
     Band *addBand(BandKind kind, const QString &name, double heightMm);
     Band *band(BandKind kind) const; // nullptr when absent
 
-    Group *addGroup(const QString &name, const QString &fieldName,
-                    PipelineSource *pipeline = nullptr);
+    Group *addGroup(const QString &name, const QString &fieldName, PipelineSource *pipeline = nullptr);
     const std::vector<std::unique_ptr<Group>> &groups() const { return groups_; }
 
     // Report-level before-print event: once at the start of every
@@ -91,7 +90,10 @@ public:
     // report or of its child reports, by name (case-sensitive); nullptr when
     // absent or of another type.
     template <class T>
-    T *find(const QString &name) const { return dynamic_cast<T *>(findComponent(name)); }
+    T *find(const QString &name) const
+    {
+        return dynamic_cast<T *>(findComponent(name));
+    }
     // Like find, but throws ReportError when absent.
     template <class T>
     T *get(const QString &name) const

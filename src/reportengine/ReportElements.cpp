@@ -58,8 +58,7 @@ QFont makeFont(const QString &family, double pointSize, bool bold)
 
 TextElement::TextElement(QString name, const QRectF &rectMm)
     : Element(std::move(name), rectMm), font_(internal::makeFont(QStringLiteral("Arial"), 8, false))
-{
-}
+{}
 
 void TextElement::setFont(const QString &family, double pointSize, bool bold)
 {
@@ -76,11 +75,16 @@ DataMemo::DataMemo(QString name, const QRectF &rectMm, QString fieldName, Pipeli
 double Calc::value() const
 {
     switch (calcKind_) {
-    case CalcKind::Count: return double(count_);
-    case CalcKind::Sum: return sum_;
-    case CalcKind::Minimum: return min_;
-    case CalcKind::Maximum: return max_;
-    case CalcKind::Average: return valueCount_ ? sum_ / double(valueCount_) : 0.0;
+    case CalcKind::Count:
+        return double(count_);
+    case CalcKind::Sum:
+        return sum_;
+    case CalcKind::Minimum:
+        return min_;
+    case CalcKind::Maximum:
+        return max_;
+    case CalcKind::Average:
+        return valueCount_ ? sum_ / double(valueCount_) : 0.0;
     }
     return 0.0;
 }

@@ -107,7 +107,8 @@ private:
 class Label : public TextElement {
 public:
     Label(QString name, const QRectF &rectMm, QString caption = QString())
-        : TextElement(std::move(name), rectMm), caption_(std::move(caption)) {}
+        : TextElement(std::move(name), rectMm), caption_(std::move(caption))
+    {}
     ElementKind kind() const override { return ElementKind::Label; }
     QString caption() const { return caption_; }
     void setCaption(const QString &caption) { caption_ = caption; }
@@ -120,9 +121,9 @@ private:
 // the report that owns the band. DataMemo is the multi-line variant.
 class DataText : public TextElement {
 public:
-    DataText(QString name, const QRectF &rectMm, QString fieldName = QString(),
-             PipelineSource *pipeline = nullptr)
-        : TextElement(std::move(name), rectMm), field_(std::move(fieldName)), pipeline_(pipeline) {}
+    DataText(QString name, const QRectF &rectMm, QString fieldName = QString(), PipelineSource *pipeline = nullptr)
+        : TextElement(std::move(name), rectMm), field_(std::move(fieldName)), pipeline_(pipeline)
+    {}
     ElementKind kind() const override { return ElementKind::DataText; }
     QString fieldName() const { return field_; }
     void setFieldName(const QString &name) { field_ = name; }
@@ -137,8 +138,7 @@ private:
 // A data text that word-wraps and stretches by default.
 class DataMemo : public DataText {
 public:
-    DataMemo(QString name, const QRectF &rectMm, QString fieldName = QString(),
-             PipelineSource *pipeline = nullptr);
+    DataMemo(QString name, const QRectF &rectMm, QString fieldName = QString(), PipelineSource *pipeline = nullptr);
 };
 
 enum class CalcKind { Count, Sum, Minimum, Maximum, Average };
@@ -151,8 +151,8 @@ class Calc : public TextElement {
 public:
     Calc(QString name, const QRectF &rectMm, CalcKind calcKind, QString fieldName = QString(),
          PipelineSource *pipeline = nullptr)
-        : TextElement(std::move(name), rectMm), calcKind_(calcKind), field_(std::move(fieldName)),
-          pipeline_(pipeline) {}
+        : TextElement(std::move(name), rectMm), calcKind_(calcKind), field_(std::move(fieldName)), pipeline_(pipeline)
+    {}
     ElementKind kind() const override { return ElementKind::Calc; }
     CalcKind calcKind() const { return calcKind_; }
     QString fieldName() const { return field_; }
@@ -188,7 +188,8 @@ enum class SystemVariableKind {
 class SystemVariable : public TextElement {
 public:
     SystemVariable(QString name, const QRectF &rectMm, SystemVariableKind variable)
-        : TextElement(std::move(name), rectMm), variable_(variable) {}
+        : TextElement(std::move(name), rectMm), variable_(variable)
+    {}
     ElementKind kind() const override { return ElementKind::SystemVariable; }
     SystemVariableKind variable() const { return variable_; }
     void setVariable(SystemVariableKind variable) { variable_ = variable; }
@@ -220,7 +221,8 @@ class Line : public Element {
 public:
     enum class Position { Top, Bottom, Left, Right };
     Line(QString name, const QRectF &rectMm, Position position = Position::Top)
-        : Element(std::move(name), rectMm), position_(position) {}
+        : Element(std::move(name), rectMm), position_(position)
+    {}
     ElementKind kind() const override { return ElementKind::Line; }
     Position position() const { return position_; }
     void setPosition(Position position) { position_ = position; }

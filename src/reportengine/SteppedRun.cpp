@@ -10,8 +10,7 @@ namespace reportengine {
 
 SteppedRun::SteppedRun(std::function<void(SteppedRun &)> body, std::size_t stackBytes)
     : body_(std::move(body)), stackBytes_(stackBytes)
-{
-}
+{}
 
 SteppedRun::~SteppedRun()
 {

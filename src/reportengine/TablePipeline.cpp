@@ -45,7 +45,10 @@ void TablePipeline::next()
         ++pos_;
 }
 
-bool TablePipeline::eof() const { return !built_ || pos_ >= visible_.size(); }
+bool TablePipeline::eof() const
+{
+    return !built_ || pos_ >= visible_.size();
+}
 
 QVariant TablePipeline::value(const QString &fieldName) const
 {

@@ -25,8 +25,7 @@ const QImage &referenceDevice()
 FontMetricsMm::FontMetricsMm(const QFont &font)
     : metrics_(font, &referenceDevice()), lineHeight_(metrics_.height() * MmPerPixel),
       ascent_(metrics_.ascent() * MmPerPixel)
-{
-}
+{}
 
 double FontMetricsMm::widthMm(const QString &text) const
 {

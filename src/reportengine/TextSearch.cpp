@@ -147,8 +147,8 @@ std::vector<QRectF> TextSearch::hitRects(const PageModel &model, const TextHit &
             const QPointF origin = ReportPainter::lineTopLeftMm(item, metrics, n, int(lines.size()), line);
             const double left = origin.x() + metrics.widthMm(line.left(from - lineStart));
             const double width = metrics.widthMm(line.mid(from - lineStart, to - from));
-            rects.emplace_back(left, origin.y(), width, item.lineHeightMm > 0 ? item.lineHeightMm
-                                                                               : metrics.lineHeightMm());
+            rects.emplace_back(left, origin.y(), width,
+                               item.lineHeightMm > 0 ? item.lineHeightMm : metrics.lineHeightMm());
         }
         lineStart = lineEnd + 1; // the line break
         if (lineStart >= hitEnd)

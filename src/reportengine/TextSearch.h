@@ -51,8 +51,8 @@ public:
 
 private:
     struct IndexedPage {
-        QString folded;         // items' folded texts, each followed by a separator
-        std::vector<int> items; // item of each text, in reading order
+        QString folded;          // items' folded texts, each followed by a separator
+        std::vector<int> items;  // item of each text, in reading order
         std::vector<int> starts; // where each text starts in folded
     };
     static IndexedPage indexPage(const PageModel &model, int page);

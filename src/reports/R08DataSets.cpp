@@ -57,15 +57,9 @@ QStringList splitLegendText(const QString &text)
 // ---------------------------------------------------------------------------
 
 R08DataSets::R08DataSets(QObject *parent)
-    : QObject(parent)
-    , cds_Relatorio(new DataSet(this))
-    , cds_classificado(new DataSet(this))
-    , cds_Resumo(new DataSet(this))
-    , cds_lotes(new DataSet(this))
-    , cds_Legenda(new DataSet(this))
-    , cds_LegendaAnomalias(new DataSet(this))
-    , cds_ConformePara(new DataSet(this))
-    , cds_LinhaProducao(new DataSet(this))
+    : QObject(parent), cds_Relatorio(new DataSet(this)), cds_classificado(new DataSet(this)),
+      cds_Resumo(new DataSet(this)), cds_lotes(new DataSet(this)), cds_Legenda(new DataSet(this)),
+      cds_LegendaAnomalias(new DataSet(this)), cds_ConformePara(new DataSet(this)), cds_LinhaProducao(new DataSet(this))
 {
     Q_Relatorio.setSql(r08sql::relatorio());
     Q_Classificado.setSql(r08sql::classificado());
@@ -110,8 +104,8 @@ namespace {
 void setRunParams(SqlQuery &q, const R08Filters &f)
 {
     q.setParam(QStringLiteral("ID_LINHA_PRODUCAO"), f.idLinhaProducao);
-    q.setParam(QStringLiteral("DATA_ABATE"), f.dataAbate.isValid() ? QVariant(f.dataAbate)
-                                                                  : QVariant(QMetaType(QMetaType::QDate)));
+    q.setParam(QStringLiteral("DATA_ABATE"),
+               f.dataAbate.isValid() ? QVariant(f.dataAbate) : QVariant(QMetaType(QMetaType::QDate)));
     q.setParam(QStringLiteral("FILTRARPROCEDENCIA"), double(f.filtrarProcedencia));
     q.setParam(QStringLiteral("FILTRARLOTE"), double(f.filtrarLote));
 }
@@ -129,7 +123,6 @@ void R08DataSets::openRelatorio()
     setRunParams(Q_Relatorio, filters);
     cds_Relatorio->open();
 }
-
 
 void R08DataSets::OpenClassifiedData()
 {
@@ -225,8 +218,7 @@ void R08DataSets::FillLegendLists()
                 seen6.insert(value);
                 try {
                     AddInListValue(6, QVariant(value));
-                } catch (const R08Error &) {
-                }
+                } catch (const R08Error &) {}
             }
         }
         if (!status->isNull()) {
@@ -236,8 +228,7 @@ void R08DataSets::FillLegendLists()
                 seen7.insert(piece);
                 try {
                     AddInListValue(7, QVariant(piece));
-                } catch (const R08Error &) {
-                }
+                } catch (const R08Error &) {}
             }
         }
     }
@@ -255,7 +246,7 @@ void R08DataSets::reopenLegends()
 
 void R08DataSets::closeReportData()
 {
-    for (DataSet *ds : {cds_Relatorio, cds_classificado, cds_Resumo, cds_lotes, cds_Legenda,
-                        cds_LegendaAnomalias, cds_ConformePara})
+    for (DataSet *ds :
+         {cds_Relatorio, cds_classificado, cds_Resumo, cds_lotes, cds_Legenda, cds_LegendaAnomalias, cds_ConformePara})
         ds->close();
 }

@@ -23,18 +23,18 @@
 
 // The report's filter state (read by the template and the run).
 struct R08Filters {
-    bool ImprimiDataEmissao = false;   // footer prints "Emissão:" and the print date-time
-    int considerar_carcaca_A_AB = 0;   // non-zero: the company counts half-carcasses
-    qint16 filtrarProcedencia = 0;     // 1 when list 3 (destinations) is in force
-    qint16 filtrarLote = 0;            // 1 when list 4 (lots) is in force
+    bool ImprimiDataEmissao = false; // footer prints "Emissão:" and the print date-time
+    int considerar_carcaca_A_AB = 0; // non-zero: the company counts half-carcasses
+    qint16 filtrarProcedencia = 0;   // 1 when list 3 (destinations) is in force
+    qint16 filtrarLote = 0;          // 1 when list 4 (lots) is in force
     QString listaProcedenciaFiltro = QStringLiteral("<Todas>");
     QString listaLoteFiltro = QStringLiteral("<Todas>");
-    bool exibirConformePara = true;    // chkExibirConformePara
-    bool exibirAssinatura = false;     // chkExibirAssinatura
+    bool exibirConformePara = true; // chkExibirConformePara
+    bool exibirAssinatura = false;  // chkExibirAssinatura
 
     // Query parameters of the run.
-    double idLinhaProducao = 0;        // ID_LINHA_PRODUCAO
-    QDate dataAbate;                   // DATA_ABATE; null = empty date editor
+    double idLinhaProducao = 0; // ID_LINHA_PRODUCAO
+    QDate dataAbate;            // DATA_ABATE; null = empty date editor
 };
 
 // Splits a comma separated text the way the legend lists need it: comma
@@ -106,7 +106,7 @@ public:
     void closeReportData();
 
 private:
-    QStringList roomIds_;       // ID_CAMARA of the run's rooms, as fetched
-    bool lotesFetched_ = false; // cds_lotes holds the lots of roomIds_
+    QStringList roomIds_;         // ID_CAMARA of the run's rooms, as fetched
+    bool lotesFetched_ = false;   // cds_lotes holds the lots of roomIds_
     bool resumoPrepared_ = false; // Q_Resumo is shaped and cds_Resumo not fetched yet
 };

@@ -23,9 +23,7 @@ namespace R08Rules {
 
 int memoLineToInteger(const QString &line)
 {
-    auto fail = [&]() -> int {
-        throw ConvertError(QStringLiteral("'%1' não é um valor inteiro válido.").arg(line));
-    };
+    auto fail = [&]() -> int { throw ConvertError(QStringLiteral("'%1' não é um valor inteiro válido.").arg(line)); };
     int i = 0;
     const int n = line.size();
     while (i < n && line.at(i) == QLatin1Char(' '))
@@ -127,8 +125,7 @@ void R08Run::readCompanyParameters(const QVariant &codigoEmpresa, bool withBandF
                   QStringLiteral("  from zovek_pec.parametros"),
                   QStringLiteral("  where codigo_empresa = :codigo_empresa")});
     else
-        q.setSql({QStringLiteral("select data_emissao_relatorio"),
-                  QStringLiteral("  from zovek_pec.parametros"),
+        q.setSql({QStringLiteral("select data_emissao_relatorio"), QStringLiteral("  from zovek_pec.parametros"),
                   QStringLiteral("  where codigo_empresa = :codigo_empresa")});
     q.setParam(QStringLiteral("codigo_empresa"),
                codigoEmpresa.isNull() ? QVariant() : QVariant(codigoEmpresa.toDouble()));

@@ -15,12 +15,17 @@ namespace {
 // ---------------------------------------------------------------------------
 enum class Kind { Classificado, Resumo, Lotes };
 
-const char *const kBandA =
-    "CASE COALESCE(PR.UTILIZA_DESCLASSIFICACAO_BANDA, 0) WHEN 1 THEN 'A' ELSE 'AB' END";
+const char *const kBandA = "CASE COALESCE(PR.UTILIZA_DESCLASSIFICACAO_BANDA, 0) WHEN 1 THEN 'A' ELSE 'AB' END";
 const char *const kBandB = "'B'";
 
-QString bandValue(bool bandB) { return QString::fromLatin1(bandB ? kBandB : kBandA); }
-QString sfx(bool bandB) { return bandB ? QStringLiteral("_B") : QString(); }
+QString bandValue(bool bandB)
+{
+    return QString::fromLatin1(bandB ? kBandB : kBandA);
+}
+QString sfx(bool bandB)
+{
+    return bandB ? QStringLiteral("_B") : QString();
+}
 
 // STATUS: the rendering reason for a carcass sent to rendering, otherwise the
 // destinations the half-carcass conforms to; at most 100 characters.
@@ -34,7 +39,8 @@ QString statusExpr(bool bandB)
 // ANOMALIAS: anomaly codes at the chilling-room control point, first 40 characters.
 QString anomaliasExpr(bool bandB)
 {
-    return QStringLiteral("substr(pkg_historico_anomalia.concatena_anomalias_ponto_ctrl(R.ID_REGISTRO_ABATE, 'CAM', 0, 0, %1), 1, 40)")
+    return QStringLiteral(
+               "substr(pkg_historico_anomalia.concatena_anomalias_ponto_ctrl(R.ID_REGISTRO_ABATE, 'CAM', 0, 0, %1), 1, 40)")
         .arg(bandValue(bandB));
 }
 
@@ -57,14 +63,18 @@ QStringList fromLines(Kind kind, bool bandB)
       << QStringLiteral("  JOIN ZOVEK_PEC.TIPIFICACAO_GADO T ON R.ID_TIPIFICACAO%1 = T.ID_TIPIFICACAO_GADO").arg(b)
       << (bandB
               // A band B without an address of its own hangs where band A hangs.
-              ? QStringLiteral("  JOIN ZOVEK_MAT.ENDERECO_ALMOXARIFADO E ON COALESCE(R.ID_ENDERECO_ALMOXARIFADO_B, R.ID_ENDERECO_ALMOXARIFADO) = E.ID_ENDERECO_ALMOXARIFADO")
-              : QStringLiteral("  JOIN ZOVEK_MAT.ENDERECO_ALMOXARIFADO E ON R.ID_ENDERECO_ALMOXARIFADO = E.ID_ENDERECO_ALMOXARIFADO"));
+              ? QStringLiteral(
+                  "  JOIN ZOVEK_MAT.ENDERECO_ALMOXARIFADO E ON COALESCE(R.ID_ENDERECO_ALMOXARIFADO_B, R.ID_ENDERECO_ALMOXARIFADO) = E.ID_ENDERECO_ALMOXARIFADO")
+              : QStringLiteral(
+                  "  JOIN ZOVEK_MAT.ENDERECO_ALMOXARIFADO E ON R.ID_ENDERECO_ALMOXARIFADO = E.ID_ENDERECO_ALMOXARIFADO"));
     if (kind == Kind::Lotes)
         l << QStringLiteral("  JOIN ZOVEK_PEC.DESTINO_ABATE DA ON DA.ID_DESTINO_ABATE ="
-                            " COALESCE(R.PROCEDENCIA_CLASSFINAL%1, L.ID_DESTINO_ABATE)").arg(b);
+                            " COALESCE(R.PROCEDENCIA_CLASSFINAL%1, L.ID_DESTINO_ABATE)")
+                 .arg(b);
     else
         l << QStringLiteral("  JOIN ZOVEK_PEC.DESTINO_ABATE DA ON DA.ID_DESTINO_ABATE ="
-                            " COALESCE(R.PROCEDENCIA_CAMARA%1, R.PROCEDENCIA_CLASSFINAL%1, L.ID_DESTINO_ABATE)").arg(b);
+                            " COALESCE(R.PROCEDENCIA_CAMARA%1, R.PROCEDENCIA_CLASSFINAL%1, L.ID_DESTINO_ABATE)")
+                 .arg(b);
     if (kind == Kind::Resumo)
         l << QStringLiteral("     , ZOVEK_MAT.CAMARA C");
     return l;
@@ -90,7 +100,8 @@ QStringList anomalyTest(bool bandB, bool conforme)
     return {
         QStringLiteral("   AND %1 EXISTS (SELECT 1").arg(conforme ? QStringLiteral("NOT") : QString()),
         QStringLiteral("                FROM ZOVEK_PEC.HISTORICO_ANOMALIA HH"),
-        QStringLiteral("                LEFT JOIN ZOVEK_PEC.V_DESCRICAO_PONTO_CONTROLE VP ON HH.PONTO_CONTROLE = VP.PONTO_CONTROLE"),
+        QStringLiteral(
+            "                LEFT JOIN ZOVEK_PEC.V_DESCRICAO_PONTO_CONTROLE VP ON HH.PONTO_CONTROLE = VP.PONTO_CONTROLE"),
         QStringLiteral("               WHERE COALESCE(VP.ORDEM, 0) < 7"),
         QStringLiteral("                 AND HH.ID_REGISTRO_ABATE = R.ID_REGISTRO_ABATE"),
         QStringLiteral("                 AND HH.RESULTADO_CLASSIFICACAO IN ('NR', 'NE')"),
@@ -103,8 +114,7 @@ QStringList whereLines(Kind kind, bool bandB, bool conforme)
     QStringList l;
     if (kind == Kind::Resumo) {
         l << QStringLiteral(" WHERE C.id_camara                = E.Id_Camara")
-          << QStringLiteral("/*FILTRO_ID_CAMARAS*/")
-          << QStringLiteral("   AND C.ATIVO = 1")
+          << QStringLiteral("/*FILTRO_ID_CAMARAS*/") << QStringLiteral("   AND C.ATIVO = 1")
           << QStringLiteral("   AND C.TIPO_CAMARA = 'C'");
     } else {
         l << QStringLiteral(" WHERE E.ID_CAMARA                = :ID_CAMARA");
@@ -129,27 +139,24 @@ QStringList selectLines(Kind kind, bool bandB, bool conforme)
     switch (kind) {
     case Kind::Classificado:
         l << QStringLiteral("SELECT %1 BANDA,").arg(band)
-          << QStringLiteral("       '%1' TIPO,").arg(conforme ? QStringLiteral("Carcaças Conforme")
-                                                            : QStringLiteral("Carcaças não Conforme"))
-          << QStringLiteral("       R.SEQUENCIA_ABATE,")
-          << QStringLiteral("       L.SEQUENCIA SEQ_LOTE,")
+          << QStringLiteral("       '%1' TIPO,")
+                 .arg(conforme ? QStringLiteral("Carcaças Conforme") : QStringLiteral("Carcaças não Conforme"))
+          << QStringLiteral("       R.SEQUENCIA_ABATE,") << QStringLiteral("       L.SEQUENCIA SEQ_LOTE,")
           << QStringLiteral("       COALESCE(D.NUMERO_DIA::text, R.NUMERO_BRINCO::text) NUMERO_DIA,")
-          << QStringLiteral("       D.DESCLASSIFICADO,")
-          << QStringLiteral("       DA.SIGLA CLASSIFICACAO,")
+          << QStringLiteral("       D.DESCLASSIFICADO,") << QStringLiteral("       DA.SIGLA CLASSIFICACAO,")
           << QStringLiteral("       %1 STATUS,").arg(statusExpr(bandB))
           << QStringLiteral("       %1 ANOMALIAS,").arg(anomaliasExpr(bandB))
           << QStringLiteral("       CASE WHEN R.RESULTADO_CLASSIFICACAO = 'NR' THEN 'NR' ELSE M.DESCRICAO END MOTIVO,")
-          << QStringLiteral("       TRIM(session_user) USUARIO,")
-          << QStringLiteral("       DA.ID_DESTINO_ABATE,")
-          << QStringLiteral("       T.GRAXARIA,")
-          << QStringLiteral("       E.ID_CAMARA");
+          << QStringLiteral("       TRIM(session_user) USUARIO,") << QStringLiteral("       DA.ID_DESTINO_ABATE,")
+          << QStringLiteral("       T.GRAXARIA,") << QStringLiteral("       E.ID_CAMARA");
         break;
     case Kind::Resumo:
         l << QStringLiteral("SELECT %1 banda,").arg(band)
           << QStringLiteral("       concat(C.NUMERO_CAMARA, ' - ', C.descricao) camara,")
           << QStringLiteral("       DA.SIGLA classificacao_rastreabilidade,");
         if (conforme && !bandB)
-            l << QStringLiteral("       CASE COALESCE(PR.UTILIZA_DESCLASSIFICACAO_BANDA, 0) WHEN 1 THEN 1 ELSE 1 END classificados,");
+            l << QStringLiteral(
+                "       CASE COALESCE(PR.UTILIZA_DESCLASSIFICACAO_BANDA, 0) WHEN 1 THEN 1 ELSE 1 END classificados,");
         else
             l << QStringLiteral("       %1 classificados,").arg(conforme ? 1 : 0);
         l << QStringLiteral("       %1 desclassificados,").arg(conforme ? 0 : 1)
@@ -176,9 +183,8 @@ QStringList branch(Kind kind, bool bandB, bool conforme)
 QStringList fourBranches(Kind kind)
 {
     QStringList l;
-    l << branch(kind, false, true) << QStringLiteral(" UNION ALL")
-      << branch(kind, false, false) << QStringLiteral(" UNION ALL")
-      << branch(kind, true, true) << QStringLiteral(" UNION ALL")
+    l << branch(kind, false, true) << QStringLiteral(" UNION ALL") << branch(kind, false, false)
+      << QStringLiteral(" UNION ALL") << branch(kind, true, true) << QStringLiteral(" UNION ALL")
       << branch(kind, true, false);
     return l;
 }
@@ -190,17 +196,17 @@ QStringList relatorioBranch(bool bandB)
     const QString b = sfx(bandB);
     QStringList l;
     l << QStringLiteral("SELECT concat('Serviço de Inspeção Federal - ',")
-      << QStringLiteral("              CASE WHEN NULLIF(LP.SIF::text, '') IS NOT NULL AND NULLIF(LP.LOCAL_PRODUCAO, '') IS NOT NULL")
+      << QStringLiteral(
+             "              CASE WHEN NULLIF(LP.SIF::text, '') IS NOT NULL AND NULLIF(LP.LOCAL_PRODUCAO, '') IS NOT NULL")
       << QStringLiteral("                   THEN concat(LP.SIF, ' - ', LP.LOCAL_PRODUCAO)")
-      << QStringLiteral("                   ELSE concat(EMP.SIF, ' - ', COALESCE(NULLIF(LP.LOCAL_PRODUCAO, ''), concat(EMP.CIDADE, '-', EMP.UF)))")
+      << QStringLiteral(
+             "                   ELSE concat(EMP.SIF, ' - ', COALESCE(NULLIF(LP.LOCAL_PRODUCAO, ''), concat(EMP.CIDADE, '-', EMP.UF)))")
       << QStringLiteral("              END) SIF,")
       << QStringLiteral("       concat(LP.ID_LINHA_PRODUCAO, ' - ', LP.DESCRICAO) DESCRICAO_LINHA,")
-      << QStringLiteral("       L.DATA DATA_ABATE,")
-      << QStringLiteral("       LP.ID_LINHA_PRODUCAO,")
+      << QStringLiteral("       L.DATA DATA_ABATE,") << QStringLiteral("       LP.ID_LINHA_PRODUCAO,")
       << QStringLiteral("       H.DATA_FECHAMENTO_CAMARA,")
       << QStringLiteral("       COALESCE(H.DATA_FECHAMENTO_CAMARA, LOCALTIMESTAMP(0)) DATA,")
-      << QStringLiteral("       C.ID_CAMARA,")
-      << QStringLiteral("       C.NUMERO_CAMARA,")
+      << QStringLiteral("       C.ID_CAMARA,") << QStringLiteral("       C.NUMERO_CAMARA,")
       << QStringLiteral("       concat(C.NUMERO_CAMARA, ' - ', C.DESCRICAO) CAMARA,")
       << QStringLiteral("       CASE WHEN H.MATURACAO = 1 THEN 'MATURAÇÃO' ELSE 'SEM MATURAÇÃO' END DESC_MATURACAO")
       << QStringLiteral("  FROM ZOVEK_PEC.REGISTRO_ABATE R")
@@ -210,25 +216,27 @@ QStringList relatorioBranch(bool bandB)
                         " AND OC.CODIGO_EMPRESA = LP.CODIGO_EMPRESA")
       << QStringLiteral("  JOIN ZOVEK_FIS.EMPRESA EMP ON EMP.CODIGO_EMPRESA = LP.CODIGO_EMPRESA")
       << QStringLiteral("  JOIN ZOVEK_PEC.DESTINO_ABATE DA ON DA.ID_DESTINO_ABATE ="
-                        " COALESCE(R.PROCEDENCIA_CAMARA%1, R.PROCEDENCIA_CLASSFINAL%1, L.ID_DESTINO_ABATE)").arg(b);
+                        " COALESCE(R.PROCEDENCIA_CAMARA%1, R.PROCEDENCIA_CLASSFINAL%1, L.ID_DESTINO_ABATE)")
+             .arg(b);
     if (bandB)
-        l << QStringLiteral("  JOIN ZOVEK_MAT.ENDERECO_ALMOXARIFADO E ON COALESCE(R.ID_ENDERECO_ALMOXARIFADO_B,  R.ID_ENDERECO_ALMOXARIFADO)  = E.ID_ENDERECO_ALMOXARIFADO");
+        l << QStringLiteral(
+            "  JOIN ZOVEK_MAT.ENDERECO_ALMOXARIFADO E ON COALESCE(R.ID_ENDERECO_ALMOXARIFADO_B,  R.ID_ENDERECO_ALMOXARIFADO)  = E.ID_ENDERECO_ALMOXARIFADO");
     else
-        l << QStringLiteral("  JOIN ZOVEK_MAT.ENDERECO_ALMOXARIFADO E ON R.ID_ENDERECO_ALMOXARIFADO = E.ID_ENDERECO_ALMOXARIFADO");
+        l << QStringLiteral(
+            "  JOIN ZOVEK_MAT.ENDERECO_ALMOXARIFADO E ON R.ID_ENDERECO_ALMOXARIFADO = E.ID_ENDERECO_ALMOXARIFADO");
     l << QStringLiteral("  JOIN ZOVEK_MAT.CAMARA C ON E.ID_CAMARA = C.ID_CAMARA")
-      << QStringLiteral("  LEFT JOIN (SELECT HH.DATA_FECHAMENTO_CAMARA, HH.MATURACAO, HH.ID_HISTORICO_ABERTURA_CAMARA, HH.ID_CAMARA")
+      << QStringLiteral(
+             "  LEFT JOIN (SELECT HH.DATA_FECHAMENTO_CAMARA, HH.MATURACAO, HH.ID_HISTORICO_ABERTURA_CAMARA, HH.ID_CAMARA")
       << QStringLiteral("               FROM ZOVEK_PEC.HISTORICO_ABERTURA_CAMARA HH")
       << QStringLiteral("              WHERE HH.DATA_ABATE = :DATA_ABATE) H")
-      << QStringLiteral("         ON C.ID_CAMARA                = H.ID_CAMARA")
-      << QStringLiteral(" WHERE C.ATIVO = 1")
+      << QStringLiteral("         ON C.ID_CAMARA                = H.ID_CAMARA") << QStringLiteral(" WHERE C.ATIVO = 1")
       << QStringLiteral("   AND C.TIPO_CAMARA = 'C'")
       << QStringLiteral("   AND C.CODIGO_CAMARA IN (SELECT NUMERO FROM ZOVEK.CLAUSULA_IN C WHERE C.CHAVE = 1")
       << QStringLiteral("                           UNION ALL")
       << QStringLiteral("                           SELECT C2.CODIGO_CAMARA FROM ZOVEK_MAT.CAMARA C2"
                         " WHERE NOT EXISTS(SELECT 1 FROM ZOVEK.CLAUSULA_IN C WHERE C.CHAVE = 1))")
       << QStringLiteral("   AND LP.ID_LINHA_PRODUCAO = :ID_LINHA_PRODUCAO")
-      << QStringLiteral("   AND R.DATA_ABATE = :DATA_ABATE")
-      << switchLines();
+      << QStringLiteral("   AND R.DATA_ABATE = :DATA_ABATE") << switchLines();
     return l;
 }
 
@@ -241,34 +249,33 @@ QStringList splitLines(const char *text)
 
 QStringList linhaProducao()
 {
-    return splitLines(
-        "select /*PRG#8425*/ l.id_linha_producao, l.codigo_empresa, l.descricao,\n"
-        "       case when l.codigo_empresa = pkg_zovek.get_empresa() then 1 else 2 end campo_ordem\n"
-        "  from zovek_pcp.linha_producao l\n"
-        "  join zovek_fis.empresa e on e.codigo_empresa = l.codigo_empresa\n"
-        " where l.Ativa=1\n"
-        "   and l.tipo_processo = 'M'\n"
-        "   and zovek.permissao_empresa( e.codigo_empresa) = 1\n"
-        " order by campo_ordem, descricao");
+    return splitLines("select /*PRG#8425*/ l.id_linha_producao, l.codigo_empresa, l.descricao,\n"
+                      "       case when l.codigo_empresa = pkg_zovek.get_empresa() then 1 else 2 end campo_ordem\n"
+                      "  from zovek_pcp.linha_producao l\n"
+                      "  join zovek_fis.empresa e on e.codigo_empresa = l.codigo_empresa\n"
+                      " where l.Ativa=1\n"
+                      "   and l.tipo_processo = 'M'\n"
+                      "   and zovek.permissao_empresa( e.codigo_empresa) = 1\n"
+                      " order by campo_ordem, descricao");
 }
 
 QStringList relatorio()
 {
     QStringList l;
     l << QStringLiteral("SELECT /*PRG# 8425*/ T.SIF, T.DESCRICAO_LINHA,")
-      << QStringLiteral("       pkg_ordem_compra_gado.total_abatido_rastreado(:ID_LINHA_PRODUCAO, :DATA_ABATE) TOTAL_ABATIDO,")
+      << QStringLiteral(
+             "       pkg_ordem_compra_gado.total_abatido_rastreado(:ID_LINHA_PRODUCAO, :DATA_ABATE) TOTAL_ABATIDO,")
       << QStringLiteral("       T.DATA_ABATE, T.ID_LINHA_PRODUCAO, T.DATA_FECHAMENTO_CAMARA, T.DATA,")
       << QStringLiteral("       T.ID_CAMARA, T.NUMERO_CAMARA, T.CAMARA, T.DESC_MATURACAO,")
       << QStringLiteral("       TRIM(session_user) USUARIO,")
-      << QStringLiteral("       COALESCE((SELECT substr(string_agg(trim_scale(CI.NUMERO)::text, ',' ORDER BY CI.NUMERO), 1, 160)")
-      << QStringLiteral("                   FROM ZOVEK.CLAUSULA_IN CI WHERE CI.CHAVE = 1), '<Todas>') DESCRICAOFILTROCAMARA,")
-      << QStringLiteral("       COUNT(*) TOTAL_CAMARA")
-      << QStringLiteral("  FROM (")
-      << relatorioBranch(false)
-      << QStringLiteral(" UNION ALL")
-      << relatorioBranch(true)
-      << QStringLiteral("       ) T")
-      << QStringLiteral(" GROUP BY T.SIF, T.DESCRICAO_LINHA, T.DATA_ABATE, T.ID_LINHA_PRODUCAO, T.DATA_FECHAMENTO_CAMARA,")
+      << QStringLiteral(
+             "       COALESCE((SELECT substr(string_agg(trim_scale(CI.NUMERO)::text, ',' ORDER BY CI.NUMERO), 1, 160)")
+      << QStringLiteral(
+             "                   FROM ZOVEK.CLAUSULA_IN CI WHERE CI.CHAVE = 1), '<Todas>') DESCRICAOFILTROCAMARA,")
+      << QStringLiteral("       COUNT(*) TOTAL_CAMARA") << QStringLiteral("  FROM (") << relatorioBranch(false)
+      << QStringLiteral(" UNION ALL") << relatorioBranch(true) << QStringLiteral("       ) T")
+      << QStringLiteral(
+             " GROUP BY T.SIF, T.DESCRICAO_LINHA, T.DATA_ABATE, T.ID_LINHA_PRODUCAO, T.DATA_FECHAMENTO_CAMARA,")
       << QStringLiteral("          T.DATA, T.ID_CAMARA, T.NUMERO_CAMARA, T.CAMARA, T.DESC_MATURACAO")
       << QStringLiteral(" ORDER BY NUMERO_CAMARA,DATA");
     return l;
@@ -278,9 +285,7 @@ QStringList classificado()
 {
     QStringList l;
     l << QStringLiteral("SELECT /*PRG# 8425*/ T.*, COUNT(*) OVER (PARTITION BY T.ID_CAMARA) TOTAL_CAMARA")
-      << QStringLiteral("  FROM (")
-      << fourBranches(Kind::Classificado)
-      << QStringLiteral("       ) T")
+      << QStringLiteral("  FROM (") << fourBranches(Kind::Classificado) << QStringLiteral("       ) T")
       << QStringLiteral(" ORDER BY T.SEQ_LOTE, T.SEQUENCIA_ABATE, T.BANDA");
     return l;
 }
@@ -291,10 +296,8 @@ QStringList resumo()
     l << QStringLiteral("SELECT /*PRG# 8425*/ camara, classificacao_rastreabilidade, status, anomalias,")
       << QStringLiteral("       sum(classificados) classificados,")
       << QStringLiteral("       sum(desclassificados) desclassificados,")
-      << QStringLiteral("       sum(classificados) + sum(desclassificados) total_camara")
-      << QStringLiteral("  FROM (")
-      << fourBranches(Kind::Resumo)
-      << QStringLiteral("       ) T")
+      << QStringLiteral("       sum(classificados) + sum(desclassificados) total_camara") << QStringLiteral("  FROM (")
+      << fourBranches(Kind::Resumo) << QStringLiteral("       ) T")
       << QStringLiteral(" GROUP BY camara,classificacao_rastreabilidade, status, anomalias")
       << QStringLiteral(" ORDER BY camara,classificacao_rastreabilidade");
     return l;
@@ -303,10 +306,8 @@ QStringList resumo()
 QStringList lotes()
 {
     QStringList l;
-    l << QStringLiteral("SELECT /*PRG# 8425*/ distinct T.id_camara, T.seq_lote lote")
-      << QStringLiteral("  FROM (")
-      << fourBranches(Kind::Lotes)
-      << QStringLiteral("       ) T")
+    l << QStringLiteral("SELECT /*PRG# 8425*/ distinct T.id_camara, T.seq_lote lote") << QStringLiteral("  FROM (")
+      << fourBranches(Kind::Lotes) << QStringLiteral("       ) T")
       << QStringLiteral(" ORDER BY T.ID_CAMARA, T.SEQ_LOTE");
     return l;
 }
@@ -314,27 +315,25 @@ QStringList lotes()
 QStringList legenda()
 {
     // DISTINCT over the rows; the destinations' priority gives the order.
-    return splitLines(
-        "SELECT /*PRG# 8425*/ TMP.CLASSIFICACAO_RASTREABILIDADE, TMP.DESCRICAO, TMP.PH, TMP.LIMITE_PH\n"
-        "  FROM (SELECT A.SIGLA CLASSIFICACAO_RASTREABILIDADE,\n"
-        "               concat(A.SIGLA, ' - ', A.DESCRICAO) DESCRICAO,\n"
-        "               concat('<= ', trim_scale(A.LIMITE_PH)) PH,\n"
-        "               A.LIMITE_PH,\n"
-        "               MIN(A.PRIORIDADE) PRIORIDADE\n"
-        "          FROM ZOVEK_PEC.DESTINO_ABATE A\n"
-        "         WHERE A.SIGLA IN (SELECT CARACTER FROM ZOVEK.CLAUSULA_IN WHERE  CHAVE = 5)\n"
-        "           AND A.TIPO_DESTINO = 'P'\n"
-        "         GROUP BY 1, 2, 3, 4) TMP\n"
-        " ORDER BY TMP.PRIORIDADE, TMP.CLASSIFICACAO_RASTREABILIDADE");
+    return splitLines("SELECT /*PRG# 8425*/ TMP.CLASSIFICACAO_RASTREABILIDADE, TMP.DESCRICAO, TMP.PH, TMP.LIMITE_PH\n"
+                      "  FROM (SELECT A.SIGLA CLASSIFICACAO_RASTREABILIDADE,\n"
+                      "               concat(A.SIGLA, ' - ', A.DESCRICAO) DESCRICAO,\n"
+                      "               concat('<= ', trim_scale(A.LIMITE_PH)) PH,\n"
+                      "               A.LIMITE_PH,\n"
+                      "               MIN(A.PRIORIDADE) PRIORIDADE\n"
+                      "          FROM ZOVEK_PEC.DESTINO_ABATE A\n"
+                      "         WHERE A.SIGLA IN (SELECT CARACTER FROM ZOVEK.CLAUSULA_IN WHERE  CHAVE = 5)\n"
+                      "           AND A.TIPO_DESTINO = 'P'\n"
+                      "         GROUP BY 1, 2, 3, 4) TMP\n"
+                      " ORDER BY TMP.PRIORIDADE, TMP.CLASSIFICACAO_RASTREABILIDADE");
 }
 
 QStringList legendaAnomalias()
 {
-    return splitLines(
-        "SELECT /*PRG# 8425*/ M.CODIGO, concat(M.CODIGO, ' - ', M.DESCRICAO) DESCRICAO\n"
-        "  FROM ZOVEK_PEC.MOTIVO_DESCLASSIFICACAO M\n"
-        " WHERE M.CODIGO IN (SELECT NUMERO FROM ZOVEK.CLAUSULA_IN WHERE CHAVE = 6)\n"
-        " ORDER BY M.CODIGO");
+    return splitLines("SELECT /*PRG# 8425*/ M.CODIGO, concat(M.CODIGO, ' - ', M.DESCRICAO) DESCRICAO\n"
+                      "  FROM ZOVEK_PEC.MOTIVO_DESCLASSIFICACAO M\n"
+                      " WHERE M.CODIGO IN (SELECT NUMERO FROM ZOVEK.CLAUSULA_IN WHERE CHAVE = 6)\n"
+                      " ORDER BY M.CODIGO");
 }
 
 QStringList conformePara()

@@ -7,16 +7,14 @@
 
 using namespace reportengine;
 
-
 namespace {
 
 const QColor kSilver(0xC0, 0xC0, 0xC0);
 constexpr double kPageWidth = 284.3; // A4 landscape less two margins of 6.35 mm
 
 // Small builders: every element of the template is one call.
-Label *addLabel(ElementContainer *parent, const QString &name, const QRectF &rect,
-                const QString &caption, double size, bool bold = false,
-                Qt::Alignment align = Qt::AlignLeft)
+Label *addLabel(ElementContainer *parent, const QString &name, const QRectF &rect, const QString &caption, double size,
+                bool bold = false, Qt::Alignment align = Qt::AlignLeft)
 {
     auto *label = parent->add<Label>(name, rect, caption);
     label->setFont(QStringLiteral("Arial"), size, bold);
@@ -24,9 +22,8 @@ Label *addLabel(ElementContainer *parent, const QString &name, const QRectF &rec
     return label;
 }
 
-DataText *addDBText(ElementContainer *parent, const QString &name, const QRectF &rect,
-                    const QString &field, PipelineSource *pipeline, double size, bool bold = false,
-                    Qt::Alignment align = Qt::AlignLeft)
+DataText *addDBText(ElementContainer *parent, const QString &name, const QRectF &rect, const QString &field,
+                    PipelineSource *pipeline, double size, bool bold = false, Qt::Alignment align = Qt::AlignLeft)
 {
     auto *text = parent->add<DataText>(name, rect, field, pipeline);
     text->setFont(QStringLiteral("Arial"), size, bold);
@@ -34,8 +31,8 @@ DataText *addDBText(ElementContainer *parent, const QString &name, const QRectF 
     return text;
 }
 
-Shape *addBox(ElementContainer *parent, const QString &name, const QRectF &rect,
-              const QColor &fill = Qt::transparent, double frameWidthPt = 0.75)
+Shape *addBox(ElementContainer *parent, const QString &name, const QRectF &rect, const QColor &fill = Qt::transparent,
+              double frameWidthPt = 0.75)
 {
     auto *shape = parent->add<Shape>(name, rect);
     shape->setFillColor(fill);
@@ -43,8 +40,8 @@ Shape *addBox(ElementContainer *parent, const QString &name, const QRectF &rect,
     return shape;
 }
 
-Line *addLine(ElementContainer *parent, const QString &name, const QRectF &rect,
-              Line::Position position, double widthPt = 0.75)
+Line *addLine(ElementContainer *parent, const QString &name, const QRectF &rect, Line::Position position,
+              double widthPt = 0.75)
 {
     auto *line = parent->add<Line>(name, rect, position);
     line->setWidthPt(widthPt);
@@ -77,9 +74,12 @@ private:
 
 QStringList R08Report::conformeParaParts()
 {
-    return {QStringLiteral("ppRegionConformePara"),         QStringLiteral("ppRegionDadosConformePara"),
-            QStringLiteral("ppRegionTotalPorLote"),         QStringLiteral("ppRegionResumoConformePara"),
-            QStringLiteral("ppRegionResumoDadosConformePara"), QStringLiteral("ppRegionResumoTotalConformePara"),
+    return {QStringLiteral("ppRegionConformePara"),
+            QStringLiteral("ppRegionDadosConformePara"),
+            QStringLiteral("ppRegionTotalPorLote"),
+            QStringLiteral("ppRegionResumoConformePara"),
+            QStringLiteral("ppRegionResumoDadosConformePara"),
+            QStringLiteral("ppRegionResumoTotalConformePara"),
             QStringLiteral("ppSubReport3")};
 }
 
@@ -176,8 +176,8 @@ void R08Report::buildPageHeader()
     }
 
     // Bottom right of the box: SIF and the report code in a small silver box.
-    addDBText(band, QStringLiteral("ppDBText3"), QRectF(120, 37.0, 141.5, lineH), QStringLiteral("SIF"),
-              ppBDEPipeline1, 8, false, Qt::AlignRight);
+    addDBText(band, QStringLiteral("ppDBText3"), QRectF(120, 37.0, 141.5, lineH), QStringLiteral("SIF"), ppBDEPipeline1,
+              8, false, Qt::AlignRight);
     addBox(band, QStringLiteral("ppShape2"), QRectF(263.3, 36.1, 20.5, 5.7), kSilver);
     addLabel(band, QStringLiteral("ppLabel7"), QRectF(263.3, 36.3, 20.5, 5.3), QStringLiteral("R08"), 11, true,
              Qt::AlignHCenter);
@@ -196,8 +196,8 @@ void R08Report::buildRoomHeader(Group *group)
     // Line 1: silver bar with the room, black box with the maturation state.
     addBox(band, QStringLiteral("ppShape4"), QRectF(0, 0, kPageWidth, 4.6), kSilver);
     addLabel(band, QStringLiteral("ppLabel8"), QRectF(1, 0.5, 14, 3.6), QStringLiteral("Câmara:"), 8, true);
-    addDBText(band, QStringLiteral("ppDBText5"), QRectF(15.5, 0.5, 200, 3.6), QStringLiteral("CAMARA"),
-              ppBDEPipeline1, 8, true);
+    addDBText(band, QStringLiteral("ppDBText5"), QRectF(15.5, 0.5, 200, 3.6), QStringLiteral("CAMARA"), ppBDEPipeline1,
+              8, true);
     addBox(band, QStringLiteral("ppShape5"), QRectF(kPageWidth - 45, 0, 45, 4.6), Qt::black);
     DataText *maturacao = addDBText(band, QStringLiteral("ppDBText6"), QRectF(kPageWidth - 45, 0.5, 45, 3.6),
                                     QStringLiteral("DESC_MATURACAO"), ppBDEPipeline1, 8, true, Qt::AlignHCenter);
@@ -279,8 +279,8 @@ void R08Report::buildHalfCarcassList(Band *detail)
     const double capY = 2.5, capH = 3.2;
     addLabel(head, QStringLiteral("ppLabel11"), QRectF(lote.x + 0.4, capY, lote.w - 0.8, capH), QStringLiteral("Lote"),
              7, false, Qt::AlignRight);
-    addLabel(head, QStringLiteral("ppLabel12"), QRectF(seq.x + 0.4, capY, seq.w - 0.8, capH), QStringLiteral("Seq."),
-             7, false, Qt::AlignRight);
+    addLabel(head, QStringLiteral("ppLabel12"), QRectF(seq.x + 0.4, capY, seq.w - 0.8, capH), QStringLiteral("Seq."), 7,
+             false, Qt::AlignRight);
     addLabel(head, QStringLiteral("ppLabel13"), QRectF(banda.x + 0.4, capY, banda.w - 0.8, capH),
              QStringLiteral("Banda"), 7, false, Qt::AlignRight);
     addLabel(head, QStringLiteral("ppLabel14"), QRectF(hab.x + 0.4, capY, hab.w - 0.8, capH),
@@ -294,7 +294,8 @@ void R08Report::buildHalfCarcassList(Band *detail)
     // The caption of the last column prints with or without the switchable region.
     addLabel(head, QStringLiteral("ppLabel17"), QRectF(conforme.x + 0.4, capY, conforme.w - 0.8, capH),
              QStringLiteral("Conforme Para"), 7, false, Qt::AlignHCenter);
-    auto *regionHead = head->add<Region>(QStringLiteral("ppRegionConformePara"), QRectF(conforme.x, 0, conforme.w, headH));
+    auto *regionHead = head->add<Region>(QStringLiteral("ppRegionConformePara"),
+                                         QRectF(conforme.x, 0, conforme.w, headH));
     addLabel(regionHead, QStringLiteral("ppLabel33"), QRectF(0.4, capY, conforme.w - 0.8, capH),
              QStringLiteral("Conforme Para"), 7, false, Qt::AlignHCenter);
 
@@ -412,8 +413,8 @@ void R08Report::buildSummary()
     };
     heading(title, "ppShape6", "ppLabel23", camara, camara.x, QStringLiteral("Câmara"), Qt::AlignLeft);
     heading(title, "ppShape7", "ppLabel24", hab, hab.x, QStringLiteral("Habilitação"), Qt::AlignHCenter);
-    auto *regionHead =
-        title->add<Region>(QStringLiteral("ppRegionResumoConformePara"), QRectF(conforme.x, 0, conforme.w, headH));
+    auto *regionHead = title->add<Region>(QStringLiteral("ppRegionResumoConformePara"),
+                                          QRectF(conforme.x, 0, conforme.w, headH));
     heading(regionHead, "ppShape8", "ppLabel25", conforme, 0, QStringLiteral("Conforme Para"), Qt::AlignHCenter);
     heading(title, "ppShape9", "ppLabel26", motivo, motivo.x, QStringLiteral("Motivo Desclassificação"),
             Qt::AlignHCenter);
@@ -469,8 +470,8 @@ void R08Report::buildSummary()
     addLabel(sum, QStringLiteral("ppLabel30"), QRectF(camara.x + 0.8, 0.5, camara.w - 1.6, 3.5),
              QStringLiteral("Total"), 8, true);
     addBox(sum, QStringLiteral("ppShape14"), QRectF(hab.x, 0, hab.w, totalH), Qt::white);
-    auto *regionTotal =
-        sum->add<Region>(QStringLiteral("ppRegionResumoTotalConformePara"), QRectF(conforme.x, 0, conforme.w, totalH));
+    auto *regionTotal = sum->add<Region>(QStringLiteral("ppRegionResumoTotalConformePara"),
+                                         QRectF(conforme.x, 0, conforme.w, totalH));
     addBox(regionTotal, QStringLiteral("ppShape15"), QRectF(0, 0, conforme.w, totalH), Qt::white);
     addBox(sum, QStringLiteral("ppShape16"), QRectF(motivo.x, 0, motivo.w, totalH), Qt::white);
     const struct {

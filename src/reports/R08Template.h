@@ -30,12 +30,12 @@ public:
     R08DataSets &data() const { return data_; }
 
     // The pipelines (user names "BDEPipeline1".."BDEPipeline6", "ResumoConformePara").
-    reportengine::PipelineSource *ppBDEPipeline1 = nullptr; // cds_Relatorio: one row per room
-    reportengine::PipelineSource *ppBDEPipeline2 = nullptr; // cds_classificado: half-carcasses
-    reportengine::PipelineSource *ppBDEPipeline3 = nullptr; // cds_Legenda
-    reportengine::PipelineSource *ppBDEPipeline4 = nullptr; // cds_Resumo
-    reportengine::PipelineSource *ppBDEPipeline5 = nullptr; // cds_lotes
-    reportengine::PipelineSource *ppBDEPipeline6 = nullptr; // cds_LegendaAnomalias
+    reportengine::PipelineSource *ppBDEPipeline1 = nullptr;       // cds_Relatorio: one row per room
+    reportengine::PipelineSource *ppBDEPipeline2 = nullptr;       // cds_classificado: half-carcasses
+    reportengine::PipelineSource *ppBDEPipeline3 = nullptr;       // cds_Legenda
+    reportengine::PipelineSource *ppBDEPipeline4 = nullptr;       // cds_Resumo
+    reportengine::PipelineSource *ppBDEPipeline5 = nullptr;       // cds_lotes
+    reportengine::PipelineSource *ppBDEPipeline6 = nullptr;       // cds_LegendaAnomalias
     reportengine::PipelineSource *ppResumoConformePara = nullptr; // cds_ConformePara
 
     // The switchable parts of the layout, from the form's two check boxes:
@@ -79,9 +79,8 @@ private:
     void buildHalfCarcassList(reportengine::Band *detail);
     void buildPageFooter();
     void buildSummary();
-    void buildLegend(reportengine::Band *parent, const QString &subName, const QString &childName,
-                     const QRectF &rect, reportengine::PipelineSource *pipeline,
-                     const QString &title, const QStringList &bandNames);
+    void buildLegend(reportengine::Band *parent, const QString &subName, const QString &childName, const QRectF &rect,
+                     reportengine::PipelineSource *pipeline, const QString &title, const QStringList &bandNames);
 
     R08DataSets &data_;
     std::unique_ptr<reportengine::Report> ppRel_;

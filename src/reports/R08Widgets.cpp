@@ -17,7 +17,10 @@ R08Memo::R08Memo(QWidget *parent) : QPlainTextEdit(parent)
     setTabChangesFocus(true);
 }
 
-QStringList R08Memo::lines() const { return R08Rules::memoLines(toPlainText()); }
+QStringList R08Memo::lines() const
+{
+    return R08Rules::memoLines(toPlainText());
+}
 
 void R08Memo::focusOutEvent(QFocusEvent *event)
 {

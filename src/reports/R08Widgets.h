@@ -62,9 +62,9 @@ private:
     void showTyped();
     void finishTyping();
 
-    QString typed_;   // digits typed so far, at most eight
-    QString under_;   // the text they are laid over
-    QDate before_;    // the date before the typing (null: empty)
+    QString typed_; // digits typed so far, at most eight
+    QString under_; // the text they are laid over
+    QDate before_;  // the date before the typing (null: empty)
 };
 
 // Combo box over a list; closeUp() fires whenever its drop-down list closes

@@ -63,9 +63,7 @@ QString quoted(const QString &text)
 } // namespace
 
 TF_RMapeamentoCamaraResfriamentoV6::TF_RMapeamentoCamaraResfriamentoV6(QWidget *owner)
-    : TCF_Print_Form7(owner)
-    , data_(std::make_unique<R08DataSets>())
-    , run_(*data_)
+    : TCF_Print_Form7(owner), data_(std::make_unique<R08DataSets>()), run_(*data_)
 {
     setObjectName(QStringLiteral("F_RMapeamentoCamaraResfriamentoV6"));
     setWindowTitle(QStringLiteral("R08 - Mapeamento de Câmaras de Resfriamento"));
@@ -101,8 +99,8 @@ void TF_RMapeamentoCamaraResfriamentoV6::buildControls()
     cxDateEditDataAbate->setGeometry(editX, 48, 100, 21);
 
     auto memoRow = [&](int y, const QString &lblName, const QString &caption, const QString &memoName,
-                       const QString &btnName, const QString &textName, QLabel *&lbl, R08Memo *&memo,
-                       QToolButton *&btn, QLabel *&text) {
+                       const QString &btnName, const QString &textName, QLabel *&lbl, R08Memo *&memo, QToolButton *&btn,
+                       QLabel *&text) {
         lbl = label(lblName, caption, client, QRect(labelX, y, labelW, 21));
         memo = new R08Memo(client);
         memo->setObjectName(memoName);
@@ -122,8 +120,7 @@ void TF_RMapeamentoCamaraResfriamentoV6::buildControls()
     memoRow(158, QStringLiteral("lblLote"), QStringLiteral("Lote"), QStringLiteral("edtLote"),
             QStringLiteral("btnLote"), QStringLiteral("txtLote"), lblLote, edtLote, btnLote, txtLote);
     memoRow(238, QStringLiteral("lblCamara"), QStringLiteral("Câmara"), QStringLiteral("edtCamara"),
-            QStringLiteral("btnCamara"), QStringLiteral("txtCamara"), lblCamara, edtCamara, btnCamara,
-            txtCamara);
+            QStringLiteral("btnCamara"), QStringLiteral("txtCamara"), lblCamara, edtCamara, btnCamara, txtCamara);
 
     chkExibirConformePara = new QCheckBox(QStringLiteral("Exibir Conforme Para"), client);
     chkExibirConformePara->setObjectName(QStringLiteral("chkExibirConformePara"));
@@ -146,7 +143,8 @@ void TF_RMapeamentoCamaraResfriamentoV6::buildControls()
     connect(DBLookupComboBoxLinha, &R08LookupComboBox::closeUp, this,
             guarded([this] { DBLookupComboBoxLinhaCloseUp(DBLookupComboBoxLinha); }));
     connect(DBLookupComboBoxLinha, &QComboBox::currentIndexChanged, this, [this] { syncLineRow(); });
-    connect(b_pesquisaDestino, &QToolButton::clicked, this, guarded([this] { b_pesquisaDestinoClick(b_pesquisaDestino); }));
+    connect(b_pesquisaDestino, &QToolButton::clicked, this,
+            guarded([this] { b_pesquisaDestinoClick(b_pesquisaDestino); }));
     connect(btnLote, &QToolButton::clicked, this, guarded([this] { btnLoteClick(btnLote); }));
     connect(btnCamara, &QToolButton::clicked, this, guarded([this] { btnCamaraClick(btnCamara); }));
     connect(edtDestinos, &R08Memo::exited, this, guarded([this] { edtDestinosExit(edtDestinos); }));
@@ -155,9 +153,8 @@ void TF_RMapeamentoCamaraResfriamentoV6::buildControls()
     connect(edtDestinos, &R08Memo::keyDown, this, [this](int key, Qt::KeyboardModifiers m) {
         runGuarded([&] { edtDestinosKeyDown(edtDestinos, key, m); }, this);
     });
-    connect(edtLote, &R08Memo::keyDown, this, [this](int key, Qt::KeyboardModifiers m) {
-        runGuarded([&] { edtLoteKeyDown(edtLote, key, m); }, this);
-    });
+    connect(edtLote, &R08Memo::keyDown, this,
+            [this](int key, Qt::KeyboardModifiers m) { runGuarded([&] { edtLoteKeyDown(edtLote, key, m); }, this); });
     connect(edtCamara, &R08Memo::keyDown, this, [this](int key, Qt::KeyboardModifiers m) {
         runGuarded([&] { edtCamaraKeyDown(edtCamara, key, m); }, this);
     });
@@ -216,9 +213,8 @@ void TF_RMapeamentoCamaraResfriamentoV6::DBLookupComboBoxLinhaCloseUp(QObject *)
 {
     syncLineRow();
     DataSet *cds = data_->cds_LinhaProducao;
-    run_.readCompanyParameters(cds->isOpen() && !cds->isEmpty() ? cds->value(QStringLiteral("codigo_empresa"))
-                                                                : QVariant(),
-                               false);
+    run_.readCompanyParameters(
+        cds->isOpen() && !cds->isEmpty() ? cds->value(QStringLiteral("codigo_empresa")) : QVariant(), false);
 }
 
 QString TF_RMapeamentoCamaraResfriamentoV6::companyNumber() const
@@ -338,7 +334,8 @@ void TF_RMapeamentoCamaraResfriamentoV6::b_pesquisaDestinoClick(QObject *)
 void TF_RMapeamentoCamaraResfriamentoV6::btnLoteClick(QObject *)
 {
     if (cxDateEditDataAbate->isEmpty()) {
-        QMessageBox::warning(this, windowTitle(), QStringLiteral("Atenção! Informe a Data do Abate antes de informar o Lote. "),
+        QMessageBox::warning(this, windowTitle(),
+                             QStringLiteral("Atenção! Informe a Data do Abate antes de informar o Lote. "),
                              QMessageBox::Ok);
         return;
     }
@@ -386,9 +383,15 @@ void TF_RMapeamentoCamaraResfriamentoV6::edtCamaraKeyDown(QObject *, int key, Qt
         btnCamaraClick(btnCamara);
 }
 
-void TF_RMapeamentoCamaraResfriamentoV6::LoadDestinationFilter() { run_.LoadDestinationFilter(edtDestinos->lines()); }
+void TF_RMapeamentoCamaraResfriamentoV6::LoadDestinationFilter()
+{
+    run_.LoadDestinationFilter(edtDestinos->lines());
+}
 
-void TF_RMapeamentoCamaraResfriamentoV6::LoadLotFilter() { run_.LoadLotFilter(edtLote->lines()); }
+void TF_RMapeamentoCamaraResfriamentoV6::LoadLotFilter()
+{
+    run_.LoadLotFilter(edtLote->lines());
+}
 
 void TF_RMapeamentoCamaraResfriamentoV6::BuildRoomCodeList(QString &list)
 {
@@ -418,9 +421,15 @@ R08RunInput TF_RMapeamentoCamaraResfriamentoV6::runInput() const
     return in;
 }
 
-void TF_RMapeamentoCamaraResfriamentoV6::OpenClassifiedData() { data_->OpenClassifiedData(); }
+void TF_RMapeamentoCamaraResfriamentoV6::OpenClassifiedData()
+{
+    data_->OpenClassifiedData();
+}
 
-void TF_RMapeamentoCamaraResfriamentoV6::FillLegendLists() { data_->FillLegendLists(); }
+void TF_RMapeamentoCamaraResfriamentoV6::FillLegendLists()
+{
+    data_->FillLegendLists();
+}
 
 void TF_RMapeamentoCamaraResfriamentoV6::previewReport(Report *report, const std::function<void()> &firstPageShown)
 {

@@ -52,7 +52,11 @@ public:
     const R08Filters &filters() const { return data_->filters; }
     // The report template (built on first use, kept for the form's life).
     reportengine::Report *ppRel();
-    R08Report *r08Report() { ppRel(); return report_.get(); }
+    R08Report *r08Report()
+    {
+        ppRel();
+        return report_.get();
+    }
     // The production line chosen (0 when the list is empty).
     double lineKeyValue() const;
 

@@ -16,8 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TF_PesquisaGlobal7::TF_PesquisaGlobal7(QWidget *parent)
-    : SearchDialog(parent, QStringLiteral("F_PesquisaGlobal7"))
+TF_PesquisaGlobal7::TF_PesquisaGlobal7(QWidget *parent) : SearchDialog(parent, QStringLiteral("F_PesquisaGlobal7"))
 {
     buildLayout();
     resize(506, 360);
@@ -77,24 +76,23 @@ void TF_PesquisaGlobal7::setCurrentRow(int row)
 void TF_PesquisaGlobal7::cdsMainAfterOpen()
 {
     for (int c = 0; c < gridModel_->columnCount(); ++c) {
-        DBGrid1->setColumnHidden(
-            c, cdsMain_->field(c)->name().toUpper() == QLatin1String("ROWID"));
+        DBGrid1->setColumnHidden(c, cdsMain_->field(c)->name().toUpper() == QLatin1String("ROWID"));
         DBGrid1->resizeColumnToContents(c);
         if (DBGrid1->columnWidth(c) > 320)
             DBGrid1->setColumnWidth(c, 320);
     }
 }
 
-QVariant TF_PesquisaGlobal7::Open(const QString &SQL, int ResultField, int DefaultField,
-                                  int DefaultOperator, pgStyle Style, const QString &OrderField)
+QVariant TF_PesquisaGlobal7::Open(const QString &SQL, int ResultField, int DefaultField, int DefaultOperator,
+                                  pgStyle Style, const QString &OrderField)
 {
     const auto closeRows = qScopeGuard([ds = cdsMain_] { ds->close(); });
 
     cdsMain_->close();
     QStringList lines;
     // The sub-query needs an alias in PostgreSQL.
-    lines << QStringLiteral("SELECT * FROM (") << SQL << QStringLiteral(") T")
-          << SearchSql::WhereMarker << SearchSql::OrderByMarker;
+    lines << QStringLiteral("SELECT * FROM (") << SQL << QStringLiteral(") T") << SearchSql::WhereMarker
+          << SearchSql::OrderByMarker;
     if (!OrderField.isEmpty())
         lines << QLatin1String("ORDER BY ") + SearchSql::quoteIdentifier(OrderField.trimmed());
     query_->setSql(lines);
@@ -110,8 +108,7 @@ QVariant TF_PesquisaGlobal7::Open(const QString &SQL, int ResultField, int Defau
         ComboBox1->setCurrentIndex(DefaultField - 1 < ComboBox1->count() ? DefaultField - 1 : -1);
         if (rowid >= 0)
             ComboBox1->removeItem(rowid);
-        ComboBox2->setCurrentIndex(DefaultOperator - 1 < ComboBox2->count() ? DefaultOperator - 1
-                                                                            : -1);
+        ComboBox2->setCurrentIndex(DefaultOperator - 1 < ComboBox2->count() ? DefaultOperator - 1 : -1);
         Tag = 1;
     } else {
         B_Localiza->setVisible(false);
@@ -121,8 +118,8 @@ QVariant TF_PesquisaGlobal7::Open(const QString &SQL, int ResultField, int Defau
     }
 
     QVariant result;
-    if (exec() == QDialog::Accepted && cdsMain_->isOpen() && !cdsMain_->isEmpty()
-        && ResultField >= 1 && ResultField <= cdsMain_->fieldCount())
+    if (exec() == QDialog::Accepted && cdsMain_->isOpen() && !cdsMain_->isEmpty() && ResultField >= 1
+        && ResultField <= cdsMain_->fieldCount())
         result = cdsMain_->field(ResultField - 1)->value();
     return result;
 }
@@ -159,8 +156,8 @@ void TF_PesquisaGlobal7::B_LocalizaClick()
 {
     {
         const auto wait = sqlWaitCursor();
-        SearchSql::applyWhere(*query_, ComboBox1->currentText(), caseOption(),
-                              ComboBox2->currentText(), Word_Search->text());
+        SearchSql::applyWhere(*query_, ComboBox1->currentText(), caseOption(), ComboBox2->currentText(),
+                              Word_Search->text());
         openData();
     }
     settleSearch();

@@ -18,8 +18,8 @@ public:
     // counts in the full field list (ROWID included). Returns the value of
     // field ResultField of the accepted row, null when the operator leaves
     // without OK. Throws DatabaseError.
-    QVariant Open(const QString &SQL, int ResultField, int DefaultField, int DefaultOperator,
-                  pgStyle Style, const QString &OrderField);
+    QVariant Open(const QString &SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style,
+                  const QString &OrderField);
 
     QTableView *DBGrid1 = nullptr; // the result grid
 

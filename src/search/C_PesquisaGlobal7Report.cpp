@@ -26,7 +26,7 @@ namespace {
 // Grid columns available for data (the grid's design holds nine data columns
 // besides the mark and the active flag).
 constexpr int GridColumns = 10;
-}
+} // namespace
 
 TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(QWidget *parent)
     : SearchDialog(parent, QStringLiteral("F_PesquisaGlobal7Report"))
@@ -79,15 +79,12 @@ void TF_PesquisaGlobal7Report::buildLayout()
     auto *marks = new QHBoxLayout(pnlMultiplasSelecao);
     marks->setContentsMargins(2, 0, 2, 0);
     marks->setSpacing(2);
-    b_SelecionarTodos = searchToolButton(pnlMultiplasSelecao, QStringLiteral("b_SelecionarTodos"),
-                                         QString(), QStringLiteral("Selecionar Todos"),
-                                         Glyphs::markAll());
-    b_DesmarcarTodos = searchToolButton(pnlMultiplasSelecao, QStringLiteral("b_DesmarcarTodos"),
-                                        QString(), QStringLiteral("Desmarcar Todos"),
-                                        Glyphs::unmarkAll());
-    b_InverterSelecao = searchToolButton(pnlMultiplasSelecao, QStringLiteral("b_InverterSelecao"),
-                                         QString(), QStringLiteral("Inverter Seleção"),
-                                         Glyphs::invertMarks());
+    b_SelecionarTodos = searchToolButton(pnlMultiplasSelecao, QStringLiteral("b_SelecionarTodos"), QString(),
+                                         QStringLiteral("Selecionar Todos"), Glyphs::markAll());
+    b_DesmarcarTodos = searchToolButton(pnlMultiplasSelecao, QStringLiteral("b_DesmarcarTodos"), QString(),
+                                        QStringLiteral("Desmarcar Todos"), Glyphs::unmarkAll());
+    b_InverterSelecao = searchToolButton(pnlMultiplasSelecao, QStringLiteral("b_InverterSelecao"), QString(),
+                                         QStringLiteral("Inverter Seleção"), Glyphs::invertMarks());
     for (QToolButton *b : {b_SelecionarTodos, b_DesmarcarTodos, b_InverterSelecao}) {
         b->setToolButtonStyle(Qt::ToolButtonIconOnly);
         b->setIconSize(QSize(16, 16));
@@ -99,14 +96,10 @@ void TF_PesquisaGlobal7Report::buildLayout()
 
     buildSearchMenus(cxGrid1, true);
     connect(chkAtivos, &QCheckBox::clicked, this, [this] { guarded([this] { chkAtivosClick(); }); });
-    connect(chkInativos, &QCheckBox::clicked, this,
-            [this] { guarded([this] { chkInativosClick(); }); });
-    connect(b_SelecionarTodos, &QToolButton::clicked, this,
-            [this] { guarded([this] { b_SelecionarTodosClick(); }); });
-    connect(b_DesmarcarTodos, &QToolButton::clicked, this,
-            [this] { guarded([this] { b_DesmarcarTodosClick(); }); });
-    connect(b_InverterSelecao, &QToolButton::clicked, this,
-            [this] { guarded([this] { b_InverterSelecaoClick(); }); });
+    connect(chkInativos, &QCheckBox::clicked, this, [this] { guarded([this] { chkInativosClick(); }); });
+    connect(b_SelecionarTodos, &QToolButton::clicked, this, [this] { guarded([this] { b_SelecionarTodosClick(); }); });
+    connect(b_DesmarcarTodos, &QToolButton::clicked, this, [this] { guarded([this] { b_DesmarcarTodosClick(); }); });
+    connect(b_InverterSelecao, &QToolButton::clicked, this, [this] { guarded([this] { b_InverterSelecaoClick(); }); });
 }
 
 void TF_PesquisaGlobal7Report::LimparParametros()
@@ -301,8 +294,7 @@ void TF_PesquisaGlobal7Report::B_LocalizaClick()
     const bool situacao = !pnlAtivo->isHidden();
     if (situacao && !chkAtivos->isChecked() && !chkInativos->isChecked()) {
         QMessageBox box(QMessageBox::Information, windowTitle(),
-                        QStringLiteral("Informe uma das situações, \"Ativo\" ou \"Inativo\" !"),
-                        QMessageBox::Ok, this);
+                        QStringLiteral("Informe uma das situações, \"Ativo\" ou \"Inativo\" !"), QMessageBox::Ok, this);
         box.setObjectName(QStringLiteral("SituacaoMessageBox"));
         box.exec();
         return;
@@ -311,8 +303,8 @@ void TF_PesquisaGlobal7Report::B_LocalizaClick()
     MontarConsulta(false);
     {
         const auto wait = sqlWaitCursor();
-        SearchSql::applyWhere(*query_, ComboBox1->currentText(), caseOption(),
-                              ComboBox2->currentText(), Word_Search->text());
+        SearchSql::applyWhere(*query_, ComboBox1->currentText(), caseOption(), ComboBox2->currentText(),
+                              Word_Search->text());
         if (situacao) {
             const QString ativo = parametrosPesquisa.nomeCampoAtivo;
             if (chkAtivos->isChecked() && !chkInativos->isChecked())

@@ -20,10 +20,10 @@ class SearchRowDelegate;
 
 struct TParametrosPesquisa {
     QString Sql;
-    QVariant ResultField = 1;    // not read by the dialog
-    QVariant DefaultField = 2;   // 1-based position in the column box
+    QVariant ResultField = 1;     // not read by the dialog
+    QVariant DefaultField = 2;    // 1-based position in the column box
     QVariant DefaultOperator = 3; // 1-based position in the operator box ("Contendo")
-    QString nomeCampoAtivo;      // upper-case name of the active-flag column; empty: none
+    QString nomeCampoAtivo;       // upper-case name of the active-flag column; empty: none
     pgStyle Style = pgWordSearch; // not read by this dialog
     bool utilizaMultiplasSelecao = false;
 };

@@ -20,14 +20,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-SearchDialog::SearchDialog(QWidget *parent, const QString &name)
-    : QDialog(parent)
+SearchDialog::SearchDialog(QWidget *parent, const QString &name) : QDialog(parent)
 {
     setObjectName(name);
     setWindowTitle(QStringLiteral("Pesquisa "));
     setFont(FormFonts::standard());
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     query_ = new SqlQuery();
     cdsMain_ = new DataSet(this);
     cdsMain_->setObjectName(QStringLiteral("cdsMain"));
@@ -113,16 +111,12 @@ void SearchDialog::buildSearchMenus(QTableView *grid, bool repaintOnMove)
     Word_Search->installEventFilter(this);
 
     connect(B_OK, &QToolButton::clicked, this, [this] { guarded([this] { B_OKClick(); }); });
-    connect(B_Cancela, &QToolButton::clicked, this,
-            [this] { guarded([this] { B_CancelaClick(); }); });
-    connect(B_Localiza, &QToolButton::clicked, this,
-            [this] { guarded([this] { B_LocalizaClick(); }); });
-    connect(Pesquisar1, &QAction::triggered, this,
-            [this] { guarded([this] { Pesquisar1Click(); }); });
+    connect(B_Cancela, &QToolButton::clicked, this, [this] { guarded([this] { B_CancelaClick(); }); });
+    connect(B_Localiza, &QToolButton::clicked, this, [this] { guarded([this] { B_LocalizaClick(); }); });
+    connect(Pesquisar1, &QAction::triggered, this, [this] { guarded([this] { Pesquisar1Click(); }); });
     connect(OK1, &QAction::triggered, this, [this] { guarded([this] { OK1Click(); }); });
     connect(Cancela1, &QAction::triggered, this, [this] { guarded([this] { Cancela1Click(); }); });
-    connect(Localizar1, &QAction::triggered, this,
-            [this] { guarded([this] { Localizar1Click(); }); });
+    connect(Localizar1, &QAction::triggered, this, [this] { guarded([this] { Localizar1Click(); }); });
     connect(Word_Search, &QLineEdit::textChanged, this, [this] { Word_SearchChange(); });
 
     // The grid's current row and the data set's cursor are one and the same.

@@ -7,10 +7,7 @@
 #include <QStyleOptionHeader>
 #include <QTableView>
 
-SearchGridModel::SearchGridModel(DataSet *dataSet, QObject *parent)
-    : QIdentityProxyModel(parent), dataSet_(dataSet)
-{
-}
+SearchGridModel::SearchGridModel(DataSet *dataSet, QObject *parent) : QIdentityProxyModel(parent), dataSet_(dataSet) {}
 
 void SearchGridModel::setCheckColumn(int column)
 {
@@ -26,8 +23,7 @@ QVariant SearchGridModel::data(const QModelIndex &index, int role) const
     if (index.isValid() && index.column() == checkColumn_) {
         if (role == Qt::CheckStateRole) {
             const QVariant v = QIdentityProxyModel::data(index, Qt::EditRole);
-            return (!v.isNull() && v.toString().trimmed() == QLatin1String("1")) ? Qt::Checked
-                                                                                  : Qt::Unchecked;
+            return (!v.isNull() && v.toString().trimmed() == QLatin1String("1")) ? Qt::Checked : Qt::Unchecked;
         }
         if (role == Qt::DisplayRole || role == Qt::EditRole)
             return QVariant();
@@ -79,16 +75,14 @@ QVariant SearchGridModel::headerData(int section, Qt::Orientation orientation, i
 {
     if (orientation == Qt::Horizontal && section == checkColumn_ && role == Qt::DisplayRole)
         return QString();
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && dataSet_
-        && section < dataSet_->fieldCount())
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && dataSet_ && section < dataSet_->fieldCount())
         return dataSet_->field(section)->name();
     return QIdentityProxyModel::headerData(section, orientation, role);
 }
 
 SearchRowDelegate::SearchRowDelegate(QTableView *view, DataSet *dataSet)
     : QStyledItemDelegate(view), view_(view), dataSet_(dataSet)
-{
-}
+{}
 
 void SearchRowDelegate::rowColours(int row, QColor *text, QColor *background) const
 {
@@ -110,8 +104,7 @@ void SearchRowDelegate::rowColours(int row, QColor *text, QColor *background) co
             const int type = v.metaType().id();
             if (type == QMetaType::Double || type == QMetaType::Float) {
                 const double d = v.toDouble();
-                flag = d == double(qint64(d)) ? QString::number(qint64(d))
-                                              : QString::number(d, 'g', 15);
+                flag = d == double(qint64(d)) ? QString::number(qint64(d)) : QString::number(d, 'g', 15);
             } else {
                 flag = v.toString();
             }
@@ -121,8 +114,7 @@ void SearchRowDelegate::rowColours(int row, QColor *text, QColor *background) co
         *text = Qt::red;
 }
 
-void SearchRowDelegate::initStyleOption(QStyleOptionViewItem *option,
-                                        const QModelIndex &index) const
+void SearchRowDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
     QColor text;
@@ -139,8 +131,7 @@ void SearchRowDelegate::initStyleOption(QStyleOptionViewItem *option,
     }
 }
 
-RowIndicatorHeader::RowIndicatorHeader(QTableView *view)
-    : QHeaderView(Qt::Vertical, view), view_(view)
+RowIndicatorHeader::RowIndicatorHeader(QTableView *view) : QHeaderView(Qt::Vertical, view), view_(view)
 {
     setSectionsClickable(true);
     setHighlightSections(false);

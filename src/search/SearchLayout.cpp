@@ -27,8 +27,8 @@ QRadioButton *radio(const QString &name, const QString &caption, QWidget *parent
 }
 } // namespace
 
-QToolButton *searchToolButton(QWidget *parent, const QString &name, const QString &caption,
-                              const QString &hint, const QIcon &glyph)
+QToolButton *searchToolButton(QWidget *parent, const QString &name, const QString &caption, const QString &hint,
+                              const QIcon &glyph)
 {
     QToolButton *b = stripButton(parent, name, caption, hint, glyph);
     QFont f = b->font();
@@ -49,11 +49,9 @@ SearchToolBarParts buildSearchToolBar(QDialog *dialog)
     const QStyle *style = dialog->style();
     p.B_OK = searchToolButton(p.ToolBar2, QStringLiteral("B_OK"), QStringLiteral("&OK"), {},
                               style->standardIcon(QStyle::SP_DialogOkButton));
-    p.B_Cancela = searchToolButton(p.ToolBar2, QStringLiteral("B_Cancela"),
-                                   QStringLiteral("&Cancela"), {},
+    p.B_Cancela = searchToolButton(p.ToolBar2, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), {},
                                    style->standardIcon(QStyle::SP_DialogCancelButton));
-    p.B_Localiza = searchToolButton(p.ToolBar2, QStringLiteral("B_Localiza"),
-                                    QStringLiteral("&Localizar"),
+    p.B_Localiza = searchToolButton(p.ToolBar2, QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"),
                                     QStringLiteral("Localiza um registro"),
                                     style->standardIcon(QStyle::SP_FileDialogContentsView));
     p.B_Localiza->setEnabled(false);

@@ -40,5 +40,5 @@ struct SearchPanelParts {
 
 SearchToolBarParts buildSearchToolBar(QDialog *dialog);
 SearchPanelParts buildSearchPanel(QDialog *dialog, int height);
-QToolButton *searchToolButton(QWidget *parent, const QString &name, const QString &caption,
-                              const QString &hint, const QIcon &glyph);
+QToolButton *searchToolButton(QWidget *parent, const QString &name, const QString &caption, const QString &hint,
+                              const QIcon &glyph);

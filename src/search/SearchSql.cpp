@@ -70,8 +70,7 @@ Comparison Predicado(const QString &operador, const QString &valor)
     if (operador == QLatin1String("Contendo"))
         return {like, QLatin1Char('%') + word + QLatin1Char('%')};
     // An empty word is an empty literal, which compares like NULL: no rows.
-    return {operador + QLatin1Char(' ') + param + QLatin1Char(' '),
-            word.isEmpty() ? QVariant() : QVariant(word)};
+    return {operador + QLatin1Char(' ') + param + QLatin1Char(' '), word.isEmpty() ? QVariant() : QVariant(word)};
 }
 
 QString columnExpression(const QString &fieldName, CaseOption option, const QString &operador)
@@ -110,8 +109,8 @@ int lastLineContaining(const QStringList &lines, const QString &marker)
     return 0;
 }
 
-void applyWhere(SqlQuery &query, const QString &fieldName, CaseOption option,
-                const QString &operador, const QString &word)
+void applyWhere(SqlQuery &query, const QString &fieldName, CaseOption option, const QString &operador,
+                const QString &word)
 {
     QStringList &lines = query.sql();
     const int w = lastLineContaining(lines, WhereMarker);
@@ -120,8 +119,8 @@ void applyWhere(SqlQuery &query, const QString &fieldName, CaseOption option,
         lines.removeAt(w);
     const Comparison cmp = Predicado(operador, adjustWord(word, option));
     lines.insert(w, WhereMarker);
-    lines.insert(w + 1, QLatin1String("WHERE ") + columnExpression(fieldName, option, operador)
-                            + QLatin1Char(' ') + cmp.text);
+    lines.insert(w + 1,
+                 QLatin1String("WHERE ") + columnExpression(fieldName, option, operador) + QLatin1Char(' ') + cmp.text);
     query.setParam(WordParam, cmp.value);
 }
 

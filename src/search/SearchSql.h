@@ -38,7 +38,7 @@ QString upperAscii(const QString &word);
 QString lowerAscii(const QString &word);
 
 struct Comparison {
-    QString text;  // e.g. "LIKE :pesq_palavra ESCAPE '' "
+    QString text;   // e.g. "LIKE :pesq_palavra ESCAPE '' "
     QVariant value; // what :pesq_palavra is bound to (null for an empty word with = < ...)
 };
 
@@ -57,8 +57,8 @@ QString adjustWord(const QString &word, CaseOption option);
 // Replaces what stands between the WHERE and ORDER BY markers by a fresh
 // marker and "WHERE <expr> <comparison>", binds the word, and leaves the
 // lines from the ORDER BY marker on as they are.
-void applyWhere(SqlQuery &query, const QString &fieldName, CaseOption option,
-                const QString &operador, const QString &word);
+void applyWhere(SqlQuery &query, const QString &fieldName, CaseOption option, const QString &operador,
+                const QString &word);
 
 // Index of the last line containing marker; 0 when none does.
 int lastLineContaining(const QStringList &lines, const QString &marker);

@@ -22,8 +22,8 @@ inline QStringList clippedCaptions(const QWidget *window)
             continue;
         QStyleOptionComboBox option;
         option.initFrom(box);
-        const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option,
-                                                         QStyle::SC_ComboBoxEditField, box);
+        const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField,
+                                                         box);
         const QFontMetrics metrics(box->font());
         for (int i = 0; i < box->count(); ++i)
             if (metrics.horizontalAdvance(box->itemText(i)) > field.width() - 2)

@@ -44,7 +44,10 @@ inline void when(const Ready &ready, const Step &step)
     timer->start();
 }
 
-inline void whenModal(const Step &step) { when({}, step); }
+inline void whenModal(const Step &step)
+{
+    when({}, step);
+}
 
 // Runs step(window) once the active modal widget is a T.
 template <class T>
@@ -57,8 +60,7 @@ void whenShown(const std::function<void(T *)> &step)
 // Drops every step still waiting (for a dialog that closed on its own).
 inline void cancelAll()
 {
-    const auto timers = qApp->findChildren<QTimer *>(QStringLiteral("ModalDriverPoll"),
-                                                     Qt::FindDirectChildrenOnly);
+    const auto timers = qApp->findChildren<QTimer *>(QStringLiteral("ModalDriverPoll"), Qt::FindDirectChildrenOnly);
     for (QTimer *t : timers) {
         t->stop();
         t->deleteLater();

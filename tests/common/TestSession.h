@@ -26,4 +26,4 @@ void disconnect();
 // several apart. The user is R08_TEST_SUPERUSER, else the owner of the
 // cluster (the user running the tests).
 QSqlDatabase superuser(const QString &name = QStringLiteral("r08-test-superuser"));
-}
+} // namespace TestSession

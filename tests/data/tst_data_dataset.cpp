@@ -33,7 +33,7 @@ const char *roomsSql =
     " ORDER BY c.numero_camara DESC";
 
 using Key = std::tuple<qlonglong, qlonglong, qlonglong, QString>;
-}
+} // namespace
 
 class TestDataSet : public QObject {
     Q_OBJECT
@@ -167,7 +167,8 @@ private slots:
     void editAndPostInMemory()
     {
         SqlQuery q;
-        q.setSqlText(QStringLiteral("SELECT g AS id, 0 AS sel, 'n' || g AS nome FROM generate_series(1, 5) g ORDER BY g"));
+        q.setSqlText(
+            QStringLiteral("SELECT g AS id, 0 AS sel, 'n' || g AS nome FROM generate_series(1, 5) g ORDER BY g"));
         DataSet ds;
         ds.setQuery(&q);
         ds.open();
@@ -242,10 +243,13 @@ private slots:
         QTest::addColumn<QVariant>("value");
         QTest::newRow("numeric(2,0) -> 8-bit") << "12::numeric(2,0)" << int(QMetaType::SChar) << QVariant(12);
         QTest::newRow("numeric(4,0) -> 16-bit") << "1234::numeric(4,0)" << int(QMetaType::Short) << QVariant(1234);
-        QTest::newRow("numeric(8,0) -> 32-bit") << "(-12345678)::numeric(8,0)" << int(QMetaType::Int) << QVariant(-12345678);
-        QTest::newRow("numeric(10,2) -> double") << "1234.56::numeric(10,2)" << int(QMetaType::Double) << QVariant(1234.56);
+        QTest::newRow("numeric(8,0) -> 32-bit")
+            << "(-12345678)::numeric(8,0)" << int(QMetaType::Int) << QVariant(-12345678);
+        QTest::newRow("numeric(10,2) -> double")
+            << "1234.56::numeric(10,2)" << int(QMetaType::Double) << QVariant(1234.56);
         QTest::newRow("numeric(38,38) -> double") << "0.5::numeric(38,38)" << int(QMetaType::Double) << QVariant(0.5);
-        QTest::newRow("numeric(12,0) keeps double") << "123456789012::numeric(12,0)" << int(QMetaType::Double) << QVariant(123456789012.0);
+        QTest::newRow("numeric(12,0) keeps double")
+            << "123456789012::numeric(12,0)" << int(QMetaType::Double) << QVariant(123456789012.0);
         QTest::newRow("integer") << "42" << int(QMetaType::Int) << QVariant(42);
         QTest::newRow("timestamp") << "TIMESTAMP '2026-11-10 08:30:00'" << int(QMetaType::QDateTime)
                                    << QVariant(QDateTime(QDate(2026, 11, 10), QTime(8, 30)));
@@ -293,8 +297,7 @@ private slots:
         rooms.next();
         QVERIFY(reset.count() >= 1);
         QCOMPARE(model.rowCount(), carcasses.recordCount());
-        QCOMPARE(model.data(model.index(0, 0)).toString(),
-                 rooms.fieldByName(QStringLiteral("id_camara"))->asString());
+        QCOMPARE(model.data(model.index(0, 0)).toString(), rooms.fieldByName(QStringLiteral("id_camara"))->asString());
 
         // Check column: toggling writes through edit/post; other columns are read-only.
         const QModelIndex check = model.index(1, 1);

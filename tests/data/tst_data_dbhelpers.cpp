@@ -21,7 +21,8 @@ QList<Row> listRows(int key)
 {
     // Read on the library's own session: the rows are private to it.
     SqlQuery q;
-    q.setSqlText(QStringLiteral("SELECT numero, data, caracter FROM zovek.clausula_in WHERE chave = :k ORDER BY 1, 2, 3"));
+    q.setSqlText(
+        QStringLiteral("SELECT numero, data, caracter FROM zovek.clausula_in WHERE chave = :k ORDER BY 1, 2, 3"));
     q.setParam(QStringLiteral("k"), key);
     QSqlQuery r = q.run();
     QList<Row> rows;
@@ -38,7 +39,7 @@ int totalRows()
     r.next();
     return r.value(0).toInt();
 }
-}
+} // namespace
 
 class TestDbHelpers : public QObject {
     Q_OBJECT
@@ -80,8 +81,10 @@ private slots:
                                    << QVariant(QDateTime(QDate(2026, 11, 10), QTime(6, 30)));
         QTest::newRow("date") << QVariant(QDate(2026, 11, 10)) << "data"
                               << QVariant(QDateTime(QDate(2026, 11, 10), QTime(0, 0)));
-        QTest::newRow("text") << QVariant(QStringLiteral("EU' ; --")) << "caracter" << QVariant(QStringLiteral("EU' ; --"));
-        QTest::newRow("8-bit text") << QVariant(QByteArray("HILTON")) << "caracter" << QVariant(QStringLiteral("HILTON"));
+        QTest::newRow("text") << QVariant(QStringLiteral("EU' ; --")) << "caracter"
+                              << QVariant(QStringLiteral("EU' ; --"));
+        QTest::newRow("8-bit text") << QVariant(QByteArray("HILTON")) << "caracter"
+                                    << QVariant(QStringLiteral("HILTON"));
     }
     void acceptedKinds()
     {

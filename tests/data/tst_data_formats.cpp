@@ -45,15 +45,38 @@ private slots:
         QTest::addColumn<QString>("find");
         QTest::addColumn<QString>("replace");
         QTest::addColumn<QString>("result");
-        QTest::newRow("no overlap") << "aaa" << "aa" << "b" << "ba";
-        QTest::newRow("replacement not searched again") << "aXa" << "a" << "aa" << "aaXaa";
-        QTest::newRow("empty find") << "abc" << "" << "x" << "abc";
-        QTest::newRow("case-sensitive") << "Abc abc" << "abc" << "x" << "Abc x";
-        QTest::newRow("not found") << "abc" << "z" << "x" << "abc";
-        QTest::newRow("whole text") << "abc" << "abc" << "" << "";
-        QTest::newRow("marker") << "  /*FILTRO_ID_CAMARAS*/ GROUP BY" << "/*FILTRO_ID_CAMARAS*/"
-                                << " AND C.CODIGO_CAMARA IN ( 1,2 ) " << "   AND C.CODIGO_CAMARA IN ( 1,2 )  GROUP BY";
-        QTest::newRow("empty text") << "" << "a" << "b" << "";
+        QTest::newRow("no overlap") << "aaa"
+                                    << "aa"
+                                    << "b"
+                                    << "ba";
+        QTest::newRow("replacement not searched again") << "aXa"
+                                                        << "a"
+                                                        << "aa"
+                                                        << "aaXaa";
+        QTest::newRow("empty find") << "abc"
+                                    << ""
+                                    << "x"
+                                    << "abc";
+        QTest::newRow("case-sensitive") << "Abc abc"
+                                        << "abc"
+                                        << "x"
+                                        << "Abc x";
+        QTest::newRow("not found") << "abc"
+                                   << "z"
+                                   << "x"
+                                   << "abc";
+        QTest::newRow("whole text") << "abc"
+                                    << "abc"
+                                    << ""
+                                    << "";
+        QTest::newRow("marker") << "  /*FILTRO_ID_CAMARAS*/ GROUP BY"
+                                << "/*FILTRO_ID_CAMARAS*/"
+                                << " AND C.CODIGO_CAMARA IN ( 1,2 ) "
+                                << "   AND C.CODIGO_CAMARA IN ( 1,2 )  GROUP BY";
+        QTest::newRow("empty text") << ""
+                                    << "a"
+                                    << "b"
+                                    << "";
     }
     void replaceAllText()
     {

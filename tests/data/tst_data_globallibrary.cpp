@@ -33,8 +33,10 @@ private slots:
     void logFileNameAndFolder()
     {
         const QString day = QDate::currentDate().toString(QStringLiteral("yyMMdd"));
-        QCOMPARE(TGlobal_Library::logFileName(QString()), QStringLiteral("Notificacoes_") + day + QStringLiteral(".txt"));
-        QCOMPARE(TGlobal_Library::logFileName(QStringLiteral("Balanca_")), QStringLiteral("Balanca_") + day + QStringLiteral(".txt"));
+        QCOMPARE(TGlobal_Library::logFileName(QString()),
+                 QStringLiteral("Notificacoes_") + day + QStringLiteral(".txt"));
+        QCOMPARE(TGlobal_Library::logFileName(QStringLiteral("Balanca_")),
+                 QStringLiteral("Balanca_") + day + QStringLiteral(".txt"));
         QCOMPARE(TGlobal_Library::logFolder(), QCoreApplication::applicationDirPath() + QStringLiteral("/LogPDV/"));
     }
 
@@ -42,12 +44,16 @@ private slots:
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("pattern"); // whole entry, as a regular expression
-        QTest::newRow("INICIO: the message alone") << "== INICIO carga ==" << "== INICIO carga ==\r\n";
-        QTest::newRow("FIM: followed by an empty line") << "== FIM carga ==" << "== FIM carga ==\r\n\r\n";
-        QTest::newRow("both: once, no empty line, no stamp") << "INICIO e FIM" << "INICIO e FIM\r\n";
-        QTest::newRow("neither: time-stamped")
-            << "pesagem 12" << "\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d - pesagem 12\r\n";
-        QTest::newRow("lower case is not a marker") << "inicio fim" << "\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d - inicio fim\r\n";
+        QTest::newRow("INICIO: the message alone") << "== INICIO carga =="
+                                                   << "== INICIO carga ==\r\n";
+        QTest::newRow("FIM: followed by an empty line") << "== FIM carga =="
+                                                        << "== FIM carga ==\r\n\r\n";
+        QTest::newRow("both: once, no empty line, no stamp") << "INICIO e FIM"
+                                                             << "INICIO e FIM\r\n";
+        QTest::newRow("neither: time-stamped") << "pesagem 12"
+                                               << "\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d - pesagem 12\r\n";
+        QTest::newRow("lower case is not a marker") << "inicio fim"
+                                                    << "\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d - inicio fim\r\n";
     }
     void saveLogLineRules()
     {
@@ -123,7 +129,8 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("pairs"); // key=value, in order
-        QTest::newRow("socket") << "host=/run/r08 port=5432 dbname=r08" << QStringList{"host=/run/r08", "port=5432", "dbname=r08"};
+        QTest::newRow("socket") << "host=/run/r08 port=5432 dbname=r08"
+                                << QStringList{"host=/run/r08", "port=5432", "dbname=r08"};
         QTest::newRow("blanks around =") << "host = db1  dbname= r08" << QStringList{"host=db1", "dbname=r08"};
         QTest::newRow("quoted") << "application_name='R08 mapa' sslmode=require"
                                 << QStringList{"application_name=R08 mapa", "sslmode=require"};
@@ -148,15 +155,33 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("value");
-        QTest::newRow("CR LF") << "A=1\r\nDEFAULT COMPANY=7\r\n" << "DEFAULT COMPANY" << "7";
-        QTest::newRow("LF") << "A=1\nDEFAULT COMPANY=7\n" << "DEFAULT COMPANY" << "7";
-        QTest::newRow("CR") << "A=1\rDEFAULT COMPANY=7" << "DEFAULT COMPANY" << "7";
-        QTest::newRow("lower case name") << "default company=7" << "DEFAULT COMPANY" << "7";
-        QTest::newRow("blank before =") << "DEFAULT COMPANY =7" << "DEFAULT COMPANY" << "";
-        QTest::newRow("nothing trimmed") << "PASSWORD= a b " << "PASSWORD" << " a b ";
-        QTest::newRow("first match wins") << "X=1\nx=2" << "X" << "1";
-        QTest::newRow("value with =") << "SERVER NAME=host=/tmp port=5432" << "SERVER NAME" << "host=/tmp port=5432";
-        QTest::newRow("missing") << "A=1" << "B" << "";
+        QTest::newRow("CR LF") << "A=1\r\nDEFAULT COMPANY=7\r\n"
+                               << "DEFAULT COMPANY"
+                               << "7";
+        QTest::newRow("LF") << "A=1\nDEFAULT COMPANY=7\n"
+                            << "DEFAULT COMPANY"
+                            << "7";
+        QTest::newRow("CR") << "A=1\rDEFAULT COMPANY=7"
+                            << "DEFAULT COMPANY"
+                            << "7";
+        QTest::newRow("lower case name") << "default company=7"
+                                         << "DEFAULT COMPANY"
+                                         << "7";
+        QTest::newRow("blank before =") << "DEFAULT COMPANY =7"
+                                        << "DEFAULT COMPANY"
+                                        << "";
+        QTest::newRow("nothing trimmed") << "PASSWORD= a b "
+                                         << "PASSWORD"
+                                         << " a b ";
+        QTest::newRow("first match wins") << "X=1\nx=2"
+                                          << "X"
+                                          << "1";
+        QTest::newRow("value with =") << "SERVER NAME=host=/tmp port=5432"
+                                      << "SERVER NAME"
+                                      << "host=/tmp port=5432";
+        QTest::newRow("missing") << "A=1"
+                                 << "B"
+                                 << "";
     }
     void connectionText()
     {

@@ -21,7 +21,7 @@ QVariant scalar(const QString &sql)
     QSqlQuery r = q.run();
     return r.next() ? r.value(0) : QVariant();
 }
-}
+} // namespace
 
 class TestSession_ : public QObject {
     Q_OBJECT
@@ -79,9 +79,11 @@ private slots:
         const ConnectionText text = TestSession::connectionText();
         QTest::newRow("bad password") << text.value(QStringLiteral("SERVER NAME")) << "Wr0ng-Secret-77"
                                       << "password authentication failed";
-        QTest::newRow("unreachable server") << "host=/nonexistent/r08 port=5432 dbname=r08" << "Wr0ng-Secret-77"
+        QTest::newRow("unreachable server") << "host=/nonexistent/r08 port=5432 dbname=r08"
+                                            << "Wr0ng-Secret-77"
                                             << "/nonexistent/r08";
-        QTest::newRow("unknown database") << text.value(QStringLiteral("SERVER NAME")).replace(QStringLiteral("dbname=r08"), QStringLiteral("dbname=nope"))
+        QTest::newRow("unknown database") << text.value(QStringLiteral("SERVER NAME"))
+                                                 .replace(QStringLiteral("dbname=r08"), QStringLiteral("dbname=nope"))
                                           << text.value(QStringLiteral("PASSWORD")) << "nope";
     }
     void connectionErrorsCarryNoPassword()
@@ -111,14 +113,27 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("inside words") << "a" << "password authentication failed for user \"r08_app\""
+        QTest::newRow("inside words") << "a"
+                                      << "password authentication failed for user \"r08_app\""
                                       << "password authentication failed for user \"r08_app\"";
-        QTest::newRow("as a value") << "a" << "password=a host=x" << "password=**** host=x";
-        QTest::newRow("quoted") << "Secret1" << "bad value 'Secret1' given" << "bad value '****' given";
-        QTest::newRow("every whole occurrence") << "Secret1" << "Secret1 and Secret1" << "**** and ****";
-        QTest::newRow("longer word") << "Secret1" << "xSecret1 Secret1x" << "xSecret1 Secret1x";
-        QTest::newRow("ends in punctuation") << "p@ss!" << "word p@ss! here" << "word **** here";
-        QTest::newRow("whole text") << "Secret1" << "Secret1" << "****";
+        QTest::newRow("as a value") << "a"
+                                    << "password=a host=x"
+                                    << "password=**** host=x";
+        QTest::newRow("quoted") << "Secret1"
+                                << "bad value 'Secret1' given"
+                                << "bad value '****' given";
+        QTest::newRow("every whole occurrence") << "Secret1"
+                                                << "Secret1 and Secret1"
+                                                << "**** and ****";
+        QTest::newRow("longer word") << "Secret1"
+                                     << "xSecret1 Secret1x"
+                                     << "xSecret1 Secret1x";
+        QTest::newRow("ends in punctuation") << "p@ss!"
+                                             << "word p@ss! here"
+                                             << "word **** here";
+        QTest::newRow("whole text") << "Secret1"
+                                    << "Secret1"
+                                    << "****";
     }
     void passwordMaskedOnlyAsAWholeValue()
     {
@@ -142,7 +157,8 @@ private slots:
             c->open();
             QFAIL("connected");
         } catch (const DatabaseError &e) {
-            QVERIFY2(e.message().contains(QLatin1String("password authentication failed for user")), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QLatin1String("password authentication failed for user")),
+                     qPrintable(e.message()));
             QCOMPARE(e.summary(), QStringLiteral("Não foi possível conectar ao banco de dados."));
         }
     }
@@ -156,15 +172,22 @@ private slots:
         QTest::addColumn<QString>("lockTimeout");
         QTest::addColumn<QString>("statementTimeout");
         QTest::addColumn<int>("connectTimeout");
-        QTest::newRow("defaults") << QByteArrayList{} << QByteArray() << "30s" << "10min" << 15;
-        QTest::newRow("environment") << QByteArrayList{"R08_LOCK_TIMEOUT=2", "R08_STATEMENT_TIMEOUT=45", "R08_CONNECT_TIMEOUT=4"}
-                                     << QByteArray() << "2s" << "45s" << 4;
-        QTest::newRow("settings file") << QByteArrayList{} << QByteArray("lock_timeout=3\nstatement_timeout = 70\nconnect_timeout=5\n")
-                                       << "3s" << "70s" << 5;
-        QTest::newRow("environment wins") << QByteArrayList{"R08_LOCK_TIMEOUT=4"} << QByteArray("lock_timeout=3\n")
-                                          << "4s" << "10min" << 15;
-        QTest::newRow("zero waits without end") << QByteArrayList{"R08_LOCK_TIMEOUT=0", "R08_STATEMENT_TIMEOUT=0"}
-                                                << QByteArray() << "0" << "0" << 15;
+        QTest::newRow("defaults") << QByteArrayList{} << QByteArray() << "30s"
+                                  << "10min" << 15;
+        QTest::newRow("environment") << QByteArrayList{"R08_LOCK_TIMEOUT=2", "R08_STATEMENT_TIMEOUT=45",
+                                                       "R08_CONNECT_TIMEOUT=4"}
+                                     << QByteArray() << "2s"
+                                     << "45s" << 4;
+        QTest::newRow("settings file") << QByteArrayList{}
+                                       << QByteArray("lock_timeout=3\nstatement_timeout = 70\nconnect_timeout=5\n")
+                                       << "3s"
+                                       << "70s" << 5;
+        QTest::newRow("environment wins")
+            << QByteArrayList{"R08_LOCK_TIMEOUT=4"} << QByteArray("lock_timeout=3\n") << "4s"
+            << "10min" << 15;
+        QTest::newRow("zero waits without end")
+            << QByteArrayList{"R08_LOCK_TIMEOUT=0", "R08_STATEMENT_TIMEOUT=0"} << QByteArray() << "0"
+            << "0" << 15;
     }
     void timeoutsReachTheSession()
     {
@@ -173,7 +196,8 @@ private slots:
         QFETCH(QString, lockTimeout);
         QFETCH(QString, statementTimeout);
         QFETCH(int, connectTimeout);
-        const QByteArrayList names{"R08_LOCK_TIMEOUT", "R08_STATEMENT_TIMEOUT", "R08_CONNECT_TIMEOUT", "R08_SETTINGS_FILE"};
+        const QByteArrayList names{"R08_LOCK_TIMEOUT", "R08_STATEMENT_TIMEOUT", "R08_CONNECT_TIMEOUT",
+                                   "R08_SETTINGS_FILE"};
         const auto restore = qScopeGuard([&] {
             for (const QByteArray &name : names)
                 qunsetenv(name.constData());
@@ -213,8 +237,9 @@ private slots:
             Settings::timeouts();
             QFAIL("accepted");
         } catch (const ConvertError &e) {
-            QCOMPARE(e.message(), QStringLiteral("R08_LOCK_TIMEOUT (lock_timeout): '%1' não é um número de segundos válido.")
-                                      .arg(QString::fromLatin1(value)));
+            QCOMPARE(e.message(),
+                     QStringLiteral("R08_LOCK_TIMEOUT (lock_timeout): '%1' não é um número de segundos válido.")
+                         .arg(QString::fromLatin1(value)));
         }
     }
 

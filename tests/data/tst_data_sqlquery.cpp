@@ -19,7 +19,8 @@ private slots:
         QTest::newRow("integral double") << QVariant(3.0) << "3";
         QTest::newRow("negative double") << QVariant(-0.25) << "(-0.25)";
         QTest::newRow("text") << QVariant(QStringLiteral("abc")) << "'abc'";
-        QTest::newRow("quote") << QVariant(QStringLiteral("O'Brien'; DROP TABLE x; --")) << "'O''Brien''; DROP TABLE x; --'";
+        QTest::newRow("quote") << QVariant(QStringLiteral("O'Brien'; DROP TABLE x; --"))
+                               << "'O''Brien''; DROP TABLE x; --'";
         QTest::newRow("backslash") << QVariant(QStringLiteral("a\\'b")) << "E'a\\\\''b'";
         QTest::newRow("empty text") << QVariant(QString()) << "''";
         QTest::newRow("null") << QVariant() << "NULL";
@@ -48,9 +49,8 @@ private slots:
         q.setParam(QStringLiteral("id"), 7);
         q.setParam(QStringLiteral("OTHER"), QStringLiteral("v"));
         QCOMPARE(q.paramNames(), QStringList({QStringLiteral("ID"), QStringLiteral("Other")}));
-        QCOMPARE(q.expandedText(),
-                 QStringLiteral("/*PRG# 8425*/ SELECT a::numeric, ':x' AS \":y\" -- :z\n"
-                                "/* Clausula WHERE :w */ FROM t WHERE a = 7 AND b = 7 AND c = 'v'"));
+        QCOMPARE(q.expandedText(), QStringLiteral("/*PRG# 8425*/ SELECT a::numeric, ':x' AS \":y\" -- :z\n"
+                                                  "/* Clausula WHERE :w */ FROM t WHERE a = 7 AND b = 7 AND c = 'v'"));
     }
 
     void missingParameterIsAnError()

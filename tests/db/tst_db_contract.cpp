@@ -97,7 +97,8 @@ QString expand(QString sql)
         sql.replace(m.capturedStart(), m.capturedLength(),
                     QStringLiteral("(SELECT id_registro_abate FROM zovek_pec.registro_abate "
                                    "WHERE codigo_empresa = %1 AND data_abate = DATE '2026-11-10' "
-                                   "AND sequencia_abate = %2)").arg(company, m.captured(2)));
+                                   "AND sequencia_abate = %2)")
+                        .arg(company, m.captured(2)));
     }
     return sql;
 }
@@ -107,8 +108,8 @@ QString expand(QString sql)
 class DbContractTest : public QObject {
     Q_OBJECT
 
-    QSqlDatabase su;   // superuser
-    QSqlDatabase app;  // login user, role set, session prepared
+    QSqlDatabase su;  // superuser
+    QSqlDatabase app; // login user, role set, session prepared
 
 private Q_SLOTS:
     void initTestCase()
@@ -127,9 +128,10 @@ private Q_SLOTS:
     void connectionFile()
     {
         QFile f(qEnvironmentVariable("R08_TEST_CONNECTION"));
-        QCOMPARE(f.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
-                                    | QFileDevice::WriteOther),
-                 QFileDevice::Permissions());
+        QCOMPARE(
+            f.permissions()
+                & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+            QFileDevice::Permissions());
         const Conn c = readConnection();
         QCOMPARE(c.host, qEnvironmentVariable("R08_TEST_DB_DIR"));
         QCOMPARE(c.user, QStringLiteral("r08_app"));
@@ -143,37 +145,46 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("columns");
-        QTest::newRow("empresa") << "zovek_fis.empresa" << "codigo_empresa sif cidade uf logotipo";
-        QTest::newRow("linha_producao") << "zovek_pcp.linha_producao"
+        QTest::newRow("empresa") << "zovek_fis.empresa"
+                                 << "codigo_empresa sif cidade uf logotipo";
+        QTest::newRow("linha_producao")
+            << "zovek_pcp.linha_producao"
             << "id_linha_producao codigo_empresa descricao ativa tipo_processo sif local_producao";
         QTest::newRow("parametros") << "zovek_pec.parametros"
-            << "codigo_empresa data_emissao_relatorio utiliza_desclassificacao_banda";
+                                    << "codigo_empresa data_emissao_relatorio utiliza_desclassificacao_banda";
         QTest::newRow("camara") << "zovek_mat.camara"
-            << "id_camara codigo_camara numero_camara descricao ativo tipo_camara";
+                                << "id_camara codigo_camara numero_camara descricao ativo tipo_camara";
         QTest::newRow("endereco") << "zovek_mat.endereco_almoxarifado"
-            << "id_endereco_almoxarifado id_camara codigo_almoxarifado";
-        QTest::newRow("almoxarifado") << "zovek_mat.almoxarifado" << "codigo_almoxarifado codigo_empresa";
-        QTest::newRow("abertura") << "zovek_pec.historico_abertura_camara"
+                                  << "id_endereco_almoxarifado id_camara codigo_almoxarifado";
+        QTest::newRow("almoxarifado") << "zovek_mat.almoxarifado"
+                                      << "codigo_almoxarifado codigo_empresa";
+        QTest::newRow("abertura")
+            << "zovek_pec.historico_abertura_camara"
             << "id_historico_abertura_camara id_camara data_abate data_fechamento_camara maturacao";
-        QTest::newRow("registro_abate") << "zovek_pec.registro_abate"
+        QTest::newRow("registro_abate")
+            << "zovek_pec.registro_abate"
             << "id_registro_abate codigo_empresa id_lote_abate data_abate sequencia_abate numero_brinco "
                "id_dia id_tipificacao id_tipificacao_b id_endereco_almoxarifado id_endereco_almoxarifado_b "
                "procedencia_camara procedencia_camara_b procedencia_classfinal procedencia_classfinal_b "
                "resultado_classificacao motivo_desclassificacao";
         QTest::newRow("tipificacao") << "zovek_pec.tipificacao_gado"
-            << "id_tipificacao_gado graxaria motivo_desclassificacao";
+                                     << "id_tipificacao_gado graxaria motivo_desclassificacao";
         QTest::newRow("lote") << "zovek_pec.lote_abate"
-            << "id_lote_abate id_ordem_compra_gado sequencia data id_destino_abate";
+                              << "id_lote_abate id_ordem_compra_gado sequencia data id_destino_abate";
         QTest::newRow("ordem") << "zovek_pec.ordem_compra_gado"
-            << "id_ordem_compra_gado codigo_empresa id_linha_producao";
+                               << "id_ordem_compra_gado codigo_empresa id_linha_producao";
         QTest::newRow("destino") << "zovek_pec.destino_abate"
-            << "id_destino_abate sigla descricao ativo tipo_destino prioridade limite_ph";
-        QTest::newRow("dia") << "zovek_pec.dia" << "id_dia numero_dia desclassificado";
-        QTest::newRow("motivo") << "zovek_pec.motivo_desclassificacao" << "codigo sigla descricao";
+                                 << "id_destino_abate sigla descricao ativo tipo_destino prioridade limite_ph";
+        QTest::newRow("dia") << "zovek_pec.dia"
+                             << "id_dia numero_dia desclassificado";
+        QTest::newRow("motivo") << "zovek_pec.motivo_desclassificacao"
+                                << "codigo sigla descricao";
         QTest::newRow("anomalia") << "zovek_pec.historico_anomalia"
-            << "id_registro_abate ponto_controle resultado_classificacao banda codigo_anomalia";
-        QTest::newRow("pontos") << "zovek_pec.v_descricao_ponto_controle" << "ponto_controle ordem";
-        QTest::newRow("clausula_in") << "zovek.clausula_in" << "chave numero data caracter";
+                                  << "id_registro_abate ponto_controle resultado_classificacao banda codigo_anomalia";
+        QTest::newRow("pontos") << "zovek_pec.v_descricao_ponto_controle"
+                                << "ponto_controle ordem";
+        QTest::newRow("clausula_in") << "zovek.clausula_in"
+                                     << "chave numero data caracter";
     }
     void schema()
     {
@@ -181,9 +192,10 @@ private Q_SLOTS:
         QFETCH(QString, columns);
         const QStringList parts = table.split(QLatin1Char('.'));
         for (const QString &col : columns.split(QLatin1Char(' '))) {
-            const QString n = scalar(su, QStringLiteral(
-                "SELECT count(*) FROM information_schema.columns WHERE table_schema = '%1' "
-                "AND table_name = '%2' AND column_name = '%3'").arg(parts[0], parts[1], col));
+            const QString n = scalar(
+                su, QStringLiteral("SELECT count(*) FROM information_schema.columns WHERE table_schema = '%1' "
+                                   "AND table_name = '%2' AND column_name = '%3'")
+                        .arg(parts[0], parts[1], col));
             QVERIFY2(n == QLatin1String("1"), qPrintable(table + QLatin1Char('.') + col));
         }
     }
@@ -206,65 +218,86 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("expected");
         const QString d = QStringLiteral("'10/11/2026'");
-        QTest::newRow("get_empresa") << "SELECT pkg_zovek.get_empresa()" << "1";
-        QTest::newRow("permissao 1") << "SELECT zovek.permissao_empresa(1)" << "1";
-        QTest::newRow("permissao 2") << "SELECT zovek.permissao_empresa(2)" << "1";
-        QTest::newRow("permissao 3") << "SELECT zovek.permissao_empresa(3)" << "0";
-        QTest::newRow("permissao none") << "SELECT zovek.permissao_empresa(99)" << "0";
-        QTest::newRow("dmy text date") << "SELECT " + d + "::date = DATE '2026-11-10'" << "true";
-        QTest::newRow("datestyle") << "SHOW DateStyle" << "ISO, DMY";
+        QTest::newRow("get_empresa") << "SELECT pkg_zovek.get_empresa()"
+                                     << "1";
+        QTest::newRow("permissao 1") << "SELECT zovek.permissao_empresa(1)"
+                                     << "1";
+        QTest::newRow("permissao 2") << "SELECT zovek.permissao_empresa(2)"
+                                     << "1";
+        QTest::newRow("permissao 3") << "SELECT zovek.permissao_empresa(3)"
+                                     << "0";
+        QTest::newRow("permissao none") << "SELECT zovek.permissao_empresa(99)"
+                                        << "0";
+        QTest::newRow("dmy text date") << "SELECT " + d + "::date = DATE '2026-11-10'"
+                                       << "true";
+        QTest::newRow("datestyle") << "SHOW DateStyle"
+                                   << "ISO, DMY";
         QTest::newRow("traced head line 1")
-            << "SELECT pkg_ordem_compra_gado.total_abatido_rastreado(1, " + d + ") = "
-               "(SELECT count(*) FROM zovek_pec.registro_abate r JOIN zovek_pec.dia x ON x.id_dia = r.id_dia "
-               " WHERE r.codigo_empresa = 1 AND r.data_abate = DATE '2026-11-10' AND x.desclassificado = 0)"
+            << "SELECT pkg_ordem_compra_gado.total_abatido_rastreado(1, " + d
+                   + ") = "
+                     "(SELECT count(*) FROM zovek_pec.registro_abate r JOIN zovek_pec.dia x ON x.id_dia = r.id_dia "
+                     " WHERE r.codigo_empresa = 1 AND r.data_abate = DATE '2026-11-10' AND x.desclassificado = 0)"
             << "true";
         QTest::newRow("traced head excludes no-DIA and disqualified")
-            << "SELECT pkg_ordem_compra_gado.total_abatido_rastreado(1, " + d + ") <= 28" << "true";
+            << "SELECT pkg_ordem_compra_gado.total_abatido_rastreado(1, " + d + ") <= 28"
+            << "true";
         QTest::newRow("traced head, line without slaughter")
-            << "SELECT pkg_ordem_compra_gado.total_abatido_rastreado(6, " + d + ")" << "0";
+            << "SELECT pkg_ordem_compra_gado.total_abatido_rastreado(6, " + d + ")"
+            << "0";
         QTest::newRow("destinations chilling-room dest., A")
-            << "SELECT pkg_destino_abate.concatena_destino_camara({A:1}, 'A')" << "HIL,UE,CHN,CHL,EUA,RUS,LST,MI";
-        QTest::newRow("destinations rendering") << "SELECT pkg_destino_abate.concatena_destino_camara({A:3}, 'A')"
-                                                << kNull;
+            << "SELECT pkg_destino_abate.concatena_destino_camara({A:1}, 'A')"
+            << "HIL,UE,CHN,CHL,EUA,RUS,LST,MI";
+        QTest::newRow("destinations rendering")
+            << "SELECT pkg_destino_abate.concatena_destino_camara({A:3}, 'A')" << kNull;
         QTest::newRow("destinations B rendered only")
             << "SELECT pkg_destino_abate.concatena_destino_camara({A:15}, 'B')" << kNull;
         QTest::newRow("destinations A beside rendered B")
-            << "SELECT pkg_destino_abate.concatena_destino_camara({A:15}, 'A')" << "HIL,UE,CHN,CHL,EUA,RUS,LST,MI";
+            << "SELECT pkg_destino_abate.concatena_destino_camara({A:15}, 'A')"
+            << "HIL,UE,CHN,CHL,EUA,RUS,LST,MI";
         QTest::newRow("destinations non-conforming A")
-            << "SELECT pkg_destino_abate.concatena_destino_camara({A:4}, 'A')" << "RUS,LST,MI";
-        QTest::newRow("destinations conforming B")
-            << "SELECT pkg_destino_abate.concatena_destino_camara({A:4}, 'B')" << "HIL,UE,CHN,CHL,EUA,RUS,LST,MI";
+            << "SELECT pkg_destino_abate.concatena_destino_camara({A:4}, 'A')"
+            << "RUS,LST,MI";
+        QTest::newRow("destinations conforming B") << "SELECT pkg_destino_abate.concatena_destino_camara({A:4}, 'B')"
+                                                   << "HIL,UE,CHN,CHL,EUA,RUS,LST,MI";
         QTest::newRow("destinations whole = both halves")
-            << "SELECT pkg_destino_abate.concatena_destino_camara({A:4}, 'AB')" << "RUS,LST,MI";
-        QTest::newRow("destinations without DIA")
-            << "SELECT pkg_destino_abate.concatena_destino_camara({A:10}, 'A')" << "RUS,LST,MI";
-        QTest::newRow("destinations high pH")
-            << "SELECT pkg_destino_abate.concatena_destino_camara({A:14}, 'B')" << "LST,MI";
-        QTest::newRow("destinations company 2 AB")
-            << "SELECT pkg_destino_abate.concatena_destino_camara({C2:1}, 'AB')" << "RUS,LST,MI";
+            << "SELECT pkg_destino_abate.concatena_destino_camara({A:4}, 'AB')"
+            << "RUS,LST,MI";
+        QTest::newRow("destinations without DIA") << "SELECT pkg_destino_abate.concatena_destino_camara({A:10}, 'A')"
+                                                  << "RUS,LST,MI";
+        QTest::newRow("destinations high pH") << "SELECT pkg_destino_abate.concatena_destino_camara({A:14}, 'B')"
+                                              << "LST,MI";
+        QTest::newRow("destinations company 2 AB") << "SELECT pkg_destino_abate.concatena_destino_camara({C2:1}, 'AB')"
+                                                   << "RUS,LST,MI";
         QTest::newRow("anomalies CAM, all results")
-            << "SELECT pkg_historico_anomalia.concatena_anomalias_ponto_ctrl({A:4}, 'CAM', 0, 0, 'A')" << "11,12";
+            << "SELECT pkg_historico_anomalia.concatena_anomalias_ponto_ctrl({A:4}, 'CAM', 0, 0, 'A')"
+            << "11,12";
         QTest::newRow("anomalies CAM, disqualifying only")
-            << "SELECT pkg_historico_anomalia.concatena_anomalias_ponto_ctrl({A:4}, 'CAM', 1, 0, 'A')" << "11";
+            << "SELECT pkg_historico_anomalia.concatena_anomalias_ponto_ctrl({A:4}, 'CAM', 1, 0, 'A')"
+            << "11";
         QTest::newRow("anomalies other band")
             << "SELECT pkg_historico_anomalia.concatena_anomalias_ponto_ctrl({A:4}, 'CAM', 0, 0, 'B')" << kNull;
         QTest::newRow("anomalies conforming at CAM")
-            << "SELECT pkg_historico_anomalia.concatena_anomalias_ponto_ctrl({A:5}, 'CAM', 0, 0, 'B')" << "13";
+            << "SELECT pkg_historico_anomalia.concatena_anomalias_ponto_ctrl({A:5}, 'CAM', 0, 0, 'B')"
+            << "13";
         QTest::newRow("anomalies at DES are not at CAM")
             << "SELECT pkg_historico_anomalia.concatena_anomalias_ponto_ctrl({A:6}, 'CAM', 0, 0, 'A')" << kNull;
         QTest::newRow("anomalies long list")
             << "SELECT pkg_historico_anomalia.concatena_anomalias_ponto_ctrl({A:8}, 'CAM', 0, 0, 'A')"
             << "11,12,13,14,15,16,17,18,19,20,21,101,102,103";
         QTest::newRow("anomalies after CAM")
-            << "SELECT pkg_historico_anomalia.concat_anomalias_maior_q_ponto({A:6}, 'CAM', 0, 1, 'A')" << "14";
+            << "SELECT pkg_historico_anomalia.concat_anomalias_maior_q_ponto({A:6}, 'CAM', 0, 1, 'A')"
+            << "14";
         QTest::newRow("anomalies before CAM are not after it")
             << "SELECT pkg_historico_anomalia.concat_anomalias_maior_q_ponto({A:7}, 'CAM', 0, 1, 'B')" << kNull;
         QTest::newRow("anomalies after CLA")
-            << "SELECT pkg_historico_anomalia.concat_anomalias_maior_q_ponto({A:4}, 'CLA', 0, 0, 'A')" << "11,12";
+            << "SELECT pkg_historico_anomalia.concat_anomalias_maior_q_ponto({A:4}, 'CLA', 0, 0, 'A')"
+            << "11,12";
         QTest::newRow("anomalies whole carcass, AB")
-            << "SELECT pkg_historico_anomalia.concatena_anomalias_ponto_ctrl({C2:1}, 'CAM', 0, 0, 'AB')" << "11";
+            << "SELECT pkg_historico_anomalia.concatena_anomalias_ponto_ctrl({C2:1}, 'CAM', 0, 0, 'AB')"
+            << "11";
         QTest::newRow("anomalies whole carcass counted for A")
-            << "SELECT pkg_historico_anomalia.concatena_anomalias_ponto_ctrl({C2:1}, 'CAM', 0, 1, 'A')" << "11";
+            << "SELECT pkg_historico_anomalia.concatena_anomalias_ponto_ctrl({C2:1}, 'CAM', 0, 1, 'A')"
+            << "11";
         QTest::newRow("anomalies whole carcass not for A")
             << "SELECT pkg_historico_anomalia.concatena_anomalias_ponto_ctrl({C2:1}, 'CAM', 0, 0, 'A')" << kNull;
         QTest::newRow("lot owner")
@@ -305,13 +338,23 @@ private Q_SLOTS:
     void rights_data()
     {
         QTest::addColumn<QString>("sql");
-        const char *tables[] = {"zovek_fis.empresa", "zovek_pcp.linha_producao", "zovek_pec.parametros",
-                                "zovek_mat.camara", "zovek_mat.endereco_almoxarifado", "zovek_mat.almoxarifado",
-                                "zovek_pec.historico_abertura_camara", "zovek_pec.registro_abate",
-                                "zovek_pec.tipificacao_gado", "zovek_pec.lote_abate",
-                                "zovek_pec.ordem_compra_gado", "zovek_pec.destino_abate", "zovek_pec.dia",
-                                "zovek_pec.motivo_desclassificacao", "zovek_pec.historico_anomalia",
-                                "zovek_pec.v_descricao_ponto_controle", "zovek.clausula_in"};
+        const char *tables[] = {"zovek_fis.empresa",
+                                "zovek_pcp.linha_producao",
+                                "zovek_pec.parametros",
+                                "zovek_mat.camara",
+                                "zovek_mat.endereco_almoxarifado",
+                                "zovek_mat.almoxarifado",
+                                "zovek_pec.historico_abertura_camara",
+                                "zovek_pec.registro_abate",
+                                "zovek_pec.tipificacao_gado",
+                                "zovek_pec.lote_abate",
+                                "zovek_pec.ordem_compra_gado",
+                                "zovek_pec.destino_abate",
+                                "zovek_pec.dia",
+                                "zovek_pec.motivo_desclassificacao",
+                                "zovek_pec.historico_anomalia",
+                                "zovek_pec.v_descricao_ponto_controle",
+                                "zovek.clausula_in"};
         for (const char *t : tables)
             QTest::newRow(t) << QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(t));
         QTest::newRow("get_empresa") << "SELECT pkg_zovek.get_empresa()";
@@ -415,8 +458,9 @@ private Q_SLOTS:
         // another session's key cannot be written into
         const QString keyA = scalar(a, QStringLiteral("SELECT zovek.chave_sessao()"));
         QString error;
-        QVERIFY(!exec(b, QStringLiteral("INSERT INTO zovek.clausula_in (chave, numero, sessao) VALUES (1, 5, '%1')")
-                             .arg(keyA), &error));
+        QVERIFY(!exec(
+            b, QStringLiteral("INSERT INTO zovek.clausula_in (chave, numero, sessao) VALUES (1, 5, '%1')").arg(keyA),
+            &error));
         QVERIFY2(error.contains(QLatin1String("row-level security")), qPrintable(error));
 
         // the rows of an ended session are cleared by the next session set-up
@@ -437,57 +481,73 @@ private Q_SLOTS:
     void smallDay_data()
     {
         QTest::addColumn<QString>("sql");
-        QTest::addColumn<QString>("expect");  // "=n" or ">=n"
+        QTest::addColumn<QString>("expect"); // "=n" or ">=n"
         const QString onD = QStringLiteral("r.codigo_empresa = 1 AND r.data_abate = DATE '2026-11-10'");
         const QString r1 = "FROM zovek_pec.registro_abate r WHERE " + onD;
         QTest::newRow("carcasses of line 1") << "SELECT count(*) " + r1 << "=30";
         QTest::newRow("lots of line 1") << "SELECT count(DISTINCT r.id_lote_abate) " + r1 << "=13";
         QTest::newRow("company classifying by band")
             << "SELECT count(*) FROM zovek_pec.parametros WHERE utiliza_desclassificacao_banda = 1 "
-               "AND codigo_empresa = 1" << "=1";
+               "AND codigo_empresa = 1"
+            << "=1";
         QTest::newRow("companies not classifying by band")
             << "SELECT count(*) FROM zovek_fis.empresa e LEFT JOIN zovek_pec.parametros p USING (codigo_empresa) "
-               "WHERE coalesce(p.utiliza_desclassificacao_banda, 0) = 0" << "=2";
+               "WHERE coalesce(p.utiliza_desclassificacao_banda, 0) = 0"
+            << "=2";
         QTest::newRow("company without parametros")
             << "SELECT count(*) FROM zovek_fis.empresa e WHERE NOT EXISTS (SELECT 1 FROM zovek_pec.parametros p "
-               "WHERE p.codigo_empresa = e.codigo_empresa)" << "=1";
+               "WHERE p.codigo_empresa = e.codigo_empresa)"
+            << "=1";
         QTest::newRow("company hidden from the login user")
             << "SELECT count(*) FROM zovek_fis.empresa e WHERE NOT EXISTS (SELECT 1 FROM zovek.usuario_empresa u "
-               "WHERE u.usuario = 'r08_app' AND u.codigo_empresa = e.codigo_empresa)" << "=1";
+               "WHERE u.usuario = 'r08_app' AND u.codigo_empresa = e.codigo_empresa)"
+            << "=1";
         QTest::newRow("emission date printed by one company")
-            << "SELECT count(*) FROM zovek_pec.parametros WHERE data_emissao_relatorio = 1" << "=1";
-        QTest::newRow("lines") << "SELECT count(*) FROM zovek_pcp.linha_producao" << ">=4";
-        QTest::newRow("inactive line") << "SELECT count(*) FROM zovek_pcp.linha_producao WHERE ativa = 0" << ">=1";
+            << "SELECT count(*) FROM zovek_pec.parametros WHERE data_emissao_relatorio = 1"
+            << "=1";
+        QTest::newRow("lines") << "SELECT count(*) FROM zovek_pcp.linha_producao"
+                               << ">=4";
+        QTest::newRow("inactive line") << "SELECT count(*) FROM zovek_pcp.linha_producao WHERE ativa = 0"
+                                       << ">=1";
         QTest::newRow("active line not of process M")
-            << "SELECT count(*) FROM zovek_pcp.linha_producao WHERE ativa = 1 AND tipo_processo <> 'M'" << ">=1";
+            << "SELECT count(*) FROM zovek_pcp.linha_producao WHERE ativa = 1 AND tipo_processo <> 'M'"
+            << ">=1";
         QTest::newRow("line with SIF and place")
             << "SELECT count(*) FROM zovek_pcp.linha_producao WHERE sif IS NOT NULL AND local_producao IS NOT NULL"
             << ">=1";
         QTest::newRow("line with neither SIF nor place")
-            << "SELECT count(*) FROM zovek_pcp.linha_producao WHERE sif IS NULL AND local_producao IS NULL" << ">=1";
+            << "SELECT count(*) FROM zovek_pcp.linha_producao WHERE sif IS NULL AND local_producao IS NULL"
+            << ">=1";
         QTest::newRow("line with place only")
             << "SELECT count(*) FROM zovek_pcp.linha_producao WHERE sif IS NULL AND local_producao IS NOT NULL"
             << ">=1";
         QTest::newRow("chilling rooms of company 1")
             << "SELECT count(DISTINCT c.id_camara) FROM zovek_mat.camara c JOIN zovek_mat.endereco_almoxarifado e "
                "USING (id_camara) JOIN zovek_mat.almoxarifado a USING (codigo_almoxarifado) WHERE a.codigo_empresa = 1 "
-               "AND c.tipo_camara = 'C' AND c.ativo = 1" << "=4";
-        QTest::newRow("rooms of other types")
-            << "SELECT count(*) FROM zovek_mat.camara WHERE tipo_camara <> 'C'" << ">=2";
+               "AND c.tipo_camara = 'C' AND c.ativo = 1"
+            << "=4";
+        QTest::newRow("rooms of other types") << "SELECT count(*) FROM zovek_mat.camara WHERE tipo_camara <> 'C'"
+                                              << ">=2";
         QTest::newRow("inactive chilling room holding pieces")
-            << "SELECT count(*) " + r1.left(r1.indexOf(QLatin1String(" WHERE"))) +
-               " JOIN zovek_mat.endereco_almoxarifado e ON e.id_endereco_almoxarifado = r.id_endereco_almoxarifado "
-               "JOIN zovek_mat.camara c ON c.id_camara = e.id_camara WHERE c.ativo = 0 AND " + onD << ">=1";
+            << "SELECT count(*) " + r1.left(r1.indexOf(QLatin1String(" WHERE")))
+                   + " JOIN zovek_mat.endereco_almoxarifado e ON e.id_endereco_almoxarifado = r.id_endereco_almoxarifado "
+                     "JOIN zovek_mat.camara c ON c.id_camara = e.id_camara WHERE c.ativo = 0 AND "
+                   + onD
+            << ">=1";
         QTest::newRow("room without opening record")
             << "SELECT count(*) FROM zovek_mat.camara c WHERE c.codigo_camara = 110 AND NOT EXISTS (SELECT 1 FROM "
-               "zovek_pec.historico_abertura_camara h WHERE h.id_camara = c.id_camara)" << "=1";
+               "zovek_pec.historico_abertura_camara h WHERE h.id_camara = c.id_camara)"
+            << "=1";
         QTest::newRow("room with two opening records on the date")
             << "SELECT count(*) FROM (SELECT h.id_camara FROM zovek_pec.historico_abertura_camara h "
-               "WHERE h.data_abate = DATE '2026-11-10' GROUP BY h.id_camara HAVING count(*) = 2) x" << "=1";
+               "WHERE h.data_abate = DATE '2026-11-10' GROUP BY h.id_camara HAVING count(*) = 2) x"
+            << "=1";
         QTest::newRow("matured opening") << "SELECT count(*) FROM zovek_pec.historico_abertura_camara "
-                                            "WHERE data_abate = DATE '2026-11-10' AND maturacao = 1" << ">=1";
+                                            "WHERE data_abate = DATE '2026-11-10' AND maturacao = 1"
+                                         << ">=1";
         QTest::newRow("not matured opening") << "SELECT count(*) FROM zovek_pec.historico_abertura_camara "
-                                                "WHERE data_abate = DATE '2026-11-10' AND maturacao = 0" << ">=1";
+                                                "WHERE data_abate = DATE '2026-11-10' AND maturacao = 0"
+                                             << ">=1";
         QTest::newRow("closed room") << "SELECT count(*) FROM zovek_pec.historico_abertura_camara "
                                         "WHERE data_abate = DATE '2026-11-10' AND data_fechamento_camara IS NOT NULL"
                                      << ">=1";
@@ -500,82 +560,106 @@ private Q_SLOTS:
         QTest::newRow("domestic destination") << "SELECT count(*) FROM zovek_pec.destino_abate WHERE sigla = 'MI'"
                                               << "=1";
         QTest::newRow("distinct priorities")
-            << "SELECT count(DISTINCT prioridade) = count(*) FROM zovek_pec.destino_abate" << "=true";
-        QTest::newRow("pH limits") << "SELECT count(DISTINCT limite_ph) FROM zovek_pec.destino_abate" << ">=3";
+            << "SELECT count(DISTINCT prioridade) = count(*) FROM zovek_pec.destino_abate"
+            << "=true";
+        QTest::newRow("pH limits") << "SELECT count(DISTINCT limite_ph) FROM zovek_pec.destino_abate"
+                                   << ">=3";
         QTest::newRow("inactive destination") << "SELECT count(*) FROM zovek_pec.destino_abate WHERE ativo = 0"
                                               << ">=1";
         QTest::newRow("destination not offered")
-            << "SELECT count(*) FROM zovek_pec.destino_abate WHERE tipo_destino <> 'P'" << ">=1";
+            << "SELECT count(*) FROM zovek_pec.destino_abate WHERE tipo_destino <> 'P'"
+            << ">=1";
         QTest::newRow("chilling-room destination A")
-            << "SELECT count(*) " + r1 + " AND r.procedencia_camara IS NOT NULL" << ">=1";
+            << "SELECT count(*) " + r1 + " AND r.procedencia_camara IS NOT NULL"
+            << ">=1";
         QTest::newRow("final-classification destination B")
-            << "SELECT count(*) " + r1 + " AND r.procedencia_camara_b IS NULL AND r.procedencia_classfinal_b IS NOT NULL"
+            << "SELECT count(*) " + r1
+                   + " AND r.procedencia_camara_b IS NULL AND r.procedencia_classfinal_b IS NOT NULL"
             << ">=1";
         QTest::newRow("lot destination")
             << "SELECT count(*) " + r1 + " AND r.procedencia_camara IS NULL AND r.procedencia_classfinal IS NULL"
             << ">=1";
-        const QString an = QStringLiteral(
-            "SELECT count(*) FROM zovek_pec.historico_anomalia h JOIN zovek_pec.v_descricao_ponto_controle v "
-            "USING (ponto_controle) JOIN zovek_pec.registro_abate r USING (id_registro_abate) WHERE ") + onD;
+        const QString an =
+            QStringLiteral(
+                "SELECT count(*) FROM zovek_pec.historico_anomalia h JOIN zovek_pec.v_descricao_ponto_controle v "
+                "USING (ponto_controle) JOIN zovek_pec.registro_abate r USING (id_registro_abate) WHERE ")
+            + onD;
         QTest::newRow("non-conforming anomaly at CAM")
-            << an + " AND h.ponto_controle = 'CAM' AND h.resultado_classificacao IN ('NR', 'NE')" << ">=1";
+            << an + " AND h.ponto_controle = 'CAM' AND h.resultado_classificacao IN ('NR', 'NE')"
+            << ">=1";
         QTest::newRow("conforming anomaly at CAM")
-            << an + " AND h.ponto_controle = 'CAM' AND h.resultado_classificacao = 'EX'" << ">=1";
+            << an + " AND h.ponto_controle = 'CAM' AND h.resultado_classificacao = 'EX'"
+            << ">=1";
         QTest::newRow("non-conforming anomaly before CAM")
             << an + " AND h.ponto_controle <> 'CAM' AND v.ordem < 7 AND h.resultado_classificacao IN ('NR', 'NE')"
             << ">=1";
-        QTest::newRow("anomaly after chilling") << an + " AND v.ordem >= 7" << ">=1";
+        QTest::newRow("anomaly after chilling") << an + " AND v.ordem >= 7"
+                                                << ">=1";
         QTest::newRow("CAM point before order 7")
             << "SELECT count(*) FROM zovek_pec.v_descricao_ponto_controle WHERE ponto_controle = 'CAM' AND ordem < 7"
             << "=1";
         QTest::newRow("anomaly list over 40 characters")
-            << "SELECT count(*) " + r1 + " AND length(pkg_historico_anomalia.concatena_anomalias_ponto_ctrl("
-               "r.id_registro_abate, 'CAM', 0, 0, 'A')) > 40" << ">=1";
+            << "SELECT count(*) " + r1
+                   + " AND length(pkg_historico_anomalia.concatena_anomalias_ponto_ctrl("
+                     "r.id_registro_abate, 'CAM', 0, 0, 'A')) > 40"
+            << ">=1";
         QTest::newRow("rendering, both bands")
-            << "SELECT count(*) " + r1 + " AND EXISTS (SELECT 1 FROM zovek_pec.tipificacao_gado t WHERE "
-               "t.id_tipificacao_gado = r.id_tipificacao AND t.graxaria = 1 AND t.motivo_desclassificacao = 'GRAX')"
+            << "SELECT count(*) " + r1
+                   + " AND EXISTS (SELECT 1 FROM zovek_pec.tipificacao_gado t WHERE "
+                     "t.id_tipificacao_gado = r.id_tipificacao AND t.graxaria = 1 AND t.motivo_desclassificacao = 'GRAX')"
             << ">=1";
         QTest::newRow("rendering, band B only")
-            << "SELECT count(*) " + r1 + " AND r.id_tipificacao <> r.id_tipificacao_b AND EXISTS (SELECT 1 FROM "
-               "zovek_pec.tipificacao_gado t WHERE t.id_tipificacao_gado = r.id_tipificacao_b AND t.graxaria = 1)"
+            << "SELECT count(*) " + r1
+                   + " AND r.id_tipificacao <> r.id_tipificacao_b AND EXISTS (SELECT 1 FROM "
+                     "zovek_pec.tipificacao_gado t WHERE t.id_tipificacao_gado = r.id_tipificacao_b AND t.graxaria = 1)"
             << ">=1";
         QTest::newRow("band B in another room")
-            << "SELECT count(*) " + r1.left(r1.indexOf(QLatin1String(" WHERE"))) +
-               " JOIN zovek_mat.endereco_almoxarifado a ON a.id_endereco_almoxarifado = r.id_endereco_almoxarifado "
-               "JOIN zovek_mat.endereco_almoxarifado b ON b.id_endereco_almoxarifado = r.id_endereco_almoxarifado_b "
-               "WHERE a.id_camara <> b.id_camara AND " + onD << ">=1";
+            << "SELECT count(*) " + r1.left(r1.indexOf(QLatin1String(" WHERE")))
+                   + " JOIN zovek_mat.endereco_almoxarifado a ON a.id_endereco_almoxarifado = r.id_endereco_almoxarifado "
+                     "JOIN zovek_mat.endereco_almoxarifado b ON b.id_endereco_almoxarifado = r.id_endereco_almoxarifado_b "
+                     "WHERE a.id_camara <> b.id_camara AND "
+                   + onD
+            << ">=1";
         QTest::newRow("room with more than eight lots")
             << "SELECT count(*) FROM (SELECT e.id_camara FROM zovek_pec.registro_abate r JOIN "
                "zovek_mat.endereco_almoxarifado e ON e.id_endereco_almoxarifado = r.id_endereco_almoxarifado WHERE "
-               + onD + " GROUP BY e.id_camara HAVING count(DISTINCT r.id_lote_abate) > 8) x" << ">=1";
+                   + onD + " GROUP BY e.id_camara HAVING count(DISTINCT r.id_lote_abate) > 8) x"
+            << ">=1";
         QTest::newRow("no classification result") << "SELECT count(*) " + r1 + " AND r.resultado_classificacao IS NULL"
                                                   << ">=1";
-        QTest::newRow("result NR") << "SELECT count(*) " + r1 + " AND r.resultado_classificacao = 'NR'" << ">=1";
+        QTest::newRow("result NR") << "SELECT count(*) " + r1 + " AND r.resultado_classificacao = 'NR'"
+                                   << ">=1";
         QTest::newRow("result NE with reason")
-            << "SELECT count(*) " + r1 + " AND r.resultado_classificacao = 'NE' AND r.motivo_desclassificacao IS NOT NULL"
+            << "SELECT count(*) " + r1
+                   + " AND r.resultado_classificacao = 'NE' AND r.motivo_desclassificacao IS NOT NULL"
             << ">=1";
-        QTest::newRow("no SISBOV DIA") << "SELECT count(*) " + r1 + " AND r.id_dia IS NULL AND r.numero_brinco IS NOT NULL"
+        QTest::newRow("no SISBOV DIA") << "SELECT count(*) " + r1
+                                              + " AND r.id_dia IS NULL AND r.numero_brinco IS NOT NULL"
                                        << ">=1";
         QTest::newRow("disqualified DIA")
             << "SELECT count(*) " + r1 + " AND r.id_dia IN (SELECT id_dia FROM zovek_pec.dia WHERE desclassificado = 1)"
             << ">=1";
         QTest::newRow("SISBOV numbers of 15 digits")
-            << "SELECT count(*) FROM zovek_pec.dia WHERE numero_dia !~ '^[0-9]{15}$'" << "=0";
+            << "SELECT count(*) FROM zovek_pec.dia WHERE numero_dia !~ '^[0-9]{15}$'"
+            << "=0";
         QTest::newRow("company 2 single-head lot")
             << "SELECT count(*) FROM zovek_pec.lote_abate l JOIN zovek_pec.ordem_compra_gado o USING "
                "(id_ordem_compra_gado) WHERE o.codigo_empresa = 2 AND l.data = DATE '2026-11-10' AND "
                "(SELECT count(*) FROM zovek_pec.registro_abate r WHERE r.id_lote_abate = l.id_lote_abate) = 1"
             << ">=1";
         QTest::newRow("day before") << "SELECT count(*) FROM zovek_pec.registro_abate WHERE data_abate = "
-                                       "DATE '2026-11-09' AND codigo_empresa = 1" << "=4";
+                                       "DATE '2026-11-09' AND codigo_empresa = 1"
+                                    << "=4";
         QTest::newRow("pieces hang in rooms of their company")
             << "SELECT count(*) FROM zovek_pec.registro_abate r JOIN zovek_mat.endereco_almoxarifado e ON "
                "e.id_endereco_almoxarifado IN (r.id_endereco_almoxarifado, r.id_endereco_almoxarifado_b) JOIN "
                "zovek_mat.almoxarifado a ON a.codigo_almoxarifado = e.codigo_almoxarifado "
-               "WHERE a.codigo_empresa <> r.codigo_empresa" << "=0";
+               "WHERE a.codigo_empresa <> r.codigo_empresa"
+            << "=0";
         QTest::newRow("company 2 rows are whole carcasses")
             << "SELECT count(*) FROM zovek_pec.registro_abate_destino d JOIN zovek_pec.registro_abate r USING "
-               "(id_registro_abate) WHERE r.codigo_empresa = 2 AND d.banda <> 'AB'" << "=0";
+               "(id_registro_abate) WHERE r.codigo_empresa = 2 AND d.banda <> 'AB'"
+            << "=0";
     }
     void smallDay()
     {
@@ -601,7 +685,7 @@ private Q_SLOTS:
         const QImage image = QImage::fromData(bmp, "BMP");
         QCOMPARE(image.size(), QSize(120, 45));
         QCOMPARE(image.pixelColor(0, 0), QColor(Qt::white));
-        QVERIFY(image.pixelColor(6, 6).red() > 128 && image.pixelColor(6, 6).blue() < 64);  // red badge
+        QVERIFY(image.pixelColor(6, 6).red() > 128 && image.pixelColor(6, 6).blue() < 64); // red badge
         QVERIFY(q.next());
         QVERIFY(q.value(1).isNull());
     }

@@ -86,7 +86,8 @@ SampleReport::SampleReport(const SampleData &data)
     footer->add<Line>(QStringLiteral("footerLine"), QRectF(0, 0, 284.3, 1));
     footer->add<Label>(QStringLiteral("lblSoftware"), QRectF(0, 2, 40, 4), QStringLiteral("Sample Software"));
     footer->add<Label>(QStringLiteral("lblEmission"), QRectF(100, 2, 18, 4), QStringLiteral("Emissão:"));
-    footer->add<SystemVariable>(QStringLiteral("varEmission"), QRectF(118, 2, 40, 4), SystemVariableKind::PrintDateTime);
+    footer->add<SystemVariable>(QStringLiteral("varEmission"), QRectF(118, 2, 40, 4),
+                                SystemVariableKind::PrintDateTime);
     footer->add<SystemVariable>(QStringLiteral("varPage"), QRectF(234.3, 2, 50, 4), SystemVariableKind::PageNoDesc)
         ->setAlignment(Qt::AlignRight | Qt::AlignTop);
 
@@ -104,20 +105,24 @@ SampleReport::SampleReport(const SampleData &data)
         ->setFont(QStringLiteral("Arial"), 8, true);
     auto *stateBox = roomHeader->add<Shape>(QStringLiteral("stateBox"), QRectF(244.3, 0, 40, 5));
     stateBox->setFillColor(Qt::black);
-    auto *state = roomHeader->add<DataText>(QStringLiteral("roomState"), QRectF(244.3, 0.5, 40, 4), QStringLiteral("STATE"));
+    auto *state = roomHeader->add<DataText>(QStringLiteral("roomState"), QRectF(244.3, 0.5, 40, 4),
+                                            QStringLiteral("STATE"));
     state->setFont(QStringLiteral("Arial"), 8, true);
     state->setColor(Qt::white);
     state->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     roomHeader->add<Label>(QStringLiteral("capClosed"), QRectF(2, 6, 30, 4), QStringLiteral("Data Fechamento:"));
-    auto *closed = roomHeader->add<DataText>(QStringLiteral("roomClosed"), QRectF(32, 6, 30, 4), QStringLiteral("CLOSED"));
+    auto *closed = roomHeader->add<DataText>(QStringLiteral("roomClosed"), QRectF(32, 6, 30, 4),
+                                             QStringLiteral("CLOSED"));
     closed->setDisplayFormat(QStringLiteral("dd/mm/yyyy hh:nn"));
     closed->setFont(QStringLiteral("Arial"), 8, true);
     roomHeader->add<Label>(QStringLiteral("lblTotal"), QRectF(150, 6, 60, 4), QStringLiteral("Total:"));
-    auto *total = roomHeader->add<DataText>(QStringLiteral("roomTotal"), QRectF(210, 6, 20, 4), QStringLiteral("TOTAL"));
+    auto *total = roomHeader->add<DataText>(QStringLiteral("roomTotal"), QRectF(210, 6, 20, 4),
+                                            QStringLiteral("TOTAL"));
     total->setAlignment(Qt::AlignRight | Qt::AlignTop);
     total->setBlankWhenZero(true);
     roomHeader->add<Label>(QStringLiteral("capLots"), QRectF(2, 12, 40, 4), QStringLiteral("Lotes:"));
-    auto *grid = roomHeader->add<SubReport>(QStringLiteral("lotGrid"), QRectF(42, 12, 48.7, 4), QStringLiteral("lotGridChild"));
+    auto *grid = roomHeader->add<SubReport>(QStringLiteral("lotGrid"), QRectF(42, 12, 48.7, 4),
+                                            QStringLiteral("lotGridChild"));
     Report *gridChild = grid->childReport();
     gridChild->setPipeline(&lots);
     PageSetup &gridSetup = gridChild->pageSetup();
@@ -136,7 +141,8 @@ SampleReport::SampleReport(const SampleData &data)
 
     // Detail: the item list of the room, two columns top to bottom.
     Band *detail = report.addBand(BandKind::Detail, QStringLiteral("roomDetail"), 3);
-    auto *list = detail->add<SubReport>(QStringLiteral("itemList"), QRectF(0, 1, 284.3, 2), QStringLiteral("itemListChild"));
+    auto *list = detail->add<SubReport>(QStringLiteral("itemList"), QRectF(0, 1, 284.3, 2),
+                                        QStringLiteral("itemListChild"));
     list->setSpanPages(true);
     Report *child = list->childReport();
     child->setPipeline(&items);
@@ -154,7 +160,8 @@ SampleReport::SampleReport(const SampleData &data)
     double x = 0;
     for (int i = 0; i < 3; ++i) {
         columnHeader->add<Shape>(QStringLiteral("headBox%1").arg(i), QRectF(x, 0, widths[i], 8.2));
-        auto *caption = columnHeader->add<Label>(QStringLiteral("headCaption%1").arg(i), QRectF(x, 2, widths[i], 4), headings[i]);
+        auto *caption = columnHeader->add<Label>(QStringLiteral("headCaption%1").arg(i), QRectF(x, 2, widths[i], 4),
+                                                 headings[i]);
         caption->setFont(QStringLiteral("Arial"), 7, i == 1);
         caption->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         x += widths[i];
@@ -171,7 +178,8 @@ SampleReport::SampleReport(const SampleData &data)
     auto *region = line->add<Region>(QStringLiteral("regionStatus"), QRectF(40, 0, 60, 2.9));
     region->setStretch(true);
     region->add<Shape>(QStringLiteral("statusBox"), QRectF(0, 0, 60, 2.9))->setStretchWithParent(true);
-    auto *status = region->add<DataText>(QStringLiteral("statusText"), QRectF(0.5, 0, 59, 2.9), QStringLiteral("STATUS"));
+    auto *status = region->add<DataText>(QStringLiteral("statusText"), QRectF(0.5, 0, 59, 2.9),
+                                         QStringLiteral("STATUS"));
     status->setFont(QStringLiteral("Arial"), 7, false);
     status->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     status->setWordWrap(true);
@@ -207,25 +215,32 @@ SampleReport::SampleReport(const SampleData &data)
     Band *reportSummary = report.addBand(BandKind::Summary, QStringLiteral("reportSummary"), 30);
     reportSummary->setNewPage(true);
     reportSummary->setStretch(true);
-    auto *sumSub = reportSummary->add<SubReport>(QStringLiteral("summaryList"), QRectF(0, 0, 200, 5), QStringLiteral("summaryChild"));
+    auto *sumSub = reportSummary->add<SubReport>(QStringLiteral("summaryList"), QRectF(0, 0, 200, 5),
+                                                 QStringLiteral("summaryChild"));
     sumSub->setKeepTogether(true);
     Report *sumChild = sumSub->childReport();
     sumChild->setPipeline(&summary);
     Band *title = sumChild->addBand(BandKind::Title, QStringLiteral("summaryTitle"), 5);
-    title->add<Label>(QStringLiteral("sumHeadRoom"), QRectF(0, 0, 20, 4), QStringLiteral("Sala"))->setFont(QStringLiteral("Arial"), 8, true);
-    title->add<Label>(QStringLiteral("sumHeadStatus"), QRectF(20, 0, 30, 4), QStringLiteral("Conforme Para"))->setFont(QStringLiteral("Arial"), 8, true);
-    title->add<Label>(QStringLiteral("sumHeadTotal"), QRectF(50, 0, 20, 4), QStringLiteral("Total"))->setFont(QStringLiteral("Arial"), 8, true);
+    title->add<Label>(QStringLiteral("sumHeadRoom"), QRectF(0, 0, 20, 4), QStringLiteral("Sala"))
+        ->setFont(QStringLiteral("Arial"), 8, true);
+    title->add<Label>(QStringLiteral("sumHeadStatus"), QRectF(20, 0, 30, 4), QStringLiteral("Conforme Para"))
+        ->setFont(QStringLiteral("Arial"), 8, true);
+    title->add<Label>(QStringLiteral("sumHeadTotal"), QRectF(50, 0, 20, 4), QStringLiteral("Total"))
+        ->setFont(QStringLiteral("Arial"), 8, true);
     Band *sumLine = sumChild->addBand(BandKind::Detail, QStringLiteral("summaryLine"), 4.5);
     sumLine->setStretch(true);
     sumLine->add<DataText>(QStringLiteral("sumRoom"), QRectF(0, 0, 20, 4), QStringLiteral("ROOM"));
-    sumLine->add<Line>(QStringLiteral("sumSep"), QRectF(20, 0, 0.1, 4.5), Line::Position::Left)->setStretchWithParent(true);
+    sumLine->add<Line>(QStringLiteral("sumSep"), QRectF(20, 0, 0.1, 4.5), Line::Position::Left)
+        ->setStretchWithParent(true);
     auto *memo = sumLine->add<DataMemo>(QStringLiteral("sumStatus"), QRectF(20.5, 0, 29, 4), QStringLiteral("STATUS"));
     memo->setCharWrap(true);
     auto *sumTotal = sumLine->add<DataText>(QStringLiteral("sumTotal"), QRectF(50, 0, 20, 4), QStringLiteral("TOTAL"));
     sumTotal->setAlignment(Qt::AlignRight | Qt::AlignTop);
     Band *sumEnd = sumChild->addBand(BandKind::Summary, QStringLiteral("summaryEnd"), 6);
-    sumEnd->add<Label>(QStringLiteral("sumEndCaption"), QRectF(0, 1, 20, 4), QStringLiteral("Total"))->setFont(QStringLiteral("Arial"), 8, true);
-    auto *sum = sumEnd->add<Calc>(QStringLiteral("sumAll"), QRectF(50, 1, 20, 4), CalcKind::Sum, QStringLiteral("TOTAL"));
+    sumEnd->add<Label>(QStringLiteral("sumEndCaption"), QRectF(0, 1, 20, 4), QStringLiteral("Total"))
+        ->setFont(QStringLiteral("Arial"), 8, true);
+    auto *sum = sumEnd->add<Calc>(QStringLiteral("sumAll"), QRectF(50, 1, 20, 4), CalcKind::Sum,
+                                  QStringLiteral("TOTAL"));
     sum->setAlignment(Qt::AlignRight | Qt::AlignTop);
 
     auto *signatures = reportSummary->add<Region>(QStringLiteral("regionSignatures"), QRectF(0, 20, 284.3, 10));

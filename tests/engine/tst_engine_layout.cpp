@@ -256,9 +256,10 @@ void TestEngineLayout::hiddenPartsLeaveNoTrace()
     sample.report.get<Region>(QStringLiteral("regionSignatures"))->setVisible(false);
     sample.showEmission = false;
     const PageModel model = sample.report.generate();
-    for (const QString &name : {QStringLiteral("statusText"), QStringLiteral("statusBox"), QStringLiteral("totalCount"),
-                                QStringLiteral("totalCaption"), QStringLiteral("totalBox"), QStringLiteral("lblEmission"),
-                                QStringLiteral("varEmission"), QStringLiteral("signLeft"), QStringLiteral("signLeftCaption")})
+    for (const QString &name :
+         {QStringLiteral("statusText"), QStringLiteral("statusBox"), QStringLiteral("totalCount"),
+          QStringLiteral("totalCaption"), QStringLiteral("totalBox"), QStringLiteral("lblEmission"),
+          QStringLiteral("varEmission"), QStringLiteral("signLeft"), QStringLiteral("signLeftCaption")})
         QVERIFY2(named(model, name).empty(), qPrintable(name));
     QCOMPARE(model.countText(QStringLiteral("TOTAL:")), 0);
     // What is outside the hidden parts still prints.
@@ -363,9 +364,9 @@ void TestEngineLayout::pdfAndPrinterFile()
     QCOMPARE(int(pdfText(printed).count(QLatin1Char('\f'))), model.pageCount());
 
     // A file that cannot be written is an error, not a silent success.
-    QVERIFY_THROWS_EXCEPTION(ReportError, sample.report.writePdf(model, dir.filePath(QStringLiteral("no/such/dir/x.pdf"))));
+    QVERIFY_THROWS_EXCEPTION(ReportError,
+                             sample.report.writePdf(model, dir.filePath(QStringLiteral("no/such/dir/x.pdf"))));
 }
 
 QTEST_MAIN(TestEngineLayout)
 #include "tst_engine_layout.moc"
-

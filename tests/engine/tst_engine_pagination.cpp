@@ -98,7 +98,8 @@ QStringList addRows(Report *report, const QString &name, const QStringList &rowI
 // A legend: a 6 mm title and 5 mm rows.
 QStringList addLegend(Report *report, const QString &title, const QStringList &rowIds)
 {
-    textBand(report->addBand(BandKind::Title, title + QStringLiteral("Title"), 6), title + QStringLiteral("Caption"), title);
+    textBand(report->addBand(BandKind::Title, title + QStringLiteral("Title"), 6), title + QStringLiteral("Caption"),
+             title);
     return QStringList{title} + addRows(report, title, rowIds, 5);
 }
 
@@ -127,12 +128,13 @@ QStringList addLots(Report *report, const QVector<int> &rowsPerLot, const LotSha
         if (shape.footer > 0)
             order << foot;
     }
-    report->setPipeline(addTable(report, QStringLiteral("lots"),
-                                 {QStringLiteral("ID"), QStringLiteral("LOT"), QStringLiteral("HEAD"), QStringLiteral("FOOT")},
-                                 rows));
+    report->setPipeline(
+        addTable(report, QStringLiteral("lots"),
+                 {QStringLiteral("ID"), QStringLiteral("LOT"), QStringLiteral("HEAD"), QStringLiteral("FOOT")}, rows));
     Group *group = report->addGroup(QStringLiteral("lotGroup"), QStringLiteral("LOT"));
     group->setKeepTogether(shape.keepTogether);
-    fieldBand(group->addHeader(QStringLiteral("lotHeader"), shape.header), QStringLiteral("lotHead"), QStringLiteral("HEAD"));
+    fieldBand(group->addHeader(QStringLiteral("lotHeader"), shape.header), QStringLiteral("lotHead"),
+              QStringLiteral("HEAD"));
     if (shape.footer > 0)
         fieldBand(group->addFooter(QStringLiteral("lotFooter"), shape.footer), QStringLiteral("lotFoot"),
                   QStringLiteral("FOOT"));
@@ -360,26 +362,28 @@ void TestEnginePagination::breakPlanner_data()
     QTest::addColumn<double>("anyCut"); // chooseAny
 
     QTest::newRow("lowest break that fits") << everyTen(40) << Keeps{} << 100.0 << 0.0 << 35.0 << false << 30.0 << 30.0;
-    QTest::newRow("break on the limit fits") << everyTen(40) << Keeps{} << 100.0 << 0.0 << 30.0 << false << 30.0 << 30.0;
-    QTest::newRow("break at the start is no cut") << everyTen(30) << Keeps{} << 100.0 << 10.0 << 5.0 << false << -1.0 << -1.0;
+    QTest::newRow("break on the limit fits")
+        << everyTen(40) << Keeps{} << 100.0 << 0.0 << 30.0 << false << 30.0 << 30.0;
+    QTest::newRow("break at the start is no cut")
+        << everyTen(30) << Keeps{} << 100.0 << 10.0 << 5.0 << false << -1.0 << -1.0;
     QTest::newRow("nothing within the room") << at({50}) << Keeps{} << 100.0 << 0.0 << 40.0 << true << -1.0 << -1.0;
     QTest::newRow("no breaks") << Breaks{} << Keeps{} << 100.0 << 0.0 << 40.0 << true << -1.0 << -1.0;
     QTest::newRow("top of the block is no cut") << at({0}) << Keeps{} << 100.0 << 0.0 << 40.0 << true << -1.0 << -1.0;
-    QTest::newRow("glued breaks are passed over") << at({10}, {20, 30}) << Keeps{} << 100.0 << 0.0 << 35.0 << false
-                                                  << 10.0 << 30.0;
+    QTest::newRow("glued breaks are passed over")
+        << at({10}, {20, 30}) << Keeps{} << 100.0 << 0.0 << 35.0 << false << 10.0 << 30.0;
     QTest::newRow("only glued breaks") << at({}, {10}) << Keeps{} << 100.0 << 0.0 << 15.0 << true << -1.0 << 10.0;
     QTest::newRow("same place twice: glue wins, order does not matter")
         << Breaks{{20, false}, {10, false}, {20, true}} << Keeps{} << 100.0 << 0.0 << 25.0 << false << 10.0 << 20.0;
-    QTest::newRow("inside a keep that fits a column") << everyTen(40) << Keeps{{15, 45}} << 50.0 << 0.0 << 42.0
-                                                      << false << 10.0 << 40.0;
-    QTest::newRow("edges of a keep are allowed") << everyTen(40) << Keeps{{10, 30}} << 50.0 << 0.0 << 35.0 << false
-                                                 << 30.0 << 30.0;
-    QTest::newRow("keep exactly a column high still holds") << everyTen(60) << Keeps{{0, 50}} << 50.0 << 0.0 << 45.0
-                                                            << true << -1.0 << 40.0;
+    QTest::newRow("inside a keep that fits a column")
+        << everyTen(40) << Keeps{{15, 45}} << 50.0 << 0.0 << 42.0 << false << 10.0 << 40.0;
+    QTest::newRow("edges of a keep are allowed")
+        << everyTen(40) << Keeps{{10, 30}} << 50.0 << 0.0 << 35.0 << false << 30.0 << 30.0;
+    QTest::newRow("keep exactly a column high still holds")
+        << everyTen(60) << Keeps{{0, 50}} << 50.0 << 0.0 << 45.0 << true << -1.0 << 40.0;
     QTest::newRow("keep taller than a column, starting on this column top")
         << everyTen(60) << Keeps{{0, 50}} << 49.0 << 0.0 << 45.0 << true << 40.0 << 40.0;
-    QTest::newRow("tall keep further down: cut before it") << everyTen(80) << Keeps{{20, 90}} << 50.0 << 0.0 << 45.0
-                                                           << true << 20.0 << 40.0;
+    QTest::newRow("tall keep further down: cut before it")
+        << everyTen(80) << Keeps{{20, 90}} << 50.0 << 0.0 << 45.0 << true << 20.0 << 40.0;
     QTest::newRow("tall keep starting here, fresh column: cut inside")
         << everyTen(80) << Keeps{{20, 90}} << 50.0 << 20.0 << 45.0 << true << 60.0 << 60.0;
     QTest::newRow("tall keep starting here, column in use: refused")
@@ -453,7 +457,10 @@ void TestEnginePagination::verifyPlacement()
             wrong << QStringLiteral("%1 out of order").arg(text);
         previous = place;
         if (f.rect.top() < ContentTop - Eps || f.rect.bottom() > ContentBottom + Eps)
-            wrong << QStringLiteral("%1 outside the content area (%2 to %3)").arg(text).arg(f.rect.top()).arg(f.rect.bottom());
+            wrong << QStringLiteral("%1 outside the content area (%2 to %3)")
+                         .arg(text)
+                         .arg(f.rect.top())
+                         .arg(f.rect.bottom());
     }
 
     for (const At &a : expected) {
@@ -463,8 +470,13 @@ void TestEnginePagination::verifyPlacement()
         else if (found.front().page != a.page || qAbs(found.front().rect.top() - a.y) > Eps
                  || (a.x >= 0 && qAbs(found.front().rect.left() - a.x) > Eps))
             wrong << QStringLiteral("%1 on p%2 at %3,%4, expected p%5 at %6,%7")
-                         .arg(a.text).arg(found.front().page).arg(found.front().rect.left()).arg(found.front().rect.top())
-                         .arg(a.page).arg(a.x >= 0 ? QString::number(a.x) : QStringLiteral("x")).arg(a.y);
+                         .arg(a.text)
+                         .arg(found.front().page)
+                         .arg(found.front().rect.left())
+                         .arg(found.front().rect.top())
+                         .arg(a.page)
+                         .arg(a.x >= 0 ? QString::number(a.x) : QStringLiteral("x"))
+                         .arg(a.y);
     }
     if (pages > 0 && model.pageCount() != pages)
         wrong << QStringLiteral("%1 pages, expected %2").arg(model.pageCount()).arg(pages);
@@ -484,7 +496,8 @@ void TestEnginePagination::nestedBlocks_data()
                QStringList order;
                Report *outer = leadThenOuter(main, 0, order);
                order << addRows(outer, QStringLiteral("a"), ids(QStringLiteral("a"), 1, 14), 5);
-               return order << addLegend(innerOf(outer, true), QStringLiteral("Legenda"), ids(QStringLiteral("L"), 1, 4));
+               return order << addLegend(innerOf(outer, true), QStringLiteral("Legenda"),
+                                         ids(QStringLiteral("L"), 1, 4));
            })
         // 14 rows fill y 10 to 80; the title alone would fit under them.
         << Ats{{"a14", 0, 75}, {"Legenda", 1, 10}, {"L1", 1, 16}, {"L4", 1, 31}} << 2 << QString();
@@ -505,13 +518,12 @@ void TestEnginePagination::nestedBlocks_data()
         // 10 rows, then the 26 mm legend ends exactly at the foot.
         << Ats{{"Legenda", 0, 60}, {"L4", 0, 81}, {"z1", 1, 10}} << 2 << QString();
 
-    QTest::newRow("kept list taller than a page starts a new page and is cut there")
-        << Build([](Report &main) {
-               QStringList order;
-               Report *outer = leadThenOuter(main, 3, order);
-               return order << addRows(innerOf(outer, true), QStringLiteral("b"), ids(QStringLiteral("b"), 1, 20), 5);
-           })
-        << Ats{{"lead3", 0, 30}, {"b1", 1, 10}, {"b16", 1, 85}, {"b17", 2, 10}, {"b20", 2, 25}} << 3 << QString();
+    QTest::newRow("kept list taller than a page starts a new page and is cut there") << Build([](Report &main) {
+        QStringList order;
+        Report *outer = leadThenOuter(main, 3, order);
+        return order << addRows(innerOf(outer, true), QStringLiteral("b"), ids(QStringLiteral("b"), 1, 20), 5);
+    }) << Ats{{"lead3", 0, 30}, {"b1", 1, 10}, {"b16", 1, 85}, {"b17", 2, 10}, {"b20", 2, 25}}
+                                                                                     << 3 << QString();
 
     QTest::newRow("kept list taller than a page after rows of its own block")
         << Build([](Report &main) {
@@ -554,26 +566,24 @@ void TestEnginePagination::nestedBlocks_data()
         // Header and 15 rows fill the page: the footer alone would start page 2.
         << Ats{{"r14", 0, 80}, {"r15", 1, 10}, {"fim lote 1", 1, 15}, {"lote 2", 1, 20}} << 2 << QString();
 
-    QTest::newRow("group footer that fits at the foot stays")
-        << Build([](Report &main) {
-               QStringList order;
-               Report *outer = leadThenOuter(main, 0, order);
-               LotShape shape;
-               shape.footer = 5;
-               return order << addLots(innerOf(outer, true), {14, 3}, shape);
-           })
-        << Ats{{"r14", 0, 80}, {"fim lote 1", 0, 85}, {"lote 2", 1, 10}} << 2 << QString();
+    QTest::newRow("group footer that fits at the foot stays") << Build([](Report &main) {
+        QStringList order;
+        Report *outer = leadThenOuter(main, 0, order);
+        LotShape shape;
+        shape.footer = 5;
+        return order << addLots(innerOf(outer, true), {14, 3}, shape);
+    }) << Ats{{"r14", 0, 80}, {"fim lote 1", 0, 85}, {"lote 2", 1, 10}}
+                                                              << 2 << QString();
 
-    QTest::newRow("kept group that does not fit at the foot moves whole")
-        << Build([](Report &main) {
-               QStringList order;
-               Report *outer = leadThenOuter(main, 0, order);
-               LotShape shape;
-               shape.footer = 5;
-               shape.keepTogether = true;
-               return order << addLots(innerOf(outer, false), {10, 6}, shape);
-           })
-        << Ats{{"fim lote 1", 0, 65}, {"lote 2", 1, 10}, {"fim lote 2", 1, 45}} << 2 << QString();
+    QTest::newRow("kept group that does not fit at the foot moves whole") << Build([](Report &main) {
+        QStringList order;
+        Report *outer = leadThenOuter(main, 0, order);
+        LotShape shape;
+        shape.footer = 5;
+        shape.keepTogether = true;
+        return order << addLots(innerOf(outer, false), {10, 6}, shape);
+    }) << Ats{{"fim lote 1", 0, 65}, {"lote 2", 1, 10}, {"fim lote 2", 1, 45}}
+                                                                          << 2 << QString();
 
     QTest::newRow("block cut across three pages")
         << Build([](Report &main) {
@@ -589,21 +599,21 @@ void TestEnginePagination::nestedBlocks_data()
 
     QTest::newRow("kept group in a tall kept list under a group header")
         << Build([](Report &main) {
-               main.setPipeline(addTable(&main, QStringLiteral("rooms"), {QStringLiteral("ROOM")},
-                                         {{QStringLiteral("sala 1")}}));
-               fieldBand(main.addGroup(QStringLiteral("room"), QStringLiteral("ROOM"))->addHeader(QStringLiteral("roomHeader"), 10),
+               main.setPipeline(
+                   addTable(&main, QStringLiteral("rooms"), {QStringLiteral("ROOM")}, {{QStringLiteral("sala 1")}}));
+               fieldBand(main.addGroup(QStringLiteral("room"), QStringLiteral("ROOM"))
+                             ->addHeader(QStringLiteral("roomHeader"), 10),
                          QStringLiteral("roomName"), QStringLiteral("ROOM"));
                Band *holder = main.addBand(BandKind::Detail, QStringLiteral("holder"), 1);
                holder->setStretch(true);
                LotShape shape;
                shape.keepTogether = true;
                return QStringList{QStringLiteral("sala 1")}
-                   << addLots(addSub(holder, QStringLiteral("lots"), 0, true), {8, 8}, shape);
+                      << addLots(addSub(holder, QStringLiteral("lots"), 0, true), {8, 8}, shape);
            })
         // The 90 mm list goes under the room's header; its 45 mm lots are
         // cut between, not inside.
-        << Ats{{"lote 1", 0, 20}, {"r8", 0, 60}, {"lote 2", 1, 10}, {"r16", 1, 50}} << 2
-        << QString();
+        << Ats{{"lote 1", 0, 20}, {"r8", 0, 60}, {"lote 2", 1, 10}, {"r16", 1, 50}} << 2 << QString();
 
     QTest::newRow("kept list that fits a page in a band that does not")
         << Build([](Report &main) {
@@ -629,31 +639,28 @@ void TestEnginePagination::pageFlow_data()
 {
     placementColumns();
 
-    QTest::newRow("group header at the foot goes with its first row")
-        << Build([](Report &main) { return addLots(&main, {14, 3}, LotShape()); })
-        << Ats{{"r14", 0, 80}, {"lote 2", 1, 10}, {"r15", 1, 15}} << 2 << QString();
+    QTest::newRow("group header at the foot goes with its first row") << Build([](Report &main) {
+        return addLots(&main, {14, 3}, LotShape());
+    }) << Ats{{"r14", 0, 80}, {"lote 2", 1, 10}, {"r15", 1, 15}} << 2 << QString();
 
-    QTest::newRow("kept group that does not fit moves whole")
-        << Build([](Report &main) {
-               LotShape shape;
-               shape.footer = 5;
-               shape.keepTogether = true;
-               return addLots(&main, {10, 6}, shape);
-           })
-        << Ats{{"fim lote 1", 0, 65}, {"lote 2", 1, 10}, {"fim lote 2", 1, 45}} << 2 << QString();
+    QTest::newRow("kept group that does not fit moves whole") << Build([](Report &main) {
+        LotShape shape;
+        shape.footer = 5;
+        shape.keepTogether = true;
+        return addLots(&main, {10, 6}, shape);
+    }) << Ats{{"fim lote 1", 0, 65}, {"lote 2", 1, 10}, {"fim lote 2", 1, 45}}
+                                                              << 2 << QString();
 
-    QTest::newRow("kept group taller than a page: header with the first row, footer with the last")
-        << Build([](Report &main) {
-               LotShape shape;
-               shape.header = 10;
-               shape.row = 10;
-               shape.footer = 5;
-               shape.keepTogether = true;
-               return addLots(&main, {6, 7}, shape);
-           })
-        << Ats{{"fim lote 1", 0, 80}, {"lote 2", 1, 10}, {"r7", 1, 20}, {"r12", 1, 70}, {"r13", 2, 10},
-               {"fim lote 2", 2, 20}}
-        << 3 << QString();
+    QTest::newRow("kept group taller than a page: header with the first row, footer with the last") << Build(
+        [](Report &main) {
+            LotShape shape;
+            shape.header = 10;
+            shape.row = 10;
+            shape.footer = 5;
+            shape.keepTogether = true;
+            return addLots(&main, {6, 7}, shape);
+        }) << Ats{{"fim lote 1", 0, 80}, {"lote 2", 1, 10}, {"r7", 1, 20},
+                  {"r12", 1, 70},        {"r13", 2, 10},    {"fim lote 2", 2, 20}} << 3 << QString();
 
     QTest::newRow("report title goes with the first part of a block taller than a page")
         << Build([](Report &main) {
@@ -662,12 +669,11 @@ void TestEnginePagination::pageFlow_data()
                Band *holder = main.addBand(BandKind::Detail, QStringLiteral("holder"), 1);
                holder->setStretch(true);
                return QStringList{QStringLiteral("Relatório")}
-                   << addRows(addSub(holder, QStringLiteral("list"), 0, false), QStringLiteral("b"),
-                              ids(QStringLiteral("b"), 1, 20), 5);
+                      << addRows(addSub(holder, QStringLiteral("list"), 0, false), QStringLiteral("b"),
+                                 ids(QStringLiteral("b"), 1, 20), 5);
            })
         // The 100 mm list is cut from the page top, the 6 mm title above it.
-        << Ats{{"Relatório", 0, 10}, {"b1", 0, 16}, {"b14", 0, 81}, {"b15", 1, 10}} << 2
-        << QString();
+        << Ats{{"Relatório", 0, 10}, {"b1", 0, 16}, {"b14", 0, 81}, {"b15", 1, 10}} << 2 << QString();
 
     QTest::newRow("group header of a spanning list at the foot goes with its first row")
         << Build([](Report &main) {
@@ -676,8 +682,7 @@ void TestEnginePagination::pageFlow_data()
                return order << addLots(list, {3}, LotShape());
            })
         // Lead rows end at 82: room for the header alone.
-        << Ats{{"lead6", 0, 70}, {"lote 1", 1, 10}, {"r1", 1, 15}} << 2
-        << QString();
+        << Ats{{"lead6", 0, 70}, {"lote 1", 1, 10}, {"r1", 1, 15}} << 2 << QString();
 
     QTest::newRow("kept group under the header of its outer group")
         << Build([](Report &main) {
@@ -695,24 +700,26 @@ void TestEnginePagination::pageFlow_data()
                    }
                    order << QStringLiteral("fim lote %1").arg(room);
                }
-               main.setPipeline(addTable(&main, QStringLiteral("rows"),
-                                         {QStringLiteral("ID"), QStringLiteral("ROOM"), QStringLiteral("LOT"),
-                                          QStringLiteral("FOOT")},
-                                         rows));
-               fieldBand(main.addGroup(QStringLiteral("room"), QStringLiteral("ROOM"))->addHeader(QStringLiteral("roomHeader"), 10),
+               main.setPipeline(addTable(
+                   &main, QStringLiteral("rows"),
+                   {QStringLiteral("ID"), QStringLiteral("ROOM"), QStringLiteral("LOT"), QStringLiteral("FOOT")},
+                   rows));
+               fieldBand(main.addGroup(QStringLiteral("room"), QStringLiteral("ROOM"))
+                             ->addHeader(QStringLiteral("roomHeader"), 10),
                          QStringLiteral("roomName"), QStringLiteral("ROOM"));
                Group *lot = main.addGroup(QStringLiteral("lot"), QStringLiteral("LOT"));
                lot->setKeepTogether(true);
-               fieldBand(lot->addHeader(QStringLiteral("lotHeader"), 5), QStringLiteral("lotName"), QStringLiteral("LOT"));
-               fieldBand(lot->addFooter(QStringLiteral("lotFooter"), 5), QStringLiteral("lotEnd"), QStringLiteral("FOOT"));
+               fieldBand(lot->addHeader(QStringLiteral("lotHeader"), 5), QStringLiteral("lotName"),
+                         QStringLiteral("LOT"));
+               fieldBand(lot->addFooter(QStringLiteral("lotFooter"), 5), QStringLiteral("lotEnd"),
+                         QStringLiteral("FOOT"));
                fieldBand(main.addBand(BandKind::Detail, QStringLiteral("row"), 10), QStringLiteral("rowId"),
                          QStringLiteral("ID"));
                return order;
            })
         // Room 1 ends at 50; lot 2 (40 mm) fits the 40 mm left, but not
         // under the 10 mm header of room 2 it goes with.
-        << Ats{{"fim lote 1", 0, 45}, {"sala 2", 1, 10}, {"lote 2", 1, 20}, {"fim lote 2", 1, 55}} << 2
-        << QString();
+        << Ats{{"fim lote 1", 0, 45}, {"sala 2", 1, 10}, {"lote 2", 1, 20}, {"fim lote 2", 1, 55}} << 2 << QString();
 
     QTest::newRow("kept groups inside a kept group taller than a page")
         << Build([](Report &main) {
@@ -731,10 +738,12 @@ void TestEnginePagination::pageFlow_data()
                                          {QStringLiteral("ID"), QStringLiteral("ROOM"), QStringLiteral("LOT")}, rows));
                Group *room = main.addGroup(QStringLiteral("room"), QStringLiteral("ROOM"));
                room->setKeepTogether(true);
-               fieldBand(room->addHeader(QStringLiteral("roomHeader"), 5), QStringLiteral("roomName"), QStringLiteral("ROOM"));
+               fieldBand(room->addHeader(QStringLiteral("roomHeader"), 5), QStringLiteral("roomName"),
+                         QStringLiteral("ROOM"));
                Group *lot = main.addGroup(QStringLiteral("lot"), QStringLiteral("LOT"));
                lot->setKeepTogether(true);
-               fieldBand(lot->addHeader(QStringLiteral("lotHeader"), 5), QStringLiteral("lotName"), QStringLiteral("LOT"));
+               fieldBand(lot->addHeader(QStringLiteral("lotHeader"), 5), QStringLiteral("lotName"),
+                         QStringLiteral("LOT"));
                fieldBand(main.addBand(BandKind::Detail, QStringLiteral("row"), 10), QStringLiteral("rowId"),
                          QStringLiteral("ID"));
                return order;
@@ -752,8 +761,7 @@ void TestEnginePagination::pageFlow_data()
                return order << addLots(list, {10}, shape);
            })
         // 55 mm lot, 30 mm left under the lead rows: a fresh page holds it.
-        << Ats{{"lead5", 0, 50}, {"lote 1", 1, 10}, {"r10", 1, 60}} << 2
-        << QString();
+        << Ats{{"lead5", 0, 50}, {"lote 1", 1, 10}, {"r10", 1, 60}} << 2 << QString();
 
     // A group footer never starts a column alone: when it does not fit below
     // the last block of its group, that block goes along with it.
@@ -766,13 +774,12 @@ void TestEnginePagination::pageFlow_data()
         // Header and 15 rows fill the page: the footer alone would start page 2.
         << Ats{{"r14", 0, 80}, {"r15", 1, 10}, {"fim lote 1", 1, 15}, {"lote 2", 1, 20}} << 2 << QString();
 
-    QTest::newRow("group footer that fits at the foot stays")
-        << Build([](Report &main) {
-               LotShape shape;
-               shape.footer = 5;
-               return addLots(&main, {14, 3}, shape);
-           })
-        << Ats{{"r14", 0, 80}, {"fim lote 1", 0, 85}, {"lote 2", 1, 10}} << 2 << QString();
+    QTest::newRow("group footer that fits at the foot stays") << Build([](Report &main) {
+        LotShape shape;
+        shape.footer = 5;
+        return addLots(&main, {14, 3}, shape);
+    }) << Ats{{"r14", 0, 80}, {"fim lote 1", 0, 85}, {"lote 2", 1, 10}}
+                                                              << 2 << QString();
 
     QTest::newRow("group footer after a kept group takes the whole group along")
         << Build([](Report &main) {
@@ -785,14 +792,13 @@ void TestEnginePagination::pageFlow_data()
         << Ats{{"lote 1", 0, 20}, {"r2", 0, 35}, {"lote 2", 1, 10}, {"r6", 1, 45}, {"fim sala 1", 1, 55}} << 2
         << QString();
 
-    QTest::newRow("group footer that fits after a kept group stays")
-        << Build([](Report &main) {
-               RoomShape shape;
-               shape.lot.row = 10;
-               shape.lot.keepTogether = true;
-               return addRooms(&main, {{2, 3}, {1}}, shape);
-           })
-        << Ats{{"lote 2", 0, 45}, {"fim sala 1", 0, 80}, {"sala 2", 1, 10}} << 2 << QString();
+    QTest::newRow("group footer that fits after a kept group stays") << Build([](Report &main) {
+        RoomShape shape;
+        shape.lot.row = 10;
+        shape.lot.keepTogether = true;
+        return addRooms(&main, {{2, 3}, {1}}, shape);
+    }) << Ats{{"lote 2", 0, 45}, {"fim sala 1", 0, 80}, {"sala 2", 1, 10}}
+                                                                     << 2 << QString();
 
     QTest::newRow("group footer of a spanning list goes with the last row")
         << Build([](Report &main) {
@@ -827,11 +833,13 @@ void TestEnginePagination::pageFlow_data()
 
     QTest::newRow("kept group of one band inside a kept group taller than a page")
         << Build([](Report &main) {
-               main.setPipeline(addTable(&main, QStringLiteral("rooms"), {QStringLiteral("ROOM"), QStringLiteral("LOT")},
+               main.setPipeline(addTable(&main, QStringLiteral("rooms"),
+                                         {QStringLiteral("ROOM"), QStringLiteral("LOT")},
                                          {{QStringLiteral("sala 1"), QStringLiteral("lote 1")}}));
                Group *room = main.addGroup(QStringLiteral("room"), QStringLiteral("ROOM"));
                room->setKeepTogether(true);
-               fieldBand(room->addHeader(QStringLiteral("roomHeader"), 15), QStringLiteral("roomName"), QStringLiteral("ROOM"));
+               fieldBand(room->addHeader(QStringLiteral("roomHeader"), 15), QStringLiteral("roomName"),
+                         QStringLiteral("ROOM"));
                main.addGroup(QStringLiteral("lot"), QStringLiteral("LOT"))->setKeepTogether(true);
                // One 70 mm band: two lists of 35 mm, one under the other.
                Band *row = main.addBand(BandKind::Detail, QStringLiteral("row"), 2);
@@ -843,8 +851,7 @@ void TestEnginePagination::pageFlow_data()
                                        ids(QStringLiteral("b"), 1, 7), 5);
            })
         // The room (85 mm) is split; its lot fits page 2 whole.
-        << Ats{{"sala 1", 0, 10}, {"a1", 1, 10}, {"b1", 1, 46}, {"b7", 1, 76}} << 2
-        << QString();
+        << Ats{{"sala 1", 0, 10}, {"a1", 1, 10}, {"b1", 1, 46}, {"b7", 1, 76}} << 2 << QString();
 
     QTest::newRow("group footer after a kept group taller than a page goes with its last row")
         << Build([](Report &main) {
@@ -859,12 +866,15 @@ void TestEnginePagination::pageFlow_data()
 
     QTest::newRow("group footer after a spanning list goes with the list's last row")
         << Build([](Report &main) {
-               main.setPipeline(addTable(&main, QStringLiteral("rooms"), {QStringLiteral("ROOM"), QStringLiteral("END")},
+               main.setPipeline(addTable(&main, QStringLiteral("rooms"),
+                                         {QStringLiteral("ROOM"), QStringLiteral("END")},
                                          {{QStringLiteral("sala 1"), QStringLiteral("fim sala 1")}}));
                Group *room = main.addGroup(QStringLiteral("room"), QStringLiteral("ROOM"));
-               fieldBand(room->addFooter(QStringLiteral("roomFooter"), 5), QStringLiteral("roomEnd"), QStringLiteral("END"));
+               fieldBand(room->addFooter(QStringLiteral("roomFooter"), 5), QStringLiteral("roomEnd"),
+                         QStringLiteral("END"));
                Report *list = addSpanning(main.addBand(BandKind::Detail, QStringLiteral("holder"), 1), 0);
-               return addRows(list, QStringLiteral("b"), ids(QStringLiteral("b"), 1, 16), 5) << QStringLiteral("fim sala 1");
+               return addRows(list, QStringLiteral("b"), ids(QStringLiteral("b"), 1, 16), 5)
+                      << QStringLiteral("fim sala 1");
            })
         // The list fills page 1.
         << Ats{{"b15", 0, 80}, {"b16", 1, 10}, {"fim sala 1", 1, 15}} << 2
@@ -887,22 +897,23 @@ void TestEnginePagination::pageFlow_data()
         << Build([](Report &main) {
                QStringList order = addRows(&main, QStringLiteral("lead"), ids(QStringLiteral("lead"), 1, 13), 6);
                Report *list = addSpanning(main.addBand(BandKind::Summary, QStringLiteral("holder"), 1), 0);
-               textBand(list->addBand(BandKind::ColumnHeader, QStringLiteral("listColumns"), 4), QStringLiteral("listHeading"),
-                        QStringLiteral("coluna"));
+               textBand(list->addBand(BandKind::ColumnHeader, QStringLiteral("listColumns"), 4),
+                        QStringLiteral("listHeading"), QStringLiteral("coluna"));
                return order << addRows(list, QStringLiteral("b"), ids(QStringLiteral("b"), 1, 3), 5);
            })
         // 2 mm left under the lead rows: the header goes to page 2 with the rows.
-        << Ats{{"coluna", 1, 10}, {"b1", 1, 14}} << 2
-        << QString();
+        << Ats{{"coluna", 1, 10}, {"b1", 1, 14}} << 2 << QString();
 
     QTest::newRow("band of an empty spanning list keeps its height")
         << Build([](Report &main) {
                QStringList order = addRows(&main, QStringLiteral("a"), ids(QStringLiteral("a"), 1, 2), 4);
                Report *list = addSpanning(main.band(BandKind::Detail), 45);
-               TablePipeline *lines = addTable(list, QStringLiteral("lines"), {QStringLiteral("ID"), QStringLiteral("OF")},
+               TablePipeline *lines = addTable(list, QStringLiteral("lines"),
+                                               {QStringLiteral("ID"), QStringLiteral("OF")},
                                                {{QStringLiteral("a2.1"), QStringLiteral("a2")}});
                PipelineSource *rows = main.pipeline();
-               lines->setFilter([rows](const TablePipeline::Row &r) { return r[1] == rows->value(QStringLiteral("ID")); });
+               lines->setFilter(
+                   [rows](const TablePipeline::Row &r) { return r[1] == rows->value(QStringLiteral("ID")); });
                list->setPipeline(lines);
                fieldBand(list->addBand(BandKind::Detail, QStringLiteral("line"), 5), QStringLiteral("lineId"),
                          QStringLiteral("ID"));
@@ -940,8 +951,7 @@ void TestEnginePagination::pageFlow_data()
                return order << addLots(list, {6}, shape);
            })
         // The list starts at 70 in both its columns; the 35 mm lot starts page 2.
-        << Ats{{"lead6", 0, 60}, {"lote 1", 1, 10}, {"r6", 1, 40}} << 2
-        << QString();
+        << Ats{{"lead6", 0, 60}, {"lote 1", 1, 10}, {"r6", 1, 40}} << 2 << QString();
 }
 
 void TestEnginePagination::pageFlow()
@@ -960,13 +970,10 @@ void TestEnginePagination::cutBandItems_data()
     QTest::addColumn<double>("captionHeight"); // of each row's caption beside its own list
     QTest::addColumn<QString>("knownBug");
     QTest::newRow("captions no taller than the rows beside them") << Decorate() << 3.0 << QString();
-    QTest::newRow("caption taller than the first row beside it")
-        << Decorate() << 4.0 << QString();
-    QTest::newRow("frame stretched with the band")
-        << Decorate([](Band *band) {
-               band->add<Shape>(QStringLiteral("frame"), QRectF(0, 0, 110, 2))->setStretchWithParent(true);
-           })
-        << 3.0 << QString();
+    QTest::newRow("caption taller than the first row beside it") << Decorate() << 4.0 << QString();
+    QTest::newRow("frame stretched with the band") << Decorate([](Band *band) {
+        band->add<Shape>(QStringLiteral("frame"), QRectF(0, 0, 110, 2))->setStretchWithParent(true);
+    }) << 3.0 << QString();
 }
 
 void TestEnginePagination::cutBandItems()
@@ -993,7 +1000,8 @@ void TestEnginePagination::cutBandItems()
     row->add<DataText>(QStringLiteral("caption"), QRectF(0, 0, 15, captionHeight), QStringLiteral("ID"));
     auto *sub = row->add<SubReport>(QStringLiteral("lines"), QRectF(20, 0, 80, 1), QStringLiteral("linesChild"));
     sub->childReport()->setPageSetup(childSetup(80));
-    TablePipeline *lines = addTable(sub->childReport(), QStringLiteral("lines"), {QStringLiteral("ID"), QStringLiteral("OF")});
+    TablePipeline *lines = addTable(sub->childReport(), QStringLiteral("lines"),
+                                    {QStringLiteral("ID"), QStringLiteral("OF")});
     for (int i = 1; i <= 20; ++i)
         for (int j = 1; j <= 2; ++j)
             lines->appendRow({QStringLiteral("a%1.%2").arg(i).arg(j), QStringLiteral("a%1").arg(i)});
@@ -1009,7 +1017,10 @@ void TestEnginePagination::cutBandItems()
         for (const PageItem &item : model.pages[size_t(p)].items) {
             const bool pageBand = item.name == QLatin1String("headerPage") || item.name == QLatin1String("footerPage");
             if (!pageBand && (item.rect.top() < ContentTop - Eps || item.rect.bottom() > ContentBottom + Eps))
-                outside << QStringLiteral("p%1 %2 '%3' %4 to %5").arg(p).arg(item.name, item.text).arg(item.rect.top())
+                outside << QStringLiteral("p%1 %2 '%3' %4 to %5")
+                               .arg(p)
+                               .arg(item.name, item.text)
+                               .arg(item.rect.top())
                                .arg(item.rect.bottom());
         }
     if (!knownBug.isEmpty())
@@ -1024,7 +1035,7 @@ namespace {
 // numbers in 6 mm bands: content from y 11 to 109, one or two 70 mm columns.
 constexpr double GenWidth = 150, GenHeight = 120, GenMargin = 5, GenPageNo = 6;
 constexpr double GenTop = GenMargin + GenPageNo, GenBottom = GenHeight - GenMargin - GenPageNo;
-constexpr double Indent = 15;  // a row's sub-reports sit right of its id
+constexpr double Indent = 15; // a row's sub-reports sit right of its id
 constexpr double IdWidth = 14;
 
 struct GenGroup {
@@ -1043,7 +1054,7 @@ struct GenSub {
 struct GenReport {
     QString tag; // in the names of its bands and elements
     int depth = 0;
-    int columns = 1; // the main report and lists flowing down its pages
+    int columns = 1;                                 // the main report and lists flowing down its pages
     double title = 0, columnHeader = 0, summary = 0; // 0: no band
     bool summaryNewPage = false;
     std::vector<GenGroup> groups;
@@ -1101,7 +1112,11 @@ QString describe(const GenReport &r)
         parts << QStringLiteral("title=%1").arg(r.title);
     QStringList groups;
     for (const GenGroup &g : r.groups)
-        groups << QStringLiteral("%1%2/%3%4").arg(g.keep ? "K" : "").arg(g.header).arg(g.footer).arg(g.newPage ? " np" : "");
+        groups << QStringLiteral("%1%2/%3%4")
+                      .arg(g.keep ? "K" : "")
+                      .arg(g.header)
+                      .arg(g.footer)
+                      .arg(g.newPage ? " np" : "");
     if (!groups.isEmpty())
         parts << QStringLiteral("groups[%1]").arg(groups.join(QStringLiteral(", ")));
     parts << QStringLiteral("row=%1%2").arg(r.detail).arg(r.tall ? " TALL" : "");
@@ -1216,7 +1231,7 @@ public:
         if (t.title > 0)
             add(Printed::Title, QStringLiteral("titleText") + t.tag, text, flow);
         c += t.title;
-        int lastRow = first; // where the block of the last row begins
+        int lastRow = first;  // where the block of the last row begins
         bool listRow = false; // the last row holds a spanning list
         int lastUnit = first;
         const auto unitOf = [&](int g) {
@@ -1238,7 +1253,8 @@ public:
             for (int g = levels - 1; g >= downTo; --g) {
                 const GenGroup &group = t.groups[size_t(g)];
                 if (group.footer > 0) {
-                    add(Printed::Footer, QStringLiteral("footText%1_%2").arg(t.tag).arg(g), keys[g], flow, unitOf(g), listRow);
+                    add(Printed::Footer, QStringLiteral("footText%1_%2").arg(t.tag).arg(g), keys[g], flow, unitOf(g),
+                        listRow);
                     seq.back().afterSplit = page && buffered > g && buffered < levels && !whole[size_t(buffered)];
                 }
                 band(group.footer);
@@ -1374,7 +1390,8 @@ void build(GenReport &g, Report *report, double width, PipelineSource *parent)
     g.table = addTable(report, QStringLiteral("rows") + d,
                        {QStringLiteral("ID"), QStringLiteral("PARENT"), QStringLiteral("G0"), QStringLiteral("G1")});
     if (parent)
-        g.table->setFilter([parent](const TablePipeline::Row &row) { return row[1] == parent->value(QStringLiteral("ID")); });
+        g.table->setFilter(
+            [parent](const TablePipeline::Row &row) { return row[1] == parent->value(QStringLiteral("ID")); });
     report->setPipeline(g.table);
     auto text = [](Band *band, const QString &name, const QString &field, PipelineSource *pipeline = nullptr) {
         band->add<DataText>(name, QRectF(0, 0, IdWidth, std::min(band->heightMm(), 4.0)), field, pipeline);
@@ -1406,14 +1423,16 @@ void build(GenReport &g, Report *report, double width, PipelineSource *parent)
                  QStringLiteral("footText%1_%2").arg(d).arg(i), field);
     }
     Band *detail = report->addBand(BandKind::Detail, QStringLiteral("row") + d, g.detail);
-    detail->add<DataText>(QStringLiteral("id") + d, QRectF(0, 0, IdWidth, std::min(g.detail, 4.0)), QStringLiteral("ID"));
+    detail->add<DataText>(QStringLiteral("id") + d, QRectF(0, 0, IdWidth, std::min(g.detail, 4.0)),
+                          QStringLiteral("ID"));
     if (g.tall)
         detail->add<Shape>(QStringLiteral("tallBox"), QRectF(Indent, 0, 10, g.detail));
     if (!g.subs.empty())
         detail->setStretch(true);
     for (size_t i = 0; i < g.subs.size(); ++i) {
         const GenSub &s = g.subs[i];
-        auto *sub = detail->add<SubReport>(QStringLiteral("sub") + s.child->tag, QRectF(Indent, 2.0 * i, width - Indent, 1),
+        auto *sub = detail->add<SubReport>(QStringLiteral("sub") + s.child->tag,
+                                           QRectF(Indent, 2.0 * i, width - Indent, 1),
                                            QStringLiteral("child") + s.child->tag);
         sub->setKeepTogether(s.keep);
         sub->setSpanPages(s.span);
@@ -1454,7 +1473,9 @@ QStringList checkInvariants(const PageModel &model, const GenReport &main, const
             const auto items = model.itemsNamed(p, name);
             const QString expected = QStringLiteral("Página %1 de %2").arg(p + 1).arg(pageCount);
             if (items.size() != 1 || items.front()->text != expected)
-                failures << QStringLiteral("p%1 %2: %3, expected %4").arg(p).arg(name)
+                failures << QStringLiteral("p%1 %2: %3, expected %4")
+                                .arg(p)
+                                .arg(name)
                                 .arg(items.empty() ? QStringLiteral("none") : items.front()->text, expected);
         }
 
@@ -1523,8 +1544,14 @@ QStringList checkInvariants(const PageModel &model, const GenReport &main, const
         }
         if (!ordered)
             failures << QStringLiteral("%1 out of order (p%2 column %3 y %4 after %5 on p%6 column %7 y %8)")
-                            .arg(gen.seq[i].key).arg(b.page).arg(b.column).arg(b.rect.top())
-                            .arg(gen.seq[i - 1].key).arg(a.page).arg(a.column).arg(a.rect.top());
+                            .arg(gen.seq[i].key)
+                            .arg(b.page)
+                            .arg(b.column)
+                            .arg(b.rect.top())
+                            .arg(gen.seq[i - 1].key)
+                            .arg(a.page)
+                            .arg(a.column)
+                            .arg(a.rect.top());
     }
 
     // Known: the texts beside a spanning list are placed where the band
@@ -1549,7 +1576,12 @@ QStringList checkInvariants(const PageModel &model, const GenReport &main, const
             if (r.left() < GenMargin - Eps || r.right() > GenWidth - GenMargin + Eps || r.top() < top - Eps
                 || r.bottom() > bottom + Eps)
                 failures << QStringLiteral("p%1 %2 '%3' outside the page: x %4 to %5, y %6 to %7")
-                                .arg(p).arg(item.name, item.text).arg(r.left()).arg(r.right()).arg(r.top()).arg(r.bottom());
+                                .arg(p)
+                                .arg(item.name, item.text)
+                                .arg(r.left())
+                                .arg(r.right())
+                                .arg(r.top())
+                                .arg(r.bottom());
         }
 
     // No two texts of a page overlap: every band's texts sit apart by
@@ -1562,7 +1594,9 @@ QStringList checkInvariants(const PageModel &model, const GenReport &main, const
         for (size_t i = 0; i < texts.size(); ++i)
             for (size_t j = i + 1; j < texts.size(); ++j)
                 if (overlap(texts[i]->rect, texts[j]->rect) && !atFoot(*texts[i]) && !atFoot(*texts[j]))
-                    failures << QStringLiteral("p%1 '%2' overlaps '%3' at y %4").arg(p).arg(texts[i]->text, texts[j]->text)
+                    failures << QStringLiteral("p%1 '%2' overlaps '%3' at y %4")
+                                    .arg(p)
+                                    .arg(texts[i]->text, texts[j]->text)
                                     .arg(texts[j]->rect.top());
     }
 
@@ -1612,9 +1646,16 @@ QStringList checkInvariants(const PageModel &model, const GenReport &main, const
             if (where[size_t(i)].page < 0 || where[size_t(k.from)].page < 0 || sameColumn(k.from, i))
                 continue;
             const Where &a = where[size_t(k.from)], &b = where[size_t(i)];
-            failures << QStringLiteral("kept block (%1 mm + %2, %3 to %4) split: %3 on p%5 column %6, %7 on p%8 column %9")
-                            .arg(k.height).arg(k.room).arg(gen.seq[size_t(k.from)].key, gen.seq[size_t(k.to - 1)].key)
-                            .arg(a.page).arg(a.column).arg(gen.seq[size_t(i)].key).arg(b.page).arg(b.column);
+            failures << QStringLiteral(
+                            "kept block (%1 mm + %2, %3 to %4) split: %3 on p%5 column %6, %7 on p%8 column %9")
+                            .arg(k.height)
+                            .arg(k.room)
+                            .arg(gen.seq[size_t(k.from)].key, gen.seq[size_t(k.to - 1)].key)
+                            .arg(a.page)
+                            .arg(a.column)
+                            .arg(gen.seq[size_t(i)].key)
+                            .arg(b.page)
+                            .arg(b.column);
             break;
         }
     }
@@ -1624,8 +1665,8 @@ QStringList checkInvariants(const PageModel &model, const GenReport &main, const
     // started the column before, or was cut there.
     for (size_t i = 1; i < gen.seq.size(); ++i) {
         const Printed &footer = gen.seq[i];
-        if (footer.kind != Printed::Footer || where[i].page < 0 || where[i - 1].page < 0 || topOfColumn(int(i)) != int(i)
-            || cutAnywhere(int(i), int(i) + 1, nullptr))
+        if (footer.kind != Printed::Footer || where[i].page < 0 || where[i - 1].page < 0
+            || topOfColumn(int(i)) != int(i) || cutAnywhere(int(i), int(i) + 1, nullptr))
             continue;
         // Known: the footer of an outer group takes back only the footer
         // placed just before it (pageFlow, "footers of two groups that end
@@ -1646,8 +1687,11 @@ QStringList checkInvariants(const PageModel &model, const GenReport &main, const
             || where[size_t(footer.unit)].rect.top() <= where[size_t(top)].rect.top() + Eps)
             continue;
         failures << QStringLiteral("footer %1 starts p%2 column %3 alone: its block from %4 was below %5 on p%6")
-                        .arg(footer.key).arg(where[i].page).arg(where[i].column)
-                        .arg(gen.seq[size_t(footer.unit)].key, gen.seq[size_t(top)].key).arg(where[i - 1].page);
+                        .arg(footer.key)
+                        .arg(where[i].page)
+                        .arg(where[i].column)
+                        .arg(gen.seq[size_t(footer.unit)].key, gen.seq[size_t(top)].key)
+                        .arg(where[i - 1].page);
     }
     return failures;
 }
@@ -1683,14 +1727,17 @@ void TestEnginePagination::randomReports()
         const QStringList found = checkInvariants(model, *shape, gen, checked);
         if (!found.isEmpty())
             failures << QStringLiteral("iteration %1 (seed %2, %3 pages): %4\n    template: %5")
-                            .arg(iteration).arg(Seed + quint32(iteration)).arg(model.pageCount())
+                            .arg(iteration)
+                            .arg(Seed + quint32(iteration))
+                            .arg(model.pageCount())
                             .arg(found.mid(0, 3).join(QStringLiteral("; ")), describe(*shape));
     }
     qInfo("%d reports, %d pages, %d spanning lists; %d kept blocks held to one column, %d footers at a column top",
           only ? 1 : Iterations, pages, lists, checked.keeps, checked.footers);
     for (const QString &failure : failures)
         qWarning().noquote() << failure;
-    QVERIFY2(failures.isEmpty(), qPrintable(QStringLiteral("%1 generated reports break the invariants (above)").arg(failures.size())));
+    QVERIFY2(failures.isEmpty(),
+             qPrintable(QStringLiteral("%1 generated reports break the invariants (above)").arg(failures.size())));
 }
 
 // A page header whose text stretches it without bound is cut at half of the
@@ -1707,7 +1754,8 @@ void TestEnginePagination::pageHeaderNeverOutgrowsItsPage()
     QStringList words;
     for (int i = 0; i < 2000; ++i)
         words << QStringLiteral("lote%1").arg(i);
-    auto *list = header->add<Label>(QStringLiteral("headerList"), QRectF(0, 1, 100, 4), words.join(QStringLiteral(", ")));
+    auto *list = header->add<Label>(QStringLiteral("headerList"), QRectF(0, 1, 100, 4),
+                                    words.join(QStringLiteral(", ")));
     list->setWordWrap(true);
     list->setStretch(true);
     main.addBand(BandKind::PageFooter, QStringLiteral("pageFooter"), PageNoBand)
@@ -1724,8 +1772,9 @@ void TestEnginePagination::pageHeaderNeverOutgrowsItsPage()
                 wrong << QStringLiteral("p%1 %2 ends at %3").arg(p).arg(item.name).arg(item.rect.bottom());
             if (item.kind == PageItem::Kind::Text && inHeader
                 && item.rect.top() + item.lineHeightMm * (item.text.count(QLatin1Char('\n')) + 1) > limit + Eps)
-                wrong << QStringLiteral("p%1 text lines run to %2").arg(p).arg(
-                    item.rect.top() + item.lineHeightMm * (item.text.count(QLatin1Char('\n')) + 1));
+                wrong << QStringLiteral("p%1 text lines run to %2")
+                             .arg(p)
+                             .arg(item.rect.top() + item.lineHeightMm * (item.text.count(QLatin1Char('\n')) + 1));
         }
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
     for (const QString &row : rows)
@@ -1736,7 +1785,9 @@ void TestEnginePagination::pageHeaderNeverOutgrowsItsPage()
     for (int p = 0; p < model.pageCount(); ++p) {
         bool listOnPage = false;
         for (const PageItem &item : model.pages[size_t(p)].items)
-            listOnPage = listOnPage || (item.name == QLatin1String("headerList") && item.text.startsWith(QLatin1String("lote0, lote1")));
+            listOnPage = listOnPage
+                         || (item.name == QLatin1String("headerList")
+                             && item.text.startsWith(QLatin1String("lote0, lote1")));
         QVERIFY2(listOnPage, qPrintable(QStringLiteral("page %1 without its header").arg(p + 1)));
     }
 }

@@ -35,7 +35,8 @@ void TestEngineRules::groupBreak_data()
     QTest::addColumn<Keys>("current");
     QTest::addColumn<int>("level");
     QTest::newRow("no change") << Keys{1, QStringLiteral("a")} << Keys{1, QStringLiteral("a")} << 2;
-    QTest::newRow("outer change also breaks inner") << Keys{1, QStringLiteral("a")} << Keys{2, QStringLiteral("a")} << 0;
+    QTest::newRow("outer change also breaks inner")
+        << Keys{1, QStringLiteral("a")} << Keys{2, QStringLiteral("a")} << 0;
     QTest::newRow("inner change") << Keys{1, QStringLiteral("a")} << Keys{1, QStringLiteral("b")} << 1;
     QTest::newRow("null to value") << Keys{QVariant()} << Keys{0} << 0;
     QTest::newRow("null to null") << Keys{QVariant()} << Keys{QVariant()} << 1;
@@ -75,18 +76,18 @@ void TestEngineRules::stretch_data()
     QTest::addColumn<Doubles>("tops");
     QTest::addColumn<Doubles>("heights");
     QTest::addColumn<double>("parent");
-    QTest::newRow("nothing grows") << Items{item(0, 3, 3), item(3, 3, 3)} << 6.0 << true
-                                   << Doubles{0, 3} << Doubles{3, 3} << 6.0;
+    QTest::newRow("nothing grows") << Items{item(0, 3, 3), item(3, 3, 3)} << 6.0 << true << Doubles{0, 3}
+                                   << Doubles{3, 3} << 6.0;
     QTest::newRow("memo pushes what is below") << Items{item(0, 3, 9), item(3, 3, 3), item(0, 3, 3)} << 6.0 << true
                                                << Doubles{0, 9, 0} << Doubles{9, 3, 3} << 12.0;
     QTest::newRow("pushes chain through") << Items{item(0, 2, 5), item(2, 2, 6), item(4, 2, 2)} << 6.0 << true
                                           << Doubles{0, 5, 11} << Doubles{5, 6, 2} << 13.0;
-    QTest::newRow("fixed parent keeps height") << Items{item(0, 3, 9)} << 3.0 << false
-                                               << Doubles{0} << Doubles{9} << 3.0;
-    QTest::newRow("anchored to bottom follows") << Items{item(0, 3, 8), item(5, 2, 2, true)} << 10.0 << true
-                                                << Doubles{0, 10} << Doubles{8, 2} << 15.0;
-    QTest::newRow("frame stretches with parent") << Items{item(0, 4, 4, false, true), item(0, 3, 7)} << 4.0 << true
-                                                 << Doubles{0, 0} << Doubles{8, 7} << 8.0;
+    QTest::newRow("fixed parent keeps height")
+        << Items{item(0, 3, 9)} << 3.0 << false << Doubles{0} << Doubles{9} << 3.0;
+    QTest::newRow("anchored to bottom follows")
+        << Items{item(0, 3, 8), item(5, 2, 2, true)} << 10.0 << true << Doubles{0, 10} << Doubles{8, 2} << 15.0;
+    QTest::newRow("frame stretches with parent")
+        << Items{item(0, 4, 4, false, true), item(0, 3, 7)} << 4.0 << true << Doubles{0, 0} << Doubles{8, 7} << 8.0;
 }
 
 void TestEngineRules::stretch()
@@ -177,7 +178,8 @@ void TestEngineRules::wrap_data()
     QTest::addColumn<QStringList>("lines");
     QTest::newRow("fits") << "abc def" << 10.0 << true << false << QStringList{"abc def"};
     QTest::newRow("word wrap") << "abc def ghi" << 7.0 << true << false << QStringList{"abc def", "ghi"};
-    QTest::newRow("long word is cut") << "abcdefghij xy" << 4.0 << true << false << QStringList{"abcd", "efgh", "ij", "xy"};
+    QTest::newRow("long word is cut") << "abcdefghij xy" << 4.0 << true << false
+                                      << QStringList{"abcd", "efgh", "ij", "xy"};
     QTest::newRow("wrap at any char") << "UE, CHN, RU" << 4.0 << false << true << QStringList{"UE, ", "CHN,", " RU"};
     QTest::newRow("explicit breaks kept") << "a\nb" << 10.0 << false << false << QStringList{"a", "b"};
     QTest::newRow("no wrap keeps the line") << "abc def ghi" << 3.0 << false << false << QStringList{"abc def ghi"};
@@ -200,17 +202,28 @@ void TestEngineRules::numberFormat_data()
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QString>("text");
-    QTest::newRow("count") << 70.0 << "#,0;-#,0" << "70";
-    QTest::newRow("thousands") << 12345.0 << "#,0;-#,0" << "12.345";
-    QTest::newRow("negative section") << -1234.0 << "#,0;-#,0" << "-1.234";
-    QTest::newRow("zero") << 0.0 << "#,0;-#,0" << "0";
-    QTest::newRow("decimals") << 1234.5 << "#,##0.00" << "1.234,50";
-    QTest::newRow("optional decimals") << 2.5 << "0.##" << "2,5";
-    QTest::newRow("rounding") << 2.005 << "0.00" << "2,01";
-    QTest::newRow("literal text") << 3.0 << "0 'pç'" << "3 pç";
-    QTest::newRow("zero section") << 0.0 << "0;-0;'nada'" << "nada";
-    QTest::newRow("plain integer") << 42.0 << "" << "42";
-    QTest::newRow("plain decimal") << 1.5 << "" << "1,5";
+    QTest::newRow("count") << 70.0 << "#,0;-#,0"
+                           << "70";
+    QTest::newRow("thousands") << 12345.0 << "#,0;-#,0"
+                               << "12.345";
+    QTest::newRow("negative section") << -1234.0 << "#,0;-#,0"
+                                      << "-1.234";
+    QTest::newRow("zero") << 0.0 << "#,0;-#,0"
+                          << "0";
+    QTest::newRow("decimals") << 1234.5 << "#,##0.00"
+                              << "1.234,50";
+    QTest::newRow("optional decimals") << 2.5 << "0.##"
+                                       << "2,5";
+    QTest::newRow("rounding") << 2.005 << "0.00"
+                              << "2,01";
+    QTest::newRow("literal text") << 3.0 << "0 'pç'"
+                                  << "3 pç";
+    QTest::newRow("zero section") << 0.0 << "0;-0;'nada'"
+                                  << "nada";
+    QTest::newRow("plain integer") << 42.0 << ""
+                                   << "42";
+    QTest::newRow("plain decimal") << 1.5 << ""
+                                   << "1,5";
 }
 
 void TestEngineRules::numberFormat()
@@ -227,12 +240,18 @@ void TestEngineRules::dateFormat_data()
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QString>("text");
     const QDateTime when(QDate(2026, 3, 4), QTime(17, 5, 9));
-    QTest::newRow("minutes after hours") << QVariant(when) << "dd/mm/yyyy hh:nn" << "04/03/2026 17:05";
-    QTest::newRow("mm after hh is minutes") << QVariant(when) << "dd/mm/yyyy hh:mm" << "04/03/2026 17:05";
-    QTest::newRow("default date-time") << QVariant(when) << "" << "04/03/2026 17:05:09";
-    QTest::newRow("midnight prints the date only") << QVariant(QDateTime(QDate(2026, 3, 4), QTime(0, 0))) << "" << "04/03/2026";
-    QTest::newRow("date") << QVariant(QDate(2026, 12, 31)) << "" << "31/12/2026";
-    QTest::newRow("null") << QVariant() << "dd/mm/yyyy" << "";
+    QTest::newRow("minutes after hours") << QVariant(when) << "dd/mm/yyyy hh:nn"
+                                         << "04/03/2026 17:05";
+    QTest::newRow("mm after hh is minutes") << QVariant(when) << "dd/mm/yyyy hh:mm"
+                                            << "04/03/2026 17:05";
+    QTest::newRow("default date-time") << QVariant(when) << ""
+                                       << "04/03/2026 17:05:09";
+    QTest::newRow("midnight prints the date only") << QVariant(QDateTime(QDate(2026, 3, 4), QTime(0, 0))) << ""
+                                                   << "04/03/2026";
+    QTest::newRow("date") << QVariant(QDate(2026, 12, 31)) << ""
+                          << "31/12/2026";
+    QTest::newRow("null") << QVariant() << "dd/mm/yyyy"
+                          << "";
 }
 
 void TestEngineRules::dateFormat()
@@ -254,4 +273,3 @@ void TestEngineRules::blankWhenZero()
 
 QTEST_GUILESS_MAIN(TestEngineRules)
 #include "tst_engine_rules.moc"
-

@@ -117,9 +117,9 @@ void TestTextSearch::finds()
 // painting order; pages added later are searched on their own.
 void TestTextSearch::readingOrderAndNewPages()
 {
-    PageModel model = pages({{text(QStringLiteral("lote B"), QRectF(100, 50, 40, 5)),
-                              text(QStringLiteral("lote A"), QRectF(10, 50, 40, 5)),
-                              text(QStringLiteral("lote T"), QRectF(10, 20, 40, 5))}});
+    PageModel model = pages(
+        {{text(QStringLiteral("lote B"), QRectF(100, 50, 40, 5)), text(QStringLiteral("lote A"), QRectF(10, 50, 40, 5)),
+          text(QStringLiteral("lote T"), QRectF(10, 20, 40, 5))}});
     TextSearch search;
     search.indexNewPages(model);
     std::vector<TextHit> hits = search.find(QStringLiteral("LOTE"));
@@ -161,9 +161,9 @@ void TestTextSearch::latePageCount()
 // them: after the text before it, on each line the match covers.
 void TestTextSearch::hitRectsFollowThePrintedLines()
 {
-    const PageModel model = pages({{text(QStringLiteral("Lote 12 SEQ 5"), QRectF(20, 30, 100, 4)),
-                                    text(QStringLiteral("CÂMARA\nDE RESFRIAMENTO"), QRectF(20, 40, 100, 8),
-                                         Qt::AlignRight | Qt::AlignTop)}});
+    const PageModel model = pages(
+        {{text(QStringLiteral("Lote 12 SEQ 5"), QRectF(20, 30, 100, 4)),
+          text(QStringLiteral("CÂMARA\nDE RESFRIAMENTO"), QRectF(20, 40, 100, 8), Qt::AlignRight | Qt::AlignTop)}});
     const FontMetricsMm &metrics = TextMetrics::forFont(model.fonts[0]);
 
     std::vector<QRectF> rects = TextSearch::hitRects(model, {0, 0, 5, 2}); // "12"

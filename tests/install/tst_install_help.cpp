@@ -48,10 +48,7 @@ class TestR08Help : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY2(QFile::exists(qEnvironmentVariable("R08_CLI")), "R08_CLI names no built r08");
-    }
+    void initTestCase() { QVERIFY2(QFile::exists(qEnvironmentVariable("R08_CLI")), "R08_CLI names no built r08"); }
 
     void helpNamesExactlyTheTable_data()
     {
@@ -69,7 +66,8 @@ private slots:
         QCOMPARE(r.err, QString());
         QCOMPARE(optionWords(r.out), tableNames());
         // Usage, exit statuses and the connection text's names.
-        QVERIFY2(r.out.contains(QLatin1String("Uso:")) && r.out.contains(QLatin1String("r08 report --connection ARQUIVO")),
+        QVERIFY2(r.out.contains(QLatin1String("Uso:"))
+                     && r.out.contains(QLatin1String("r08 report --connection ARQUIVO")),
                  qPrintable(r.out));
         for (int status = 0; status <= 3; ++status)
             QVERIFY2(r.out.contains(QRegularExpression(QStringLiteral("^  %1  \\S").arg(status),
@@ -117,7 +115,8 @@ private slots:
         }
         const Run r = run(args);
         QCOMPARE(r.status, 2);
-        QVERIFY2(r.err.contains(QStringLiteral("arquivo de conexão '/nonexistent/r08-connection.txt'")), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("arquivo de conexão '/nonexistent/r08-connection.txt'")),
+                 qPrintable(r.err));
         QVERIFY(!QFile::exists(tmp.filePath("out.pdf")));
     }
 

@@ -24,7 +24,10 @@ PluginHost::PluginHost(const QString &path) : path_(path)
     LibExit = reinterpret_cast<LibExitFn>(sym("LibExit"));
 }
 
-PluginHost::~PluginHost() { unload(); }
+PluginHost::~PluginHost()
+{
+    unload();
+}
 
 void PluginHost::unload()
 {

@@ -12,8 +12,8 @@ private slots:
 
     void counts()
     {
-        const QList<TFieldMap *> maps{MapaLoteAbate,   MapaNotasFiscais, MapaCarcaca,         MapaPesagemLote,
-                                      MapaPesagem,     MapaCarcacaLote,  MapaNotasFornecedor, MapaLadoCarcaca};
+        const QList<TFieldMap *> maps{MapaLoteAbate, MapaNotasFiscais, MapaCarcaca,         MapaPesagemLote,
+                                      MapaPesagem,   MapaCarcacaLote,  MapaNotasFornecedor, MapaLadoCarcaca};
         QList<int> sizes;
         int total = 0;
         for (TFieldMap *m : maps) {
@@ -34,19 +34,32 @@ private slots:
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("key");
         QTest::addColumn<int>("type");
-        QTest::newRow("LoteAbate first") << "MapaLoteAbate" << 0 << "NUMERO_ORDEM_PRODUCAO" << "nr_op" << int(tpString);
-        QTest::newRow("LoteAbate blank") << "MapaLoteAbate" << 6 << " " << "faz_num_lar_lau" << int(tpString);
-        QTest::newRow("LoteAbate qtde") << "MapaLoteAbate" << 20 << "QUANTIDADE" << "qtde" << int(tpInteger);
-        QTest::newRow("LoteAbate last blank") << "MapaLoteAbate" << 34 << " " << "dt_alteracao_escala" << int(tpDate);
-        QTest::newRow("LoteAbate last") << "MapaLoteAbate" << 35 << "NUMERO_MONITORAMENTO_TAC" << "id_monitoramento" << int(tpString);
-        QTest::newRow("NotasFiscais") << "MapaNotasFiscais" << 2 << "SERIE" << "serie" << int(tpString);
-        QTest::newRow("Carcaca numeric") << "MapaCarcaca" << 5 << "id_destino_mercado" << "in_id_destino_mercado" << int(tpNumeric);
-        QTest::newRow("Carcaca last") << "MapaCarcaca" << 22 << "cod_barra_ind" << "in_cod_barra_ind" << int(tpString);
-        QTest::newRow("PesagemLote") << "MapaPesagemLote" << 4 << "ID_LOTE_ECOTRACE" << "in_nr_lote_abate" << int(tpString);
-        QTest::newRow("Pesagem") << "MapaPesagem" << 3 << "PESO" << "in_peso" << int(tpNumeric);
-        QTest::newRow("CarcacaLote") << "MapaCarcacaLote" << 0 << "DATA_ABATE" << "in_dt_abate" << int(tpDate);
-        QTest::newRow("NotasFornecedor") << "MapaNotasFornecedor" << 3 << "forn_nfs" << "v_forn_nfes" << int(tpString);
-        QTest::newRow("LadoCarcaca") << "MapaLadoCarcaca" << 3 << "nr_lado" << "in_nr_lado" << int(tpInteger);
+        QTest::newRow("LoteAbate first") << "MapaLoteAbate" << 0 << "NUMERO_ORDEM_PRODUCAO"
+                                         << "nr_op" << int(tpString);
+        QTest::newRow("LoteAbate blank") << "MapaLoteAbate" << 6 << " "
+                                         << "faz_num_lar_lau" << int(tpString);
+        QTest::newRow("LoteAbate qtde") << "MapaLoteAbate" << 20 << "QUANTIDADE"
+                                        << "qtde" << int(tpInteger);
+        QTest::newRow("LoteAbate last blank") << "MapaLoteAbate" << 34 << " "
+                                              << "dt_alteracao_escala" << int(tpDate);
+        QTest::newRow("LoteAbate last") << "MapaLoteAbate" << 35 << "NUMERO_MONITORAMENTO_TAC"
+                                        << "id_monitoramento" << int(tpString);
+        QTest::newRow("NotasFiscais") << "MapaNotasFiscais" << 2 << "SERIE"
+                                      << "serie" << int(tpString);
+        QTest::newRow("Carcaca numeric") << "MapaCarcaca" << 5 << "id_destino_mercado"
+                                         << "in_id_destino_mercado" << int(tpNumeric);
+        QTest::newRow("Carcaca last") << "MapaCarcaca" << 22 << "cod_barra_ind"
+                                      << "in_cod_barra_ind" << int(tpString);
+        QTest::newRow("PesagemLote") << "MapaPesagemLote" << 4 << "ID_LOTE_ECOTRACE"
+                                     << "in_nr_lote_abate" << int(tpString);
+        QTest::newRow("Pesagem") << "MapaPesagem" << 3 << "PESO"
+                                 << "in_peso" << int(tpNumeric);
+        QTest::newRow("CarcacaLote") << "MapaCarcacaLote" << 0 << "DATA_ABATE"
+                                     << "in_dt_abate" << int(tpDate);
+        QTest::newRow("NotasFornecedor") << "MapaNotasFornecedor" << 3 << "forn_nfs"
+                                         << "v_forn_nfes" << int(tpString);
+        QTest::newRow("LadoCarcaca") << "MapaLadoCarcaca" << 3 << "nr_lado"
+                                     << "in_nr_lado" << int(tpInteger);
     }
     void entries()
     {
@@ -55,11 +68,14 @@ private slots:
         QFETCH(QString, column);
         QFETCH(QString, key);
         QFETCH(int, type);
-        const QHash<QString, TFieldMap *> maps{
-            {"MapaLoteAbate", MapaLoteAbate},     {"MapaNotasFiscais", MapaNotasFiscais},
-            {"MapaCarcaca", MapaCarcaca},         {"MapaPesagemLote", MapaPesagemLote},
-            {"MapaPesagem", MapaPesagem},         {"MapaCarcacaLote", MapaCarcacaLote},
-            {"MapaNotasFornecedor", MapaNotasFornecedor}, {"MapaLadoCarcaca", MapaLadoCarcaca}};
+        const QHash<QString, TFieldMap *> maps{{"MapaLoteAbate", MapaLoteAbate},
+                                               {"MapaNotasFiscais", MapaNotasFiscais},
+                                               {"MapaCarcaca", MapaCarcaca},
+                                               {"MapaPesagemLote", MapaPesagemLote},
+                                               {"MapaPesagem", MapaPesagem},
+                                               {"MapaCarcacaLote", MapaCarcacaLote},
+                                               {"MapaNotasFornecedor", MapaNotasFornecedor},
+                                               {"MapaLadoCarcaca", MapaLadoCarcaca}};
         TFieldMap *m = maps.value(map);
         QCOMPARE(m->Strings(index), column);
         TDeDadosParaJSON *e = m->Objects(index);

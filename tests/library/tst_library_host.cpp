@@ -63,7 +63,8 @@ private slots:
         QTest::addColumn<QString>("expected");
         const ConnectionText base = TestSession::connectionText();
         QTest::newRow("bad password") << base.value(QStringLiteral("SERVER NAME")) << "password authentication failed";
-        QTest::newRow("unreachable server") << "host=/nonexistent/r08 port=5432 dbname=r08" << "/nonexistent/r08";
+        QTest::newRow("unreachable server") << "host=/nonexistent/r08 port=5432 dbname=r08"
+                                            << "/nonexistent/r08";
     }
     void connectionErrors()
     {
@@ -79,7 +80,8 @@ private slots:
             QCOMPARE(r.exitCode, 1);
             const QStringList lines = hostLines(r.err);
             QCOMPARE(lines.size(), 1);
-            QVERIFY2(lines[0].startsWith(QLatin1String("r08-host: ")) && lines[0].contains(expected), qPrintable(r.err));
+            QVERIFY2(lines[0].startsWith(QLatin1String("r08-host: ")) && lines[0].contains(expected),
+                     qPrintable(r.err));
             QVERIFY(!r.err.contains(QLatin1String("Wr0ng-Secret-77")));
         }
     }
@@ -90,9 +92,12 @@ private slots:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("expected");
         QTest::newRow("no connection") << QStringList() << 2 << "--connection FILE is required";
-        QTest::newRow("missing file") << QStringList{"--connection", "/nonexistent/connection.txt"} << 1 << "cannot read /nonexistent/connection.txt";
-        QTest::newRow("bad company") << QStringList{"--connection", "x", "--company", "um"} << 2 << "--company needs a number";
-        QTest::newRow("missing library") << QStringList{"--connection", TestEnv::connectionFile(), "--library", "/nonexistent/libr08.so"}
+        QTest::newRow("missing file") << QStringList{"--connection", "/nonexistent/connection.txt"} << 1
+                                      << "cannot read /nonexistent/connection.txt";
+        QTest::newRow("bad company") << QStringList{"--connection", "x", "--company", "um"} << 2
+                                     << "--company needs a number";
+        QTest::newRow("missing library") << QStringList{"--connection", TestEnv::connectionFile(), "--library",
+                                                        "/nonexistent/libr08.so"}
                                          << 1 << "cannot load /nonexistent/libr08.so";
     }
     void badArguments()
@@ -119,11 +124,11 @@ private slots:
     {
         QFETCH(QStringList, extra);
         const ConnectionText base = TestSession::connectionText();
-        const QString file = writeFile(QStringLiteral("wrong-password.txt"),
-                                       QStringLiteral("SERVER NAME=%1\nUSER NAME=%2\nPASSWORD=Wr0ng-Secret-77\n")
-                                           .arg(base.value(QStringLiteral("SERVER NAME")),
-                                                base.value(QStringLiteral("USER NAME")))
-                                           .toLocal8Bit());
+        const QString file = writeFile(
+            QStringLiteral("wrong-password.txt"),
+            QStringLiteral("SERVER NAME=%1\nUSER NAME=%2\nPASSWORD=Wr0ng-Secret-77\n")
+                .arg(base.value(QStringLiteral("SERVER NAME")), base.value(QStringLiteral("USER NAME")))
+                .toLocal8Bit());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("R08_SCREENSHOT_DIR"), dir.filePath(QStringLiteral("snapshots")));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));

@@ -60,7 +60,7 @@ QStringList printableStrings(const QString &path)
         return {};
     return QString::fromLatin1(strings.readAllStandardOutput()).split(QLatin1Char('\n'));
 }
-}
+} // namespace
 
 class TestPlugin : public QObject {
     Q_OBJECT
@@ -78,7 +78,10 @@ class TestPlugin : public QObject {
         t.replace(QLatin1String("%C"), company);
         return t.toLocal8Bit();
     }
-    QByteArray standardText() { return text(QStringLiteral("SERVER NAME=%S\r\nUSER NAME=%U\r\nPASSWORD=%P\r\nDEFAULT COMPANY=%C\r\n")); }
+    QByteArray standardText()
+    {
+        return text(QStringLiteral("SERVER NAME=%S\r\nUSER NAME=%U\r\nPASSWORD=%P\r\nDEFAULT COMPANY=%C\r\n"));
+    }
 
     void useSeamsPlugin()
     {
@@ -124,7 +127,8 @@ private slots:
         QVERIFY(nm.waitForFinished(30000));
         QCOMPARE(nm.exitCode(), 0);
         QStringList names;
-        for (const QString &line : QString::fromLocal8Bit(nm.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        for (const QString &line :
+             QString::fromLocal8Bit(nm.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             names << line.section(QLatin1Char(' '), -1);
         names.sort();
         QCOMPARE(names, QStringList({"DBSyncXE", "Ex_F_RMapeamentoCamaraResfriamentoV6", "LibExit", "SetEmpresa"}));
@@ -144,23 +148,28 @@ private slots:
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<double>("company");
         QTest::newRow("CR LF") << "SERVER NAME=%S\r\nUSER NAME=%U\r\nPASSWORD=%P\r\nDEFAULT COMPANY=1\r\n" << 1.0;
-        QTest::newRow("lower-case names") << "server name=%S\r\nuser name=%U\r\npassword=%P\r\ndefault company=3" << 3.0;
+        QTest::newRow("lower-case names")
+            << "server name=%S\r\nuser name=%U\r\npassword=%P\r\ndefault company=3" << 3.0;
         QTest::newRow("LF only") << "SERVER NAME=%S\nUSER NAME=%U\nPASSWORD=%P\nDEFAULT COMPANY=4\n" << 4.0;
         QTest::newRow("CR only") << "SERVER NAME=%S\rUSER NAME=%U\rPASSWORD=%P\rDEFAULT COMPANY=5" << 5.0;
         QTest::newRow("blank before =") << "SERVER NAME=%S\nUSER NAME=%U\nPASSWORD=%P\nDEFAULT COMPANY =6" << 0.0;
         QTest::newRow("company missing") << "SERVER NAME=%S\nUSER NAME=%U\nPASSWORD=%P" << 0.0;
         QTest::newRow("company empty") << "SERVER NAME=%S\nUSER NAME=%U\nPASSWORD=%P\nDEFAULT COMPANY=" << 0.0;
         QTest::newRow("company not numeric") << "SERVER NAME=%S\nUSER NAME=%U\nPASSWORD=%P\nDEFAULT COMPANY=um" << 0.0;
-        QTest::newRow("first line wins") << "DEFAULT COMPANY=7\nSERVER NAME=%S\nUSER NAME=%U\nPASSWORD=%P\nDEFAULT COMPANY=8\nPASSWORD=x" << 7.0;
-        QTest::newRow("other lines ignored") << "# r08\nFOO=bar\nSERVER NAME=%S\nUSER NAME=%U\n\nPASSWORD=%P\nDEFAULT COMPANY=2" << 2.0;
+        QTest::newRow("first line wins")
+            << "DEFAULT COMPANY=7\nSERVER NAME=%S\nUSER NAME=%U\nPASSWORD=%P\nDEFAULT COMPANY=8\nPASSWORD=x" << 7.0;
+        QTest::newRow("other lines ignored")
+            << "# r08\nFOO=bar\nSERVER NAME=%S\nUSER NAME=%U\n\nPASSWORD=%P\nDEFAULT COMPANY=2" << 2.0;
     }
     void connectionText()
     {
         QFETCH(QString, pattern);
         QFETCH(double, company);
         host->DBSyncXE(0, 0, text(pattern).constData());
-        QCOMPARE(PluginHost::sessionValue(QStringLiteral("SELECT current_user::text")).toString(), QStringLiteral("zovek_user"));
-        QCOMPARE(PluginHost::sessionValue(QStringLiteral("SELECT session_user::text")).toString(), base.value(QStringLiteral("USER NAME")));
+        QCOMPARE(PluginHost::sessionValue(QStringLiteral("SELECT current_user::text")).toString(),
+                 QStringLiteral("zovek_user"));
+        QCOMPARE(PluginHost::sessionValue(QStringLiteral("SELECT session_user::text")).toString(),
+                 base.value(QStringLiteral("USER NAME")));
         QCOMPARE(PluginHost::sessionValue(QStringLiteral("SELECT '10/11/2026'::date")).toDate(), QDate(2026, 11, 10));
         QCOMPARE(PluginHost::sessionValue(QStringLiteral("SELECT pkg_zovek.get_empresa()")).toDouble(), company);
     }
@@ -169,10 +178,13 @@ private slots:
     {
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("bad password") << "SERVER NAME=%S\nUSER NAME=%U\nPASSWORD=Wr0ng-Secret-77\n" << "password authentication failed";
-        QTest::newRow("unreachable server") << "SERVER NAME=host=/nonexistent/r08 port=5432 dbname=r08\nUSER NAME=%U\nPASSWORD=Wr0ng-Secret-77\n"
-                                            << "/nonexistent/r08";
-        QTest::newRow("no server name") << "USER NAME=%U\nPASSWORD=Wr0ng-Secret-77\n" << "";
+        QTest::newRow("bad password") << "SERVER NAME=%S\nUSER NAME=%U\nPASSWORD=Wr0ng-Secret-77\n"
+                                      << "password authentication failed";
+        QTest::newRow("unreachable server")
+            << "SERVER NAME=host=/nonexistent/r08 port=5432 dbname=r08\nUSER NAME=%U\nPASSWORD=Wr0ng-Secret-77\n"
+            << "/nonexistent/r08";
+        QTest::newRow("no server name") << "USER NAME=%U\nPASSWORD=Wr0ng-Secret-77\n"
+                                        << "";
     }
     void connectionErrors()
     {
@@ -191,7 +203,8 @@ private slots:
         QVERIFY(PluginHost::openConnectionName().isEmpty());
         // The library stays usable: a good text connects.
         host->DBSyncXE(0, 0, standardText().constData());
-        QCOMPARE(PluginHost::sessionValue(QStringLiteral("SELECT current_user::text")).toString(), QStringLiteral("zovek_user"));
+        QCOMPARE(PluginHost::sessionValue(QStringLiteral("SELECT current_user::text")).toString(),
+                 QStringLiteral("zovek_user"));
     }
 
     // libpq would fill empty values in (the OS user, PG* variables, peer
@@ -201,18 +214,30 @@ private slots:
     {
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("missing");
-        QTest::newRow("user and password empty") << "SERVER NAME=%S\nUSER NAME=\nPASSWORD=\n" << "USER NAME";
-        QTest::newRow("user and password missing") << "SERVER NAME=%S\n" << "USER NAME";
-        QTest::newRow("user empty") << "SERVER NAME=%S\nUSER NAME=\nPASSWORD=%P\n" << "USER NAME";
-        QTest::newRow("user missing") << "SERVER NAME=%S\nPASSWORD=%P\n" << "USER NAME";
-        QTest::newRow("password empty") << "SERVER NAME=%S\nUSER NAME=%U\nPASSWORD=\n" << "PASSWORD";
-        QTest::newRow("password missing") << "SERVER NAME=%S\nUSER NAME=%U\n" << "PASSWORD";
-        QTest::newRow("superuser without password") << "SERVER NAME=%S\nUSER NAME=postgres\nPASSWORD=\n" << "PASSWORD";
-        QTest::newRow("server empty") << "SERVER NAME=\nUSER NAME=%U\nPASSWORD=%P\n" << "SERVER NAME";
-        QTest::newRow("server blank") << "SERVER NAME=  \nUSER NAME=%U\nPASSWORD=%P\n" << "SERVER NAME";
-        QTest::newRow("server missing") << "USER NAME=%U\nPASSWORD=%P\n" << "SERVER NAME";
-        QTest::newRow("empty text") << "" << "SERVER NAME";
-        QTest::newRow("name with a blank") << "SERVER NAME=%S\nUSER NAME =%U\nPASSWORD=%P\n" << "USER NAME";
+        QTest::newRow("user and password empty") << "SERVER NAME=%S\nUSER NAME=\nPASSWORD=\n"
+                                                 << "USER NAME";
+        QTest::newRow("user and password missing") << "SERVER NAME=%S\n"
+                                                   << "USER NAME";
+        QTest::newRow("user empty") << "SERVER NAME=%S\nUSER NAME=\nPASSWORD=%P\n"
+                                    << "USER NAME";
+        QTest::newRow("user missing") << "SERVER NAME=%S\nPASSWORD=%P\n"
+                                      << "USER NAME";
+        QTest::newRow("password empty") << "SERVER NAME=%S\nUSER NAME=%U\nPASSWORD=\n"
+                                        << "PASSWORD";
+        QTest::newRow("password missing") << "SERVER NAME=%S\nUSER NAME=%U\n"
+                                          << "PASSWORD";
+        QTest::newRow("superuser without password") << "SERVER NAME=%S\nUSER NAME=postgres\nPASSWORD=\n"
+                                                    << "PASSWORD";
+        QTest::newRow("server empty") << "SERVER NAME=\nUSER NAME=%U\nPASSWORD=%P\n"
+                                      << "SERVER NAME";
+        QTest::newRow("server blank") << "SERVER NAME=  \nUSER NAME=%U\nPASSWORD=%P\n"
+                                      << "SERVER NAME";
+        QTest::newRow("server missing") << "USER NAME=%U\nPASSWORD=%P\n"
+                                        << "SERVER NAME";
+        QTest::newRow("empty text") << ""
+                                    << "SERVER NAME";
+        QTest::newRow("name with a blank") << "SERVER NAME=%S\nUSER NAME =%U\nPASSWORD=%P\n"
+                                           << "USER NAME";
     }
     void emptyCredentialsAreRefused()
     {
@@ -220,10 +245,12 @@ private slots:
         QFETCH(QString, missing);
         try {
             host->DBSyncXE(0, 0, text(pattern).constData());
-            QFAIL(qPrintable(QStringLiteral("connected as %1").arg(
-                PluginHost::sessionValue(QStringLiteral("SELECT session_user::text")).toString())));
+            QFAIL(
+                qPrintable(QStringLiteral("connected as %1")
+                               .arg(PluginHost::sessionValue(QStringLiteral("SELECT session_user::text")).toString())));
         } catch (const std::exception &e) {
-            QCOMPARE(QString::fromUtf8(e.what()), missing + QStringLiteral(" está vazio ou falta no texto de conexão."));
+            QCOMPARE(QString::fromUtf8(e.what()),
+                     missing + QStringLiteral(" está vazio ou falta no texto de conexão."));
         }
         QVERIFY(PluginHost::openConnectionName().isEmpty());
     }
@@ -236,11 +263,13 @@ private slots:
         QCOMPARE(PluginHost::sessionValue(QStringLiteral("SELECT pkg_zovek.get_empresa()")).toDouble(), 5.0);
         PluginHost::sessionValue(QStringLiteral("SELECT set_config('datestyle', 'ISO, MDY', false)"));
         PluginHost::sessionValue(QStringLiteral("SELECT 1 FROM (SELECT set_config('role', 'none', false)) x"));
-        QCOMPARE(PluginHost::sessionValue(QStringLiteral("SELECT current_user::text")).toString(), base.value(QStringLiteral("USER NAME")));
+        QCOMPARE(PluginHost::sessionValue(QStringLiteral("SELECT current_user::text")).toString(),
+                 base.value(QStringLiteral("USER NAME")));
 
         host->DBSyncXE(0, 0, standardText().constData());
         QVERIFY(PluginHost::sessionValue(QStringLiteral("SELECT pg_backend_pid()")).toInt() != pid);
-        QCOMPARE(PluginHost::sessionValue(QStringLiteral("SELECT current_user::text")).toString(), QStringLiteral("zovek_user"));
+        QCOMPARE(PluginHost::sessionValue(QStringLiteral("SELECT current_user::text")).toString(),
+                 QStringLiteral("zovek_user"));
         QCOMPARE(PluginHost::sessionValue(QStringLiteral("SELECT '10/11/2026'::date")).toDate(), QDate(2026, 11, 10));
         QCOMPARE(PluginHost::sessionValue(QStringLiteral("SELECT pkg_zovek.get_empresa()")).toDouble(), 1.0);
 

@@ -54,8 +54,7 @@ public:
                 return;
             QElapsedTimer burn;
             burn.start();
-            while (burn.nsecsElapsed() < 500000) {
-            }
+            while (burn.nsecsElapsed() < 500000) {}
         });
         Band *summary = report.addBand(BandKind::Summary, QStringLiteral("summary"), 6);
         auto *total = summary->add<Calc>(QStringLiteral("lineCount"), QRectF(0, 1, 40, 4), CalcKind::Count,
@@ -88,10 +87,19 @@ bool drive(TCF_Preview7 &window, Report &report, const std::function<bool(TCF_Pr
     return ran;
 }
 
-bool showingWhileGenerating(TCF_Preview7 &w) { return w.ppViewer1->pageCount() >= 1 && w.ppViewer1->isGenerating(); }
-bool generated(TCF_Preview7 &w) { return w.Executed; }
+bool showingWhileGenerating(TCF_Preview7 &w)
+{
+    return w.ppViewer1->pageCount() >= 1 && w.ppViewer1->isGenerating();
+}
+bool generated(TCF_Preview7 &w)
+{
+    return w.Executed;
+}
 
-bool waitForEnd(TCF_Preview7 &w) { return QTest::qWaitFor([&] { return !w.ppViewer1->isGenerating(); }, 10000); }
+bool waitForEnd(TCF_Preview7 &w)
+{
+    return QTest::qWaitFor([&] { return !w.ppViewer1->isGenerating(); }, 10000);
+}
 
 bool waitCursorShown()
 {
@@ -106,7 +114,10 @@ QImage expectedImage(const ReportViewer &viewer, int page)
     return Report::pageImage(model.pages[size_t(page)], model, viewer.pixelsPerMm() * 25.4);
 }
 
-QString pageOf(int page, int count) { return QStringLiteral("Página %1 de %2").arg(page).arg(count); }
+QString pageOf(int page, int count)
+{
+    return QStringLiteral("Página %1 de %2").arg(page).arg(count);
+}
 
 QString pdfText(const QString &path)
 {
@@ -204,7 +215,8 @@ void TestPreviewStreaming::firstPageAtOnceAndTotalAtTheEnd()
     }));
     QCOMPARE(list.reportEvents, 1);
     // Every page made is counted in the status, in order.
-    QStringList expected = {QStringLiteral("Gerando o relatório..."), QStringLiteral("Gerando o relatório... 1 página")};
+    QStringList expected = {QStringLiteral("Gerando o relatório..."),
+                            QStringLiteral("Gerando o relatório... 1 página")};
     for (int count = 2; count <= fullPages_; ++count)
         expected << QStringLiteral("Gerando o relatório... %1 páginas").arg(count);
     expected << pageOf(1, fullPages_);

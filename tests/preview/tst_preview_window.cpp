@@ -37,20 +37,24 @@ bool runPreview(Report &report, const std::function<void(TCF_Preview7 &)> &body,
 {
     TCF_Preview7 window;
     bool bodyRan = false;
-    ModalDriver::when([&](QWidget *modal) { return modal == &window; }, [&](QWidget *) {
-        if (waitForGeneration && !QTest::qWaitFor([&] { return window.Executed; }, 10000))
-            qWarning("the preview window did not get ready within 10 s");
-        body(window);
-        bodyRan = true;
-        if (window.isVisible())
-            window.close();
-    });
+    ModalDriver::when([&](QWidget *modal) { return modal == &window; },
+                      [&](QWidget *) {
+                          if (waitForGeneration && !QTest::qWaitFor([&] { return window.Executed; }, 10000))
+                              qWarning("the preview window did not get ready within 10 s");
+                          body(window);
+                          bodyRan = true;
+                          if (window.isVisible())
+                              window.close();
+                      });
     window.Execute(&report);
     ModalDriver::cancelAll();
     return bodyRan;
 }
 
-QScrollBar *vertical(TCF_Preview7 &w) { return w.ppViewer1->verticalScrollBar(); }
+QScrollBar *vertical(TCF_Preview7 &w)
+{
+    return w.ppViewer1->verticalScrollBar();
+}
 
 int pdfPages(const QString &path)
 {
@@ -171,7 +175,8 @@ void TestPreview::homeEndAndArrows_data()
     QTest::addColumn<QString>("position"); // top, bottom, step (one increment down), up, same
     QTest::newRow("Ctrl+End: last page") << int(Qt::Key_End) << int(Qt::ControlModifier) << 2 << -1 << "any";
     QTest::newRow("Ctrl+Home: first page") << int(Qt::Key_Home) << int(Qt::ControlModifier) << 3 << 1 << "any";
-    QTest::newRow("Ctrl+Shift+End: bottom of the page") << int(Qt::Key_End) << int(Qt::ControlModifier | Qt::ShiftModifier) << 2 << 2 << "bottom";
+    QTest::newRow("Ctrl+Shift+End: bottom of the page")
+        << int(Qt::Key_End) << int(Qt::ControlModifier | Qt::ShiftModifier) << 2 << 2 << "bottom";
     QTest::newRow("End: bottom of the page") << int(Qt::Key_End) << 0 << 2 << 2 << "bottom";
     QTest::newRow("Home: top of the page") << int(Qt::Key_Home) << 0 << 2 << 2 << "top";
     QTest::newRow("Down: one increment") << int(Qt::Key_Down) << 0 << 2 << 2 << "step";
@@ -272,10 +277,11 @@ void TestPreview::menuShortcutsMoveTheFocus()
         QStringList items;
         for (QAction *action : w.PopupMenu1->actions())
             items << (action->isSeparator() ? QStringLiteral("-") : action->text());
-        QCOMPARE(items, (QStringList{QStringLiteral("Imprime"), QStringLiteral("Salvar PDF..."), QStringLiteral("-"),
-                                     QStringLiteral("Ir para página ..."), QStringLiteral("Zoom"),
-                                     QStringLiteral("Localizar..."), QStringLiteral("-"), QStringLiteral("Miniaturas"),
-                                     QStringLiteral("Páginas contínuas"), QStringLiteral("-"), QStringLiteral("Sair")}));
+        QCOMPARE(items,
+                 (QStringList{QStringLiteral("Imprime"), QStringLiteral("Salvar PDF..."), QStringLiteral("-"),
+                              QStringLiteral("Ir para página ..."), QStringLiteral("Zoom"),
+                              QStringLiteral("Localizar..."), QStringLiteral("-"), QStringLiteral("Miniaturas"),
+                              QStringLiteral("Páginas contínuas"), QStringLiteral("-"), QStringLiteral("Sair")}));
         QCOMPARE(w.Imprime1->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
         QTest::keyClick(w.NumEdit1, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.AdrockComboBox1));
@@ -301,21 +307,24 @@ void TestPreview::generationErrorIsShownAndRetried()
         shown = box->text();
         box->accept();
     });
-    QVERIFY(runPreview(sample.report, [&](TCF_Preview7 &w) {
-        QVERIFY(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 10000));
-        QCOMPARE(shown, QStringLiteral("falha no evento da linha"));
-        QCOMPARE(lastApplicationError(), shown);
-        QVERIFY(!w.Executed);
-        QVERIFY(w.isVisible());
-        // The next entry into the page box generates again.
-        sample.throwAtSeq = 0;
-        w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
-        QTest::keyClick(w.NumEdit1, Qt::Key_Z, Qt::ControlModifier);
-        QTest::keyClick(w.AdrockComboBox1, Qt::Key_G, Qt::ControlModifier);
-        QVERIFY(QTest::qWaitFor([&] { return w.Executed; }, 10000));
-        QVERIFY(w.ppViewer1->pageCount() >= 5);
-    }, false));
+    QVERIFY(runPreview(
+        sample.report,
+        [&](TCF_Preview7 &w) {
+            QVERIFY(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 10000));
+            QCOMPARE(shown, QStringLiteral("falha no evento da linha"));
+            QCOMPARE(lastApplicationError(), shown);
+            QVERIFY(!w.Executed);
+            QVERIFY(w.isVisible());
+            // The next entry into the page box generates again.
+            sample.throwAtSeq = 0;
+            w.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            QTest::keyClick(w.NumEdit1, Qt::Key_Z, Qt::ControlModifier);
+            QTest::keyClick(w.AdrockComboBox1, Qt::Key_G, Qt::ControlModifier);
+            QVERIFY(QTest::qWaitFor([&] { return w.Executed; }, 10000));
+            QVERIFY(w.ppViewer1->pageCount() >= 5);
+        },
+        false));
 }
 
 QTEST_MAIN(TestPreview)

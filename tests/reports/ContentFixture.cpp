@@ -156,18 +156,23 @@ Produced Fixture::produce(const R08RunInput &input, const std::function<void(R08
     // For a look at what a failing case printed.
     const QString keep = qEnvironmentVariable("R08_CONTENT_KEEP");
     if (!keep.isEmpty())
-        QFile::copy(out.pdfPath, QDir(keep).filePath(QStringLiteral("%1-%2.pdf")
-                                                         .arg(QString::fromLatin1(QTest::currentTestFunction()))
-                                                         .arg(pdfCount_)));
+        QFile::copy(
+            out.pdfPath,
+            QDir(keep).filePath(
+                QStringLiteral("%1-%2.pdf").arg(QString::fromLatin1(QTest::currentTestFunction())).arg(pdfCount_)));
     return out;
 }
 
-QSqlDatabase Fixture::db() const { return TestSession::superuser(QStringLiteral("content-superuser")); }
+QSqlDatabase Fixture::db() const
+{
+    return TestSession::superuser(QStringLiteral("content-superuser"));
+}
 
 int Fixture::companyOfLine(int line) const
 {
-    QSqlQuery q = exec(db(), QStringLiteral("SELECT codigo_empresa FROM zovek_pcp.linha_producao WHERE id_linha_producao = ?"),
-                       {line});
+    QSqlQuery q = exec(
+        db(), QStringLiteral("SELECT codigo_empresa FROM zovek_pcp.linha_producao WHERE id_linha_producao = ?"),
+        {line});
     return q.next() ? q.value(0).toInt() : 0;
 }
 
@@ -207,10 +212,12 @@ QVector<RoomHead> Fixture::rooms(int, const QDate &date, const QVector<Half> &ha
         room.idCamara = h.idCamara;
         room.codigoCamara = h.codigoCamara;
         room.camara = h.camara;
-        QSqlQuery q = exec(db(), QStringLiteral(
-            "SELECT data_fechamento_camara, maturacao FROM zovek_pec.historico_abertura_camara "
-            " WHERE id_camara = ? AND data_abate = ? "
-            " ORDER BY coalesce(data_fechamento_camara, localtimestamp(0))"), {h.idCamara, date});
+        QSqlQuery q = exec(
+            db(),
+            QStringLiteral("SELECT data_fechamento_camara, maturacao FROM zovek_pec.historico_abertura_camara "
+                           " WHERE id_camara = ? AND data_abate = ? "
+                           " ORDER BY coalesce(data_fechamento_camara, localtimestamp(0))"),
+            {h.idCamara, date});
         QSet<QString> distinct;
         bool first = true;
         room.maturacao = QStringLiteral("SEM MATURAÇÃO");
@@ -253,7 +260,8 @@ QStringList Fixture::legendAnomalias(const QStringList &anomalias) const
                 codes.insert(code);
         }
     QStringList out;
-    QSqlQuery q = exec(db(), QStringLiteral("SELECT codigo, codigo || ' - ' || descricao FROM zovek_pec.motivo_desclassificacao"));
+    QSqlQuery q = exec(
+        db(), QStringLiteral("SELECT codigo, codigo || ' - ' || descricao FROM zovek_pec.motivo_desclassificacao"));
     while (q.next())
         if (codes.contains(q.value(0).toInt()))
             out << q.value(1).toString();

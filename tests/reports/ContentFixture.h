@@ -19,7 +19,10 @@
 namespace content {
 
 // The demo day of the test cluster.
-inline QDate demoDate() { return QDate(2026, 11, 10); }
+inline QDate demoDate()
+{
+    return QDate(2026, 11, 10);
+}
 constexpr int kLineBand = 1;  // company 1: classifies by band, has a logo
 constexpr int kLineWhole = 4; // company 2: whole carcasses, no logo
 
@@ -95,7 +98,8 @@ public:
     // ---- reading pages ----
     static QStringList pdfPages(const QString &pdfPath);
     // Texts of the items of an element, page by page in painting order.
-    static QStringList itemTexts(const reportengine::PageModel &model, const QString &name, int fromPage = 0, int toPage = -1);
+    static QStringList itemTexts(const reportengine::PageModel &model, const QString &name, int fromPage = 0,
+                                 int toPage = -1);
     // One text per printed line of a band: for every item of anchor, the
     // texts of the items named in names on the same page and line (empty
     // when an element printed nothing), joined by '|'. Wrapped lines are

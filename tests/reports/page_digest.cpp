@@ -89,11 +89,11 @@ int check(const QStringList &made, const QString &referencePath)
         const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         if (words.size() >= 2 && words[0] == QLatin1String("moved")) {
             const int from = words[1].section(QLatin1Char('-'), 0, 0).toInt();
-            const int to = words[1].contains(QLatin1Char('-')) ? words[1].section(QLatin1Char('-'), 1, 1).toInt() : from;
+            const int to = words[1].contains(QLatin1Char('-')) ? words[1].section(QLatin1Char('-'), 1, 1).toInt()
+                                                               : from;
             for (int page = from; page <= to; ++page)
                 moved.insert(QString::number(page));
-        }
-        else if (words.size() >= 2 && words[0] == QLatin1String("pages-now"))
+        } else if (words.size() >= 2 && words[0] == QLatin1String("pages-now"))
             pagesNow = QStringLiteral("pages ") + words[1];
         else if (!words.isEmpty() && !line.startsWith(QLatin1Char('#')))
             reference << line.trimmed();

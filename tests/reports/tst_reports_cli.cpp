@@ -33,7 +33,8 @@ void TestR08Cli::initTestCase()
         QSKIP("r08 command or test cluster missing");
     QFile bad(tmp.filePath("unreachable.txt"));
     QVERIFY(bad.open(QIODevice::WriteOnly));
-    bad.write("SERVER NAME=host=" + tmp.filePath("no-server").toLocal8Bit() + " dbname=r08\nUSER NAME=r08_app\nPASSWORD=x\n");
+    bad.write("SERVER NAME=host=" + tmp.filePath("no-server").toLocal8Bit()
+              + " dbname=r08\nUSER NAME=r08_app\nPASSWORD=x\n");
 }
 
 void TestR08Cli::exitStatus_data()
@@ -44,8 +45,13 @@ void TestR08Cli::exitStatus_data()
     const QString conn = TestEnv::connectionFile();
     const QStringList base{"report", "--connection", conn, "--line", "1", "--date", "10/11/2026"};
     QTest::newRow("whole day") << base << 0 << "";
-    QTest::newRow("rooms, lots, options") << base + QStringList{"--rooms", "101, 110", "--lots", "1,2,11",
-                                                                "--destinations", "UE,CHN", "--hide-conforme-para",
+    QTest::newRow("rooms, lots, options") << base + QStringList{"--rooms",
+                                                                "101, 110",
+                                                                "--lots",
+                                                                "1,2,11",
+                                                                "--destinations",
+                                                                "UE,CHN",
+                                                                "--hide-conforme-para",
                                                                 "--signatures"}
                                           << 0 << "";
     QTest::newRow("nothing found") << QStringList{"report", "--connection", conn, "--line", "1", "--date", "01/01/2020"}
@@ -55,22 +61,28 @@ void TestR08Cli::exitStatus_data()
                                   << 2 << "Linha de produção desconhecida: 99.";
     QTest::newRow("line of a company not allowed")
         << QStringList{"report", "--connection", conn, "--line", "5", "--date", "10/11/2026"} << 2 << "desconhecida";
-    QTest::newRow("line not a number") << QStringList{"report", "--connection", conn, "--line", "x", "--date", "10/11/2026"}
+    QTest::newRow("line not a number") << QStringList{"report", "--connection", conn,        "--line",
+                                                      "x",      "--date",       "10/11/2026"}
                                        << 2 << "Linha de produção inválida";
-    QTest::newRow("date not a date") << QStringList{"report", "--connection", conn, "--line", "1", "--date", "31/02/2026"}
+    QTest::newRow("date not a date") << QStringList{"report", "--connection", conn,        "--line",
+                                                    "1",      "--date",       "31/02/2026"}
                                      << 2 << "Data inválida: '31/02/2026'";
     QTest::newRow("date shape") << QStringList{"report", "--connection", conn, "--line", "1", "--date", "2026-11-10"}
                                 << 2 << "Data inválida";
-    QTest::newRow("room not integer") << base + QStringList{"--rooms", "101,1O2"} << 2 << "'1O2' não é um valor inteiro válido.";
-    QTest::newRow("lot with trailing blank") << base + QStringList{"--lots", "3 "} << 2 << "'3 ' não é um valor inteiro válido.";
-    QTest::newRow("missing option") << QStringList{"report", "--connection", conn, "--line", "1"} << 2 << "uso: r08 report";
+    QTest::newRow("room not integer") << base + QStringList{"--rooms", "101,1O2"} << 2
+                                      << "'1O2' não é um valor inteiro válido.";
+    QTest::newRow("lot with trailing blank")
+        << base + QStringList{"--lots", "3 "} << 2 << "'3 ' não é um valor inteiro válido.";
+    QTest::newRow("missing option") << QStringList{"report", "--connection", conn, "--line", "1"} << 2
+                                    << "uso: r08 report";
     QTest::newRow("unknown option") << base + QStringList{"--fast"} << 2 << "Opção desconhecida: --fast";
     QTest::newRow("no command") << QStringList{} << 2 << "uso: r08 report";
-    QTest::newRow("connection file missing") << QStringList{"report", "--connection", "/nonexistent/c.txt", "--line", "1",
-                                                            "--date", "10/11/2026"}
-                                             << 2 << "arquivo de conexão";
+    QTest::newRow("connection file missing")
+        << QStringList{"report", "--connection", "/nonexistent/c.txt", "--line", "1", "--date", "10/11/2026"} << 2
+        << "arquivo de conexão";
     QTest::newRow("database unreachable")
-        << QStringList{"report", "--connection", QStringLiteral("%1/unreachable.txt"), "--line", "1", "--date", "10/11/2026"}
+        << QStringList{"report", "--connection", QStringLiteral("%1/unreachable.txt"), "--line", "1",
+                       "--date", "10/11/2026"}
         << 1 << "no-server";
 }
 
@@ -114,7 +126,8 @@ void TestR08Cli::failureLeavesExistingFileAlone()
     f.write("old");
     f.close();
     QProcess p;
-    p.start(cli, {"report", "--connection", TestEnv::connectionFile(), "--line", "1", "--date", "01/01/2020", "--pdf", pdf});
+    p.start(cli,
+            {"report", "--connection", TestEnv::connectionFile(), "--line", "1", "--date", "01/01/2020", "--pdf", pdf});
     QVERIFY(p.waitForFinished(60000));
     QCOMPARE(p.exitCode(), 3);
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -135,20 +148,27 @@ void TestR08Cli::badInputFoundBeforeTheDatabase_data()
                                          << "Não é possível gravar na pasta";
     QTest::newRow("file name too long") << QStringList() << QStringList() << QString(250, QLatin1Char('n')) + ".pdf"
                                         << "é longo demais";
-    QTest::newRow("folder missing") << QStringList() << QStringList() << "missing/r.pdf" << "não existe";
-    QTest::newRow("folder is a file") << QStringList() << QStringList() << "unreachable.txt/r.pdf" << "não é uma pasta";
-    QTest::newRow("target is a folder") << QStringList() << QStringList() << "closed" << "é uma pasta";
+    QTest::newRow("folder missing") << QStringList() << QStringList() << "missing/r.pdf"
+                                    << "não existe";
+    QTest::newRow("folder is a file") << QStringList() << QStringList() << "unreachable.txt/r.pdf"
+                                      << "não é uma pasta";
+    QTest::newRow("target is a folder") << QStringList() << QStringList() << "closed"
+                                        << "é uma pasta";
     QTest::newRow("destination longer than its column")
-        << QStringList{"--destinations", "UE," + longCode} << QStringList() << "" << "--destinations: um código tem 4001 caracteres (no máximo 4000).";
-    QTest::newRow("empty destination") << QStringList{"--destinations", "UE,,CHN"} << QStringList() << "" << "item vazio";
-    QTest::newRow("lock timeout not a number") << QStringList() << QStringList{"R08_LOCK_TIMEOUT=abc"} << ""
-                                               << "R08_LOCK_TIMEOUT (lock_timeout): 'abc' não é um número de segundos válido.";
+        << QStringList{"--destinations", "UE," + longCode} << QStringList() << ""
+        << "--destinations: um código tem 4001 caracteres (no máximo 4000).";
+    QTest::newRow("empty destination") << QStringList{"--destinations", "UE,,CHN"} << QStringList() << ""
+                                       << "item vazio";
+    QTest::newRow("lock timeout not a number")
+        << QStringList() << QStringList{"R08_LOCK_TIMEOUT=abc"} << ""
+        << "R08_LOCK_TIMEOUT (lock_timeout): 'abc' não é um número de segundos válido.";
     QTest::newRow("statement timeout negative") << QStringList() << QStringList{"R08_STATEMENT_TIMEOUT=-5"} << ""
                                                 << "R08_STATEMENT_TIMEOUT";
     QTest::newRow("connect timeout with a unit") << QStringList() << QStringList{"R08_CONNECT_TIMEOUT=15s"} << ""
                                                  << "R08_CONNECT_TIMEOUT";
-    QTest::newRow("connection without password") << QStringList{"--connection", "%1/nopassword.txt"} << QStringList() << ""
-                                                 << "não tem PASSWORD.";
+    QTest::newRow("connection without password")
+        << QStringList{"--connection", "%1/nopassword.txt"} << QStringList() << ""
+        << "não tem PASSWORD.";
     QTest::newRow("connection without user") << QStringList{"--connection", "%1/nouser.txt"} << QStringList() << ""
                                              << "não tem USER NAME.";
 }
@@ -202,7 +222,8 @@ void TestR08Cli::badInputFoundBeforeTheDatabase()
     QVERIFY2(err.contains(message), qPrintable(err));
     QVERIFY2(err.endsWith('\n') && err.count('\n') == 1, qPrintable(err));
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
-    QCOMPARE(QDir(dir.filePath("closed")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    QCOMPARE(QDir(dir.filePath("closed")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
 }
 
 // A new file gets the mode the umask gives; a file written over keeps its own.
@@ -234,8 +255,8 @@ void TestR08Cli::outputFileModes()
     }
     QProcess p;
     p.setChildProcessModifier([umask] { ::umask(mode_t(umask)); });
-    p.start(cli, {"report", "--connection", TestEnv::connectionFile(), "--line", "1", "--date", "10/11/2026",
-                  "--rooms", "101", "--pdf", pdf});
+    p.start(cli, {"report", "--connection", TestEnv::connectionFile(), "--line", "1", "--date", "10/11/2026", "--rooms",
+                  "101", "--pdf", pdf});
     QVERIFY(p.waitForFinished(60000));
     QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
     struct stat st {};

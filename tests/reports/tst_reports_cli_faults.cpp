@@ -85,8 +85,8 @@ void TestR08CliFaults::initTestCase()
         QSKIP("r08 command missing");
     QVERIFY(work.isValid());
     // The server runs as its own system user, which must reach the cluster's folder.
-    QVERIFY(QFile::setPermissions(work.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                   | QFileDevice::ExeOwner | QFileDevice::ExeOther));
+    QVERIFY(QFile::setPermissions(work.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                   | QFileDevice::ExeOther));
     clusterDir = work.filePath(QStringLiteral("db"));
     outDir = work.filePath(QStringLiteral("out"));
     QVERIFY(QDir().mkpath(outDir));
@@ -100,13 +100,13 @@ void TestR08CliFaults::initTestCase()
 
     // Holds a run at its first summary legend row while the test holds the lock.
     QSqlQuery q(superuser());
-    QVERIFY(q.exec(QStringLiteral(
-        "CREATE FUNCTION public.r08_test_hold() RETURNS trigger LANGUAGE plpgsql AS $$\n"
-        "BEGIN\n"
-        "  PERFORM pg_advisory_lock(%1);\n"
-        "  PERFORM pg_advisory_unlock(%1);\n"
-        "  RETURN NEW;\n"
-        "END $$").arg(HoldKey)));
+    QVERIFY(q.exec(QStringLiteral("CREATE FUNCTION public.r08_test_hold() RETURNS trigger LANGUAGE plpgsql AS $$\n"
+                                  "BEGIN\n"
+                                  "  PERFORM pg_advisory_lock(%1);\n"
+                                  "  PERFORM pg_advisory_unlock(%1);\n"
+                                  "  RETURN NEW;\n"
+                                  "END $$")
+                       .arg(HoldKey)));
     QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER r08_test_hold BEFORE INSERT ON zovek.clausula_in "
                                   "FOR EACH ROW WHEN (NEW.chave = 5) EXECUTE FUNCTION public.r08_test_hold()")));
 }
@@ -115,7 +115,8 @@ void TestR08CliFaults::cleanupTestCase()
 {
     QSqlDatabase::removeDatabase(QStringLiteral("r08-faults-superuser"));
     if (clusterUp) {
-        QProcess::execute(TestEnv::sourceDir() + QStringLiteral("/scripts/demo-db"), {clusterDir, QStringLiteral("stop")});
+        QProcess::execute(TestEnv::sourceDir() + QStringLiteral("/scripts/demo-db"),
+                          {clusterDir, QStringLiteral("stop")});
     }
 }
 
@@ -194,7 +195,8 @@ void TestR08CliFaults::signalDuringPdfWrite()
     // It ends as the signal ends a program, after removing the part file.
     QCOMPARE(p.exitStatus(), QProcess::CrashExit);
     QCOMPARE(p.exitCode(), signal);
-    QCOMPARE(QString::fromUtf8(p.readAllStandardError()), QStringLiteral("Interrompido: o arquivo parcial foi removido.\n"));
+    QCOMPARE(QString::fromUtf8(p.readAllStandardError()),
+             QStringLiteral("Interrompido: o arquivo parcial foi removido.\n"));
     checkNothingLeftBehind();
 }
 
@@ -222,7 +224,9 @@ void TestR08CliFaults::backendTerminated()
     QProcess p;
     startHeld(p);
     QCOMPARE(scalar(QStringLiteral("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity "
-                                   "WHERE usename = 'r08_app' AND wait_event = 'advisory'")).toInt(), 1);
+                                   "WHERE usename = 'r08_app' AND wait_event = 'advisory'"))
+                 .toInt(),
+             1);
     QVERIFY(p.waitForFinished(60000));
     checkFailure(p, 1, QStringLiteral("Não foi possível consultar o banco de dados. "),
                  QStringLiteral("terminating connection due to administrator command"));
@@ -234,10 +238,13 @@ void TestR08CliFaults::serverStoppedMidRun()
     QProcess p;
     startHeld(p);
     // The test's session keeps holding the run until the server ends it.
-    QCOMPARE(QProcess::execute(TestEnv::sourceDir() + QStringLiteral("/scripts/demo-db"), {clusterDir, QStringLiteral("stop")}), 0);
+    QCOMPARE(QProcess::execute(TestEnv::sourceDir() + QStringLiteral("/scripts/demo-db"),
+                               {clusterDir, QStringLiteral("stop")}),
+             0);
     clusterUp = false;
     QVERIFY(p.waitForFinished(60000));
-    checkFailure(p, 1, QStringLiteral("Não foi possível consultar o banco de dados. "), QStringLiteral("terminating connection"));
+    checkFailure(p, 1, QStringLiteral("Não foi possível consultar o banco de dados. "),
+                 QStringLiteral("terminating connection"));
     checkNothingLeftBehind();
 }
 

@@ -72,7 +72,10 @@ void TestR08DataSets::initTestCase()
     TestSession::connect();
 }
 
-void TestR08DataSets::cleanupTestCase() { TestSession::disconnect(); }
+void TestR08DataSets::cleanupTestCase()
+{
+    TestSession::disconnect();
+}
 
 void TestR08DataSets::splitLegendText_data()
 {
@@ -158,23 +161,25 @@ void TestR08DataSets::roomsAndOneFetch()
     int total = 0;
     for (data.cds_Relatorio->first(); !data.cds_Relatorio->eof(); data.cds_Relatorio->next()) {
         const int idCamara = data.cds_Relatorio->value("ID_CAMARA").toInt();
-        const int expected = scalar(QStringLiteral(
-            "select count(*) from zovek_pec.registro_abate r "
-            "join zovek_pec.lote_abate l on l.id_lote_abate = r.id_lote_abate "
-            "join zovek_pec.ordem_compra_gado oc on oc.id_ordem_compra_gado = l.id_ordem_compra_gado "
-            "join zovek_pec.tipificacao_gado t on t.id_tipificacao_gado = r.id_tipificacao "
-            "join zovek_mat.endereco_almoxarifado e on e.id_endereco_almoxarifado = r.id_endereco_almoxarifado "
-            "where oc.id_linha_producao = 1 and r.data_abate = '2026-11-10' and e.id_camara = %1")
-                                           .arg(idCamara))
-                             + scalar(QStringLiteral(
-                                 "select count(*) from zovek_pec.registro_abate r "
-                                 "join zovek_pec.lote_abate l on l.id_lote_abate = r.id_lote_abate "
-                                 "join zovek_pec.ordem_compra_gado oc on oc.id_ordem_compra_gado = l.id_ordem_compra_gado "
-                                 "join zovek_pec.tipificacao_gado t on t.id_tipificacao_gado = r.id_tipificacao_b "
-                                 "join zovek_mat.endereco_almoxarifado e on e.id_endereco_almoxarifado = "
-                                 "coalesce(r.id_endereco_almoxarifado_b, r.id_endereco_almoxarifado) "
-                                 "where oc.id_linha_producao = 1 and r.data_abate = '2026-11-10' and e.id_camara = %1")
-                                          .arg(idCamara));
+        const int expected =
+            scalar(
+                QStringLiteral(
+                    "select count(*) from zovek_pec.registro_abate r "
+                    "join zovek_pec.lote_abate l on l.id_lote_abate = r.id_lote_abate "
+                    "join zovek_pec.ordem_compra_gado oc on oc.id_ordem_compra_gado = l.id_ordem_compra_gado "
+                    "join zovek_pec.tipificacao_gado t on t.id_tipificacao_gado = r.id_tipificacao "
+                    "join zovek_mat.endereco_almoxarifado e on e.id_endereco_almoxarifado = r.id_endereco_almoxarifado "
+                    "where oc.id_linha_producao = 1 and r.data_abate = '2026-11-10' and e.id_camara = %1")
+                    .arg(idCamara))
+            + scalar(QStringLiteral(
+                         "select count(*) from zovek_pec.registro_abate r "
+                         "join zovek_pec.lote_abate l on l.id_lote_abate = r.id_lote_abate "
+                         "join zovek_pec.ordem_compra_gado oc on oc.id_ordem_compra_gado = l.id_ordem_compra_gado "
+                         "join zovek_pec.tipificacao_gado t on t.id_tipificacao_gado = r.id_tipificacao_b "
+                         "join zovek_mat.endereco_almoxarifado e on e.id_endereco_almoxarifado = "
+                         "coalesce(r.id_endereco_almoxarifado_b, r.id_endereco_almoxarifado) "
+                         "where oc.id_linha_producao = 1 and r.data_abate = '2026-11-10' and e.id_camara = %1")
+                         .arg(idCamara));
         DataSet *c = data.cds_classificado;
         QCOMPARE(c->recordCount(), expected);
         QVERIFY(expected > 0);
@@ -236,14 +241,16 @@ void TestR08DataSets::lotsPerRoom()
     for (data.cds_Relatorio->first(); !data.cds_Relatorio->eof(); data.cds_Relatorio->next()) {
         const int id = data.cds_Relatorio->value("ID_CAMARA").toInt();
         data.openLotesForRoom();
-        const int expected = scalar(QStringLiteral(
-            "select count(distinct l.sequencia) from zovek_pec.registro_abate r "
-            "join zovek_pec.lote_abate l on l.id_lote_abate = r.id_lote_abate "
-            "join zovek_pec.ordem_compra_gado oc on oc.id_ordem_compra_gado = l.id_ordem_compra_gado "
-            "join zovek_mat.endereco_almoxarifado e on e.id_endereco_almoxarifado in "
-            "(r.id_endereco_almoxarifado, coalesce(r.id_endereco_almoxarifado_b, r.id_endereco_almoxarifado)) "
-            "where oc.id_linha_producao = 1 and r.data_abate = '2026-11-10' and e.id_camara = %1 "
-            "and r.resultado_classificacao is not null").arg(id));
+        const int expected = scalar(
+            QStringLiteral(
+                "select count(distinct l.sequencia) from zovek_pec.registro_abate r "
+                "join zovek_pec.lote_abate l on l.id_lote_abate = r.id_lote_abate "
+                "join zovek_pec.ordem_compra_gado oc on oc.id_ordem_compra_gado = l.id_ordem_compra_gado "
+                "join zovek_mat.endereco_almoxarifado e on e.id_endereco_almoxarifado in "
+                "(r.id_endereco_almoxarifado, coalesce(r.id_endereco_almoxarifado_b, r.id_endereco_almoxarifado)) "
+                "where oc.id_linha_producao = 1 and r.data_abate = '2026-11-10' and e.id_camara = %1 "
+                "and r.resultado_classificacao is not null")
+                .arg(id));
         QCOMPARE(data.cds_lotes->recordCount(), expected);
     }
 }

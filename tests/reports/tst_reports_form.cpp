@@ -101,7 +101,10 @@ void TestR08Form::initTestCase()
     TestSession::connect();
 }
 
-void TestR08Form::cleanupTestCase() { TestSession::disconnect(); }
+void TestR08Form::cleanupTestCase()
+{
+    TestSession::disconnect();
+}
 
 void TestR08Form::init()
 {
@@ -162,8 +165,8 @@ void TestR08Form::controlsAndShow()
 void TestR08Form::keysMoveThroughControls()
 {
     form->DBLookupComboBoxLinha->setFocus();
-    const QList<QWidget *> order{form->cxDateEditDataAbate, form->edtDestinos, form->edtLote, form->edtCamara,
-                                 form->chkExibirConformePara, form->chkExibirAssinatura};
+    const QList<QWidget *> order{form->cxDateEditDataAbate, form->edtDestinos,           form->edtLote,
+                                 form->edtCamara,           form->chkExibirConformePara, form->chkExibirAssinatura};
     for (QWidget *next : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), next);
@@ -189,8 +192,7 @@ void TestR08Form::escapeKeepsTheForm()
     const auto filtersKept = [this] {
         return form->isVisible() && form->edtCamara->toPlainText() == QLatin1String("110")
                && form->edtDestinos->toPlainText() == QLatin1String("UE")
-               && form->cxDateEditDataAbate->date() == QDate(2026, 11, 10)
-               && form->chkExibirAssinatura->isChecked();
+               && form->cxDateEditDataAbate->date() == QDate(2026, 11, 10) && form->chkExibirAssinatura->isChecked();
     };
     for (QWidget *control : QList<QWidget *>{form->DBLookupComboBoxLinha, form->cxDateEditDataAbate, form->edtDestinos,
                                              form->edtLote, form->edtCamara, form->chkExibirConformePara}) {
@@ -281,9 +283,9 @@ void TestR08Form::memoExitLabels()
         QLabel *label;
         QString empty;
     };
-    for (const Case &c : {Case{form->edtDestinos, form->lblDestinos, "<Todas>"},
-                          Case{form->edtLote, form->txtLote, "<Todos>"},
-                          Case{form->edtCamara, form->txtCamara, "<Todas>"}}) {
+    for (const Case &c :
+         {Case{form->edtDestinos, form->lblDestinos, "<Todas>"}, Case{form->edtLote, form->txtLote, "<Todos>"},
+          Case{form->edtCamara, form->txtCamara, "<Todas>"}}) {
         c.memo->setFocus();
         QTest::keyClicks(c.memo, "1");
         QTest::keyClick(c.memo, Qt::Key_Tab);
@@ -336,7 +338,9 @@ void TestR08Form::destinationSearchCancelled()
     QTest::mouseClick(form->b_pesquisaDestino, Qt::LeftButton);
     // Active destinations of kind P (the dialog starts on the active ones), less UE.
     QCOMPARE(offered, sqlColumn("select count(*) from zovek_pec.destino_abate where tipo_destino = 'P' "
-                                "and ativo = 1 and sigla <> 'UE'").first().toInt());
+                                "and ativo = 1 and sigla <> 'UE'")
+                          .first()
+                          .toInt());
     QCOMPARE(form->edtDestinos->toPlainText(), QStringLiteral("UE"));
 }
 

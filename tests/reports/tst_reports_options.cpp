@@ -25,7 +25,10 @@ int countMatches(const QString &text, const QString &pattern)
     return n;
 }
 
-QString joined(const QStringList &pages) { return pages.join(QLatin1Char('\n')); }
+QString joined(const QStringList &pages)
+{
+    return pages.join(QLatin1Char('\n'));
+}
 
 // A printed text as a pattern: blanks may come out as any run of blanks.
 QString loose(const QString &text)
@@ -51,10 +54,14 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("lotes");
         QTest::addColumn<QString>("habilitacao");
         QTest::addColumn<QString>("lote");
-        QTest::newRow("nothing chosen") << QStringList() << QStringList() << "<Todas>" << "<Todas>";
-        QTest::newRow("two destinations") << QStringList{"UE", "CHN"} << QStringList() << "UE, CHN" << "<Todas>";
-        QTest::newRow("two lots, blank lines skipped") << QStringList() << QStringList{"3", "", " 10"} << "<Todas>" << "3,  10";
-        QTest::newRow("destination and lot") << QStringList{"UE"} << QStringList{"10"} << "UE" << "10";
+        QTest::newRow("nothing chosen") << QStringList() << QStringList() << "<Todas>"
+                                        << "<Todas>";
+        QTest::newRow("two destinations") << QStringList{"UE", "CHN"} << QStringList() << "UE, CHN"
+                                          << "<Todas>";
+        QTest::newRow("two lots, blank lines skipped") << QStringList() << QStringList{"3", "", " 10"} << "<Todas>"
+                                                       << "3,  10";
+        QTest::newRow("destination and lot") << QStringList{"UE"} << QStringList{"10"} << "UE"
+                                             << "10";
     }
 
     // Header texts and the lines the filters leave.
@@ -66,11 +73,11 @@ private Q_SLOTS:
         QFETCH(QString, lote);
         const Produced out = fx.produce(Fixture::input(kLineBand, destinos, lotes));
         const QString first = out.pages.value(0);
-        QVERIFY2(countMatches(first, QStringLiteral("Habilitação:\\s+") + loose(habilitacao)
-                                         + QStringLiteral("\\s*\\n")) == 1,
-                 qPrintable(first));
-        QVERIFY2(countMatches(first, QStringLiteral("Lote:\\s+") + loose(lote)
-                                         + QStringLiteral("\\s*\\n")) == 1,
+        QVERIFY2(
+            countMatches(first, QStringLiteral("Habilitação:\\s+") + loose(habilitacao) + QStringLiteral("\\s*\\n"))
+                == 1,
+            qPrintable(first));
+        QVERIFY2(countMatches(first, QStringLiteral("Lote:\\s+") + loose(lote) + QStringLiteral("\\s*\\n")) == 1,
                  qPrintable(first));
 
         QSet<QString> siglas(destinos.cbegin(), destinos.cend());
@@ -111,7 +118,8 @@ private Q_SLOTS:
     void footer()
     {
         QFETCH(bool, emissao);
-        const Produced out = fx.produce(Fixture::input(kLineBand), [&](R08Filters &f) { f.ImprimiDataEmissao = emissao; });
+        const Produced out = fx.produce(Fixture::input(kLineBand),
+                                        [&](R08Filters &f) { f.ImprimiDataEmissao = emissao; });
         const QRegularExpression when(QStringLiteral("Emissão:\\s+\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d"));
         for (int p = 0; p < out.pages.size(); ++p) {
             const QString &t = out.pages[p];
@@ -274,8 +282,12 @@ private Q_SLOTS:
         QCOMPARE(again.pageCount(), model.pageCount());
         for (int p = 0; p < model.pageCount(); ++p) {
             QStringList a = model.texts(p), b = again.texts(p);
-            a.removeIf([](const QString &s) { return s.contains(QRegularExpression(QStringLiteral("\\d\\d:\\d\\d:\\d\\d"))); });
-            b.removeIf([](const QString &s) { return s.contains(QRegularExpression(QStringLiteral("\\d\\d:\\d\\d:\\d\\d"))); });
+            a.removeIf([](const QString &s) {
+                return s.contains(QRegularExpression(QStringLiteral("\\d\\d:\\d\\d:\\d\\d")));
+            });
+            b.removeIf([](const QString &s) {
+                return s.contains(QRegularExpression(QStringLiteral("\\d\\d:\\d\\d:\\d\\d")));
+            });
             QCOMPARE(a, b);
         }
     }

@@ -74,7 +74,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("line");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("company classifying by band") << kLineBand << QStringLiteral("Total de Meias Carcaças na Câmara:");
+        QTest::newRow("company classifying by band")
+            << kLineBand << QStringLiteral("Total de Meias Carcaças na Câmara:");
         QTest::newRow("company of whole carcasses") << kLineWhole << QStringLiteral("Total de Carcaças na Câmara:");
     }
 
@@ -119,10 +120,11 @@ private Q_SLOTS:
                 if (h.idCamara == room.idCamara)
                     mine << h;
             // Room total and its caption.
-            QVERIFY2(countMatches(head, QRegularExpression::escape(caption) + QStringLiteral("\\s+")
-                                            + QString::number(mine.size()) + QStringLiteral("\\b"))
-                         == 1,
-                     qPrintable(ctx + QStringLiteral(": ") + caption + QStringLiteral(" ") + QString::number(mine.size())));
+            QVERIFY2(
+                countMatches(head, QRegularExpression::escape(caption) + QStringLiteral("\\s+")
+                                       + QString::number(mine.size()) + QStringLiteral("\\b"))
+                    == 1,
+                qPrintable(ctx + QStringLiteral(": ") + caption + QStringLiteral(" ") + QString::number(mine.size())));
 
             // Every line, once per report row of the room.
             for (const Half &h : mine)
@@ -136,11 +138,14 @@ private Q_SLOTS:
             for (const Half &h : mine)
                 if (!h.resultado.isEmpty() && !h.siglaLote.isEmpty() && !lots.contains(QString::number(h.lote)))
                     lots << QString::number(h.lote);
-            std::sort(lots.begin(), lots.end(), [](const QString &a, const QString &b) { return a.toInt() < b.toInt(); });
-            QStringList printedLots = Fixture::itemTexts(out.model, QStringLiteral("ppDBText19"), range.first, range.first);
+            std::sort(lots.begin(), lots.end(),
+                      [](const QString &a, const QString &b) { return a.toInt() < b.toInt(); });
+            QStringList printedLots = Fixture::itemTexts(out.model, QStringLiteral("ppDBText19"), range.first,
+                                                         range.first);
             printedLots.removeAll(QString());
-            QVERIFY2(printedLots == lots, qPrintable(ctx + QStringLiteral(": lots ") + printedLots.join(QLatin1Char(' '))
-                                                     + QStringLiteral(" expected ") + lots.join(QLatin1Char(' '))));
+            QVERIFY2(printedLots == lots,
+                     qPrintable(ctx + QStringLiteral(": lots ") + printedLots.join(QLatin1Char(' '))
+                                + QStringLiteral(" expected ") + lots.join(QLatin1Char(' '))));
 
             // One TOTAL: per lot, with the lot's number of lines.
             QMap<int, int> perLot;
@@ -177,7 +182,9 @@ private Q_SLOTS:
                 QCOMPARE(qRound(cells[i]->rect.left() * 100), qRound(cells[col]->rect.left() * 100));
         }
         const QString head = out.pages.value(starts.first().first);
-        QVERIFY(countMatches(head, QStringLiteral("Identificação dos Lotes:\\s+1\\s+2\\s+3\\s+4\\s+5\\s+6\\s+7\\s+8\\b")) == 1);
+        QVERIFY(
+            countMatches(head, QStringLiteral("Identificação dos Lotes:\\s+1\\s+2\\s+3\\s+4\\s+5\\s+6\\s+7\\s+8\\b"))
+            == 1);
     }
 
     void summary_data()
@@ -216,8 +223,11 @@ private Q_SLOTS:
         }
         QStringList want;
         for (auto it = expected.cbegin(); it != expected.cend(); ++it)
-            want << it.key() + QStringLiteral("|%1|%2|%3").arg(it->classificados + it->desclassificados)
-                                    .arg(it->desclassificados).arg(it->classificados);
+            want << it.key()
+                        + QStringLiteral("|%1|%2|%3")
+                              .arg(it->classificados + it->desclassificados)
+                              .arg(it->desclassificados)
+                              .arg(it->classificados);
         want.sort();
 
         QStringList got = Fixture::rowCells(out.model, QStringLiteral("ppDBText15"),
@@ -240,10 +250,12 @@ private Q_SLOTS:
         QString summaryText;
         for (int p = page; p < out.pages.size(); ++p)
             summaryText += out.pages[p];
-        QVERIFY2(countMatches(summaryText, QStringLiteral("\\bTotal\\s+%1\\s+%2\\s+%3\\b")
-                                               .arg(halves.size()).arg(naoConformes).arg(conformes))
-                     == 1,
-                 qPrintable(summaryText));
+        QVERIFY2(
+            countMatches(
+                summaryText,
+                QStringLiteral("\\bTotal\\s+%1\\s+%2\\s+%3\\b").arg(halves.size()).arg(naoConformes).arg(conformes))
+                == 1,
+            qPrintable(summaryText));
 
         // The three legends list exactly what the summary rows use.
         const struct {
@@ -284,7 +296,8 @@ private Q_SLOTS:
         QVERIFY(fx.prepare(Fixture::input(line)));
         fresh.setSwitchableParts(true, false);
         const PageModel model = fresh.ppRel().generate();
-        const QString pdf = QDir::temp().filePath(QStringLiteral("r08-frame-%1.pdf").arg(QCoreApplication::applicationPid()));
+        const QString pdf = QDir::temp().filePath(
+            QStringLiteral("r08-frame-%1.pdf").arg(QCoreApplication::applicationPid()));
         fresh.ppRel().writePdf(model, pdf);
         const QStringList pages = Fixture::pdfPages(pdf);
         QFile::remove(pdf);
@@ -292,7 +305,8 @@ private Q_SLOTS:
 
         QSqlQuery q(fx.db());
         QVERIFY(q.exec(QStringLiteral("SELECT lp.id_linha_producao || ' - ' || lp.descricao, session_user "
-                                      "FROM zovek_pcp.linha_producao lp WHERE lp.id_linha_producao = %1").arg(line)));
+                                      "FROM zovek_pcp.linha_producao lp WHERE lp.id_linha_producao = %1")
+                           .arg(line)));
         QVERIFY(q.next());
         const QString descricaoLinha = q.value(0).toString();
         const QString user = TestSession::connectionText().value(QStringLiteral("USER NAME"));
@@ -300,14 +314,16 @@ private Q_SLOTS:
             const QString &t = pages[p];
             const QString ctx = QStringLiteral("page %1").arg(p + 1);
             QVERIFY2(t.contains(QStringLiteral("Mapeamento de Câmaras de Resfriamento")), qPrintable(ctx));
-            QVERIFY2(countMatches(t, QStringLiteral("Linha Produção:\\s+") + QRegularExpression::escape(descricaoLinha)) == 1,
+            QVERIFY2(countMatches(t, QStringLiteral("Linha Produção:\\s+") + QRegularExpression::escape(descricaoLinha))
+                         == 1,
                      qPrintable(ctx));
             QVERIFY2(countMatches(t, QStringLiteral("Data do Abate:\\s+10/11/2026\\b")) == 1, qPrintable(ctx));
             QVERIFY2(countMatches(t, QStringLiteral("Câmara:\\s+<Todas>")) == 1, qPrintable(ctx));
             QVERIFY2(t.contains(QStringLiteral("Serviço de Inspeção Federal - ")), qPrintable(ctx));
             QVERIFY2(countMatches(t, QStringLiteral("\\bR08\\b")) >= 1, qPrintable(ctx));
             QVERIFY2(t.contains(QStringLiteral("KORLEVAN Software")), qPrintable(ctx));
-            QVERIFY2(countMatches(t, QStringLiteral("Usuário:\\s+") + QRegularExpression::escape(user)) == 1, qPrintable(ctx));
+            QVERIFY2(countMatches(t, QStringLiteral("Usuário:\\s+") + QRegularExpression::escape(user)) == 1,
+                     qPrintable(ctx));
             QVERIFY2(t.contains(QStringLiteral("Página %1 de %2").arg(p + 1).arg(pages.size())), qPrintable(ctx));
             const bool hasImage = !model.itemsNamed(p, QStringLiteral("ppImage2")).empty();
             QCOMPARE(hasImage, logo);
@@ -321,7 +337,10 @@ private:
 
 #include "U_Global_Library.h"
 
-void ContentPages::Global_SetEmpresa(int company) { Global_Library->SetEmpresa(company); }
+void ContentPages::Global_SetEmpresa(int company)
+{
+    Global_Library->SetEmpresa(company);
+}
 
 QTEST_MAIN(ContentPages)
 #include "tst_reports_pages.moc"

@@ -36,7 +36,10 @@ using reportengine::PageModel;
 using reportengine::ReportViewer;
 
 namespace {
-QWidget *focused() { return QApplication::focusWidget(); }
+QWidget *focused()
+{
+    return QApplication::focusWidget();
+}
 
 void typeFind(TCF_Preview7 *w, const QString &text)
 {
@@ -47,7 +50,10 @@ void typeFind(TCF_Preview7 *w, const QString &text)
     QTest::keyClicks(edit, text);
 }
 
-QString simplified(const QString &text) { return text.simplified(); }
+QString simplified(const QString &text)
+{
+    return text.simplified();
+}
 
 // Answers the file dialog: its folder is set (as if picked in its list),
 // then the file name is typed and Enter pressed.
@@ -144,8 +150,8 @@ void TestR08Preview::findsSisbovOnItsPage()
         if (!half.numeroDia.isEmpty())
             sisbov = half.numeroDia;
     QVERIFY(!sisbov.isEmpty());
-    const int printed = int(std::count_if(halves.begin(), halves.end(),
-                                          [&sisbov](const Half &half) { return half.numeroDia == sisbov; }));
+    const int printed = int(
+        std::count_if(halves.begin(), halves.end(), [&sisbov](const Half &half) { return half.numeroDia == sisbov; }));
 
     preview([&](TCF_Preview7 *w) {
         QCOMPARE(w->NumEdit1->value(), 1);
@@ -243,7 +249,11 @@ void TestR08Preview::thumbnailClickGoesToPage()
         QCOMPARE(w->thumbnails->currentIndex().row(), 0);
         // Only the pages in view are drawn.
         QTRY_VERIFY(w->thumbnails->drawnPages() > 0);
-        QVERIFY2(w->thumbnails->drawnPages() < w->ppViewer1->pageCount(), qPrintable(QStringLiteral("%1 %2 %3").arg(w->thumbnails->drawnPages()).arg(w->ppViewer1->pageCount()).arg(w->thumbnails->height())));
+        QVERIFY2(w->thumbnails->drawnPages() < w->ppViewer1->pageCount(),
+                 qPrintable(QStringLiteral("%1 %2 %3")
+                                .arg(w->thumbnails->drawnPages())
+                                .arg(w->ppViewer1->pageCount())
+                                .arg(w->thumbnails->height())));
 
         const QModelIndex third = w->thumbnails->model()->index(2, 0);
         QTest::mouseClick(w->thumbnails->viewport(), Qt::LeftButton, {}, w->thumbnails->visualRect(third).center());

@@ -57,7 +57,8 @@ void withPreview(SceneContext &ctx, const QString &scene, const std::function<vo
 }
 
 const SceneRegistration preview(QStringLiteral("preview"), [](SceneContext &ctx) {
-    withPreview(ctx, QStringLiteral("preview"), [&ctx](TCF_Preview7 *w) { ctx.save(w, QStringLiteral("CF_Preview7")); });
+    withPreview(ctx, QStringLiteral("preview"),
+                [&ctx](TCF_Preview7 *w) { ctx.save(w, QStringLiteral("CF_Preview7")); });
 });
 
 const SceneRegistration previewFind(QStringLiteral("preview-find"), [](SceneContext &ctx) {

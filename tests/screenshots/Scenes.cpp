@@ -26,8 +26,7 @@ QString SceneContext::save(QWidget *window, const QString &name)
     return file;
 }
 
-void SceneContext::whenModal(const std::function<bool(QWidget *)> &ready,
-                             const std::function<void(QWidget *)> &step)
+void SceneContext::whenModal(const std::function<bool(QWidget *)> &ready, const std::function<void(QWidget *)> &step)
 {
     ModalDriver::when(ready, step);
 }

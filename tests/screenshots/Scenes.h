@@ -24,8 +24,7 @@ public:
     QString save(QWidget *window, const QString &name);
     // Runs step on the active modal widget once ready() says so (for dialogs
     // shown with exec); the step must close the dialog.
-    void whenModal(const std::function<bool(QWidget *)> &ready,
-                   const std::function<void(QWidget *)> &step);
+    void whenModal(const std::function<bool(QWidget *)> &ready, const std::function<void(QWidget *)> &step);
     QStringList files() const { return files_; }
     QStringList failures() const { return failures_; }
     void fail(const QString &what) { failures_ << what; }

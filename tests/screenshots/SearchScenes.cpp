@@ -24,8 +24,14 @@ struct Text {
     QString (*sql)();
 };
 
-QString rooms() { return SearchTexts::rooms(); }
-QString lots() { return SearchTexts::lots(); }
+QString rooms()
+{
+    return SearchTexts::rooms();
+}
+QString lots()
+{
+    return SearchTexts::lots();
+}
 
 const Text texts[] = {{"rooms", &rooms}, {"destinations", &SearchTexts::destinations}, {"lots", &lots}};
 
@@ -37,19 +43,18 @@ void multiSelect(SceneContext &ctx)
         dlg.Word_Search->clear();
         dlg.parametrosPesquisa.Sql = t.sql();
         dlg.parametrosPesquisa.utilizaMultiplasSelecao = true;
-        ctx.whenModal(
-            [&dlg](QWidget *m) { return m == &dlg && dlg.query()->sql().size() > 5; },
-            [&](QWidget *) {
-                // Every row marked but the first, to show both states.
-                dlg.b_SelecionarTodos->click();
-                dlg.gridModel()->setMark(0, 0);
-                ctx.save(&dlg, name);
-                if (!dlg.pnlAtivo->isHidden()) {
-                    QTest::mouseClick(dlg.chkInativos, Qt::LeftButton);
-                    ctx.save(&dlg, name + QStringLiteral("-inativos"));
-                }
-                dlg.B_Cancela->click();
-            });
+        ctx.whenModal([&dlg](QWidget *m) { return m == &dlg && dlg.query()->sql().size() > 5; },
+                      [&](QWidget *) {
+                          // Every row marked but the first, to show both states.
+                          dlg.b_SelecionarTodos->click();
+                          dlg.gridModel()->setMark(0, 0);
+                          ctx.save(&dlg, name);
+                          if (!dlg.pnlAtivo->isHidden()) {
+                              QTest::mouseClick(dlg.chkInativos, Qt::LeftButton);
+                              ctx.save(&dlg, name + QStringLiteral("-inativos"));
+                          }
+                          dlg.B_Cancela->click();
+                      });
         ModalDriver::Watchdog watchdog(10000);
         dlg.Open();
         ModalDriver::cancelAll();

@@ -16,18 +16,17 @@
 
 namespace {
 const char usage[] = "usage: r08-screenshots OUTDIR [CONNECTION_FILE]\n";
-const char help[] =
-    "\n"
-    "Opens each window of the system offscreen against a demo database and saves\n"
-    "a PNG of each into OUTDIR (created when missing), then lists the files.\n"
-    "\n"
-    "  OUTDIR           folder for the pictures\n"
-    "  CONNECTION_FILE  connection text of the database (default: the file named\n"
-    "                   by R08_TEST_CONNECTION); scripts/demo-db writes one\n"
-    "  -h, --help       this text\n"
-    "\n"
-    "Exit status: 0 every scene saved, 1 a scene failed or no connection could be\n"
-    "made, 2 wrong arguments or no connection file.\n";
+const char help[] = "\n"
+                    "Opens each window of the system offscreen against a demo database and saves\n"
+                    "a PNG of each into OUTDIR (created when missing), then lists the files.\n"
+                    "\n"
+                    "  OUTDIR           folder for the pictures\n"
+                    "  CONNECTION_FILE  connection text of the database (default: the file named\n"
+                    "                   by R08_TEST_CONNECTION); scripts/demo-db writes one\n"
+                    "  -h, --help       this text\n"
+                    "\n"
+                    "Exit status: 0 every scene saved, 1 a scene failed or no connection could be\n"
+                    "made, 2 wrong arguments or no connection file.\n";
 } // namespace
 
 int main(int argc, char **argv)

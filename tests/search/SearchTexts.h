@@ -23,20 +23,19 @@ inline QString rooms(int company = Company, const QString &date = Day)
 {
     QString quoted = date;
     quoted.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QStringLiteral(
-               "SELECT 0 SEL, C.CODIGO_CAMARA \"Código\", C.DESCRICAO \"Descrição\", C.ATIVO "
-               "  FROM ZOVEK_MAT.CAMARA C "
-               " WHERE C.TIPO_CAMARA = 'C' "
-               "   AND C.CODIGO_CAMARA NOT IN (SELECT NUMERO FROM ZOVEK.CLAUSULA_IN C WHERE C.CHAVE = 1) "
-               "   AND EXISTS (SELECT 1 FROM ZOVEK_MAT.ENDERECO_ALMOXARIFADO E, ZOVEK_MAT.ALMOXARIFADO A "
-               "                WHERE E.ID_CAMARA = C.ID_CAMARA "
-               "                  AND A.CODIGO_ALMOXARIFADO = E.CODIGO_ALMOXARIFADO "
-               "                  AND A.CODIGO_EMPRESA = %1) "
-               "  AND EXISTS (SELECT 1  "
-               "                FROM ZOVEK_PEC.HISTORICO_ABERTURA_CAMARA H "
-               "               WHERE H.ID_CAMARA   =  C.ID_CAMARA  "
-               "                 AND H.DATA_ABATE  =  '%2')"
-               " ORDER BY C.CODIGO_CAMARA ASC   ")
+    return QStringLiteral("SELECT 0 SEL, C.CODIGO_CAMARA \"Código\", C.DESCRICAO \"Descrição\", C.ATIVO "
+                          "  FROM ZOVEK_MAT.CAMARA C "
+                          " WHERE C.TIPO_CAMARA = 'C' "
+                          "   AND C.CODIGO_CAMARA NOT IN (SELECT NUMERO FROM ZOVEK.CLAUSULA_IN C WHERE C.CHAVE = 1) "
+                          "   AND EXISTS (SELECT 1 FROM ZOVEK_MAT.ENDERECO_ALMOXARIFADO E, ZOVEK_MAT.ALMOXARIFADO A "
+                          "                WHERE E.ID_CAMARA = C.ID_CAMARA "
+                          "                  AND A.CODIGO_ALMOXARIFADO = E.CODIGO_ALMOXARIFADO "
+                          "                  AND A.CODIGO_EMPRESA = %1) "
+                          "  AND EXISTS (SELECT 1  "
+                          "                FROM ZOVEK_PEC.HISTORICO_ABERTURA_CAMARA H "
+                          "               WHERE H.ID_CAMARA   =  C.ID_CAMARA  "
+                          "                 AND H.DATA_ABATE  =  '%2')"
+                          " ORDER BY C.CODIGO_CAMARA ASC   ")
         .arg(company)
         .arg(quoted);
 }

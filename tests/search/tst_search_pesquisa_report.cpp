@@ -79,8 +79,7 @@ class TestPesquisaReport : public QObject {
         return d && d->query()->sql().size() > 5 && !QApplication::overrideCursor();
     }
 
-    std::optional<QStringList> open(const QString &sql, const QString &word,
-                                    const ModalDriver::Step &step, int op = 3,
+    std::optional<QStringList> open(const QString &sql, const QString &word, const ModalDriver::Step &step, int op = 3,
                                     bool multi = true, int field = 2)
     {
         dlg->Word_Search->setText(word);
@@ -129,7 +128,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("field");
         QTest::addColumn<int>("op");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("destination by description") << SearchTexts::destinations() << "hilton" << 2 << 3 << QStringList{"HIL"};
+        QTest::newRow("destination by description")
+            << SearchTexts::destinations() << "hilton" << 2 << 3 << QStringList{"HIL"};
         QTest::newRow("room by description") << SearchTexts::rooms() << "02" << 2 << 3 << QStringList{"102"};
         QTest::newRow("room by numeric code =") << SearchTexts::rooms() << "103" << 1 << 4 << QStringList{"103"};
         QTest::newRow("lot by farmer") << SearchTexts::lots() << "nelson" << 2 << 3 << QStringList{"10"};
@@ -164,10 +164,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QStringList>("typedKeys");
         QTest::newRow("destinations") << SearchTexts::destinations()
-                                      << QStringList{"HIL", "UE", "CHN", "CHL", "EUA", "RUS", "LST", "MI"}
-                                      << "uni" << QStringList{"HIL", "UE", "EUA"};
-        QTest::newRow("rooms") << SearchTexts::rooms() << QStringList{"101", "102", "103"}
-                               << "câmara" << QStringList{}; // ç/â keep their case: no match
+                                      << QStringList{"HIL", "UE", "CHN", "CHL", "EUA", "RUS", "LST", "MI"} << "uni"
+                                      << QStringList{"HIL", "UE", "EUA"};
+        QTest::newRow("rooms") << SearchTexts::rooms() << QStringList{"101", "102", "103"} << "câmara"
+                               << QStringList{}; // ç/â keep their case: no match
         QTest::newRow("lots") << SearchTexts::lots()
                               << QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13"}
                               << "maria" << QStringList{"1", "5", "6"};
@@ -246,9 +246,8 @@ private Q_SLOTS:
 
     void okWithNothingMarkedGivesEmptyList()
     {
-        const auto result = open(SearchTexts::lots(), QString(), [&](QWidget *) {
-            QTest::mouseClick(dlg->B_OK, Qt::LeftButton);
-        });
+        const auto result = open(SearchTexts::lots(), QString(),
+                                 [&](QWidget *) { QTest::mouseClick(dlg->B_OK, Qt::LeftButton); });
         QVERIFY(result.has_value());
         QVERIFY(result->isEmpty());
     }
@@ -330,12 +329,11 @@ private Q_SLOTS:
 
         bool panel = false;
         QString last;
-        open(QStringLiteral("select 0 SEL, 'X' \"Chave\", 1 ativo, 'INATIVO' \"Nota\""), "zzz",
-             [&](QWidget *) {
-                 panel = !dlg->pnlAtivo->isHidden();
-                 last = dlg->query()->sql().last();
-                 dlg->B_Cancela->click();
-             });
+        open(QStringLiteral("select 0 SEL, 'X' \"Chave\", 1 ativo, 'INATIVO' \"Nota\""), "zzz", [&](QWidget *) {
+            panel = !dlg->pnlAtivo->isHidden();
+            last = dlg->query()->sql().last();
+            dlg->B_Cancela->click();
+        });
         QVERIFY(panel);
         QCOMPARE(last, QStringLiteral(" AND ATIVO = 1 "));
     }
@@ -373,10 +371,13 @@ private Q_SLOTS:
         QFETCH(int, op);
         QFETCH(QStringList, keys);
         QStringList shown;
-        const auto result = open(TrickyRows, QString(), [&](QWidget *) {
-            shown = values(*dlg, 1);
-            dlg->B_OK->click();
-        }, op);
+        const auto result = open(
+            TrickyRows, QString(),
+            [&](QWidget *) {
+                shown = values(*dlg, 1);
+                dlg->B_OK->click();
+            },
+            op);
         QCOMPARE(shown, keys);
         QVERIFY(result.has_value() && result->isEmpty());
         QVERIFY(lastApplicationError().isEmpty());
@@ -412,10 +413,13 @@ private Q_SLOTS:
         QFETCH(int, op);
         QFETCH(QStringList, keys);
         QStringList shown;
-        const auto result = open(TrickyRows, word, [&](QWidget *) {
-            shown = values(*dlg, 1);
-            dlg->B_Cancela->click();
-        }, op);
+        const auto result = open(
+            TrickyRows, word,
+            [&](QWidget *) {
+                shown = values(*dlg, 1);
+                dlg->B_Cancela->click();
+            },
+            op);
         QVERIFY2(lastApplicationError().isEmpty(), qPrintable(lastApplicationError()));
         if (keys.size() == 1) {
             QVERIFY(result.has_value());
@@ -498,15 +502,18 @@ private Q_SLOTS:
     void singleMode()
     {
         bool marksPanel = true;
-        const auto result = open(SearchTexts::lots(), QString(), [&](QWidget *) {
-            marksPanel = !dlg->pnlMultiplasSelecao->isHidden();
-            QCOMPARE(dlg->gridModel()->checkColumn(), -1);
-            dlg->cxGrid1->setFocus();
-            QTest::keyClick(dlg->cxGrid1, Qt::Key_Down);
-            QTest::keyClick(dlg->cxGrid1, Qt::Key_Down);
-            QCOMPARE(dlg->cdsMain()->recNo(), 2);
-            QTest::keyClick(dlg->cxGrid1, Qt::Key_Return); // OK1
-        }, 3, false);
+        const auto result = open(
+            SearchTexts::lots(), QString(),
+            [&](QWidget *) {
+                marksPanel = !dlg->pnlMultiplasSelecao->isHidden();
+                QCOMPARE(dlg->gridModel()->checkColumn(), -1);
+                dlg->cxGrid1->setFocus();
+                QTest::keyClick(dlg->cxGrid1, Qt::Key_Down);
+                QTest::keyClick(dlg->cxGrid1, Qt::Key_Down);
+                QCOMPARE(dlg->cdsMain()->recNo(), 2);
+                QTest::keyClick(dlg->cxGrid1, Qt::Key_Return); // OK1
+            },
+            3, false);
         QVERIFY(!marksPanel);
         QVERIFY(result.has_value());
         // Single mode returns the first column (SEL here, as the caller wrote it).

@@ -39,8 +39,8 @@ class TestPesquisaSingle : public QObject {
     Q_OBJECT
     TF_PesquisaGlobal7 *dlg = nullptr;
 
-    QVariant open(const QString &sql, const QString &word, int resultField, int defaultField,
-                  int op, pgStyle style, const QString &order, const ModalDriver::Step &step)
+    QVariant open(const QString &sql, const QString &word, int resultField, int defaultField, int op, pgStyle style,
+                  const QString &order, const ModalDriver::Step &step)
     {
         dlg->Word_Search->setText(word);
         if (step)
@@ -108,8 +108,8 @@ private Q_SLOTS:
             if (dlg->isVisible())
                 dlg->B_Cancela->click();
         });
-        QCOMPARE(lines, (QStringList{"SELECT * FROM (", WithRowid, ") T", "/* Clausula WHERE */",
-                                     "/* Clausula ORDER BY */"}));
+        QCOMPARE(lines,
+                 (QStringList{"SELECT * FROM (", WithRowid, ") T", "/* Clausula WHERE */", "/* Clausula ORDER BY */"}));
         QCOMPARE(rows, 9);
         QVERIFY(rowidHidden);
         QCOMPARE(size, QSize(506, 360));
@@ -157,15 +157,14 @@ private Q_SLOTS:
         QFETCH(QString, word);
         QFETCH(QVariant, expected);
         int rowsLeft = -1;
-        const QVariant result = open(sql, QString(), resultField, defaultField, op, pgWordSearch, {},
-                                     [&](QWidget *) {
-                                         dlg->Word_Search->setText(word);
-                                         QTest::keyClick(dlg->Word_Search, Qt::Key_Return);
-                                         if (dlg->isVisible()) {
-                                             rowsLeft = dlg->cdsMain()->recordCount();
-                                             dlg->B_Cancela->click();
-                                         }
-                                     });
+        const QVariant result = open(sql, QString(), resultField, defaultField, op, pgWordSearch, {}, [&](QWidget *) {
+            dlg->Word_Search->setText(word);
+            QTest::keyClick(dlg->Word_Search, Qt::Key_Return);
+            if (dlg->isVisible()) {
+                rowsLeft = dlg->cdsMain()->recordCount();
+                dlg->B_Cancela->click();
+            }
+        });
         QVERIFY2(lastApplicationError().isEmpty(), qPrintable(lastApplicationError()));
         if (expected.isValid()) {
             QCOMPARE(result.toString(), expected.toString());
@@ -179,16 +178,15 @@ private Q_SLOTS:
     {
         QWidget *focus = nullptr;
         int row = -1, rows = 0;
-        const QVariant result = open(SearchTexts::lots(), QString(), 2, 3, 3, pgWordSearch, {},
-                                     [&](QWidget *) {
-                                         dlg->Word_Search->setText(QStringLiteral("maria"));
-                                         QTest::keyClick(dlg->Word_Search, Qt::Key_Return);
-                                         focus = dlg->focusWidget();
-                                         row = dlg->DBGrid1->currentIndex().row();
-                                         rows = dlg->cdsMain()->recordCount();
-                                         QTest::keyClick(dlg->DBGrid1, Qt::Key_Down);
-                                         QTest::keyClick(dlg->DBGrid1, Qt::Key_Return); // OK1
-                                     });
+        const QVariant result = open(SearchTexts::lots(), QString(), 2, 3, 3, pgWordSearch, {}, [&](QWidget *) {
+            dlg->Word_Search->setText(QStringLiteral("maria"));
+            QTest::keyClick(dlg->Word_Search, Qt::Key_Return);
+            focus = dlg->focusWidget();
+            row = dlg->DBGrid1->currentIndex().row();
+            rows = dlg->cdsMain()->recordCount();
+            QTest::keyClick(dlg->DBGrid1, Qt::Key_Down);
+            QTest::keyClick(dlg->DBGrid1, Qt::Key_Return); // OK1
+        });
         QCOMPARE(rows, 3);
         QCOMPARE(row, 0);
         QCOMPARE(focus, dlg->Word_Search);
@@ -229,22 +227,21 @@ private Q_SLOTS:
     void titleClickAndOrderField()
     {
         QStringList byTitle, twice, filtered, initial, lines;
-        open(WithRowid, QString(), 2, 2, 3, pgWordSearch, QStringLiteral(" Descrição "),
-             [&](QWidget *) {
-                 initial = column(*dlg, 1);
-                 QHeaderView *h = dlg->DBGrid1->horizontalHeader();
-                 QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
-                                   QPoint(h->sectionViewportPosition(1) + 5, h->height() / 2));
-                 byTitle = column(*dlg, 1);
-                 QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
-                                   QPoint(h->sectionViewportPosition(1) + 5, h->height() / 2));
-                 twice = column(*dlg, 1);
-                 dlg->Word_Search->setText(QStringLiteral("u"));
-                 QTest::keyClick(dlg->Word_Search, Qt::Key_Return);
-                 filtered = column(*dlg, 1);
-                 lines = dlg->query()->sql();
-                 dlg->B_Cancela->click();
-             });
+        open(WithRowid, QString(), 2, 2, 3, pgWordSearch, QStringLiteral(" Descrição "), [&](QWidget *) {
+            initial = column(*dlg, 1);
+            QHeaderView *h = dlg->DBGrid1->horizontalHeader();
+            QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                              QPoint(h->sectionViewportPosition(1) + 5, h->height() / 2));
+            byTitle = column(*dlg, 1);
+            QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                              QPoint(h->sectionViewportPosition(1) + 5, h->height() / 2));
+            twice = column(*dlg, 1);
+            dlg->Word_Search->setText(QStringLiteral("u"));
+            QTest::keyClick(dlg->Word_Search, Qt::Key_Return);
+            filtered = column(*dlg, 1);
+            lines = dlg->query()->sql();
+            dlg->B_Cancela->click();
+        });
         QCOMPARE(initial, (QStringList{"ARA", "CHL", "CHN", "HIL", "EUA", "LST", "MI", "RUS", "UE"}));
         QCOMPARE(byTitle, (QStringList{"ARA", "CHL", "CHN", "EUA", "HIL", "LST", "MI", "RUS", "UE"}));
         QCOMPARE(twice, byTitle);
@@ -257,8 +254,8 @@ private Q_SLOTS:
     void unknownOrderFieldFails()
     {
         dlg->Word_Search->clear();
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, dlg->Open(WithRowid, 2, 2, 3, pgWordSearch,
-                                                          QStringLiteral("no_such_column")));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                                 dlg->Open(WithRowid, 2, 2, 3, pgWordSearch, QStringLiteral("no_such_column")));
         QVERIFY(!QApplication::activeModalWidget());
     }
 
@@ -267,8 +264,7 @@ private Q_SLOTS:
     {
         bool wasVisible = false;
         const QVariant result = open(
-            QStringLiteral("select 1 as k where false"), QString(), 1, 1, 3, pgSingle, {},
-            [&](QWidget *) {
+            QStringLiteral("select 1 as k where false"), QString(), 1, 1, 3, pgSingle, {}, [&](QWidget *) {
                 wasVisible = dlg->isVisible();
                 QTest::mouseDClick(dlg->DBGrid1->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
             });
@@ -281,10 +277,8 @@ private Q_SLOTS:
     void cancelGivesNull()
     {
         dlg->RadioMinuscula->setChecked(true);
-        const QVariant result = open(SearchTexts::rooms(), QStringLiteral("left over"), 2, 2, 3,
-                                     pgWordSearch, {}, [&](QWidget *) {
-                                         QTest::keyClick(dlg->DBGrid1, Qt::Key_Escape);
-                                     });
+        const QVariant result = open(SearchTexts::rooms(), QStringLiteral("left over"), 2, 2, 3, pgWordSearch, {},
+                                     [&](QWidget *) { QTest::keyClick(dlg->DBGrid1, Qt::Key_Escape); });
         QVERIFY(result.isNull());
         QCOMPARE(dlg->Word_Search->text(), QStringLiteral("left over"));
         QVERIFY(dlg->RadioMinuscula->isChecked());
