@@ -5,6 +5,8 @@
 // on between the steps because the viewer runs it from the event loop.
 #include "ErrorDisplay.h"
 #include "ModalDriver.h"
+#include "PageThumbnails.h"
+#include "PreviewFindBar.h"
 #include "Report.h"
 #include "ReportViewer.h"
 #include "U_Preview7.h"
@@ -12,6 +14,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
 #include <QProcess>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -150,6 +154,7 @@ private Q_SLOTS:
     void ctrlPPrintsWhenComplete();
     void lastPageShownBeforeTheEndGetsTheTotal_data();
     void lastPageShownBeforeTheEndGetsTheTotal();
+    void findAndThumbnailsFollowNewPages();
 
 private:
     int fullPages_ = 0;
@@ -444,6 +449,45 @@ void TestPreviewStreaming::lastPageShownBeforeTheEndGetsTheTotal()
         QVERIFY(viewer->pageModel().texts(0).contains(pageOf(1, 1)));
         QVERIFY2(viewer->currentPageImage() == expectedImage(*viewer, 0),
                  "the page shown still has the footer made before the page count was known");
+    }));
+}
+
+// Find and the thumbnails work on the pages made so far and follow the new
+// ones; once the page count is known, the find looks at the real footers.
+void TestPreviewStreaming::findAndThumbnailsFollowNewPages()
+{
+    LongList list;
+    TCF_Preview7 window;
+    QVERIFY(drive(window, list.report, showingWhileGenerating, [&](TCF_Preview7 &w) {
+        QTest::mouseClick(w.thumbnailsButton, Qt::LeftButton);
+        const int rowsEarly = w.thumbnails->model()->rowCount();
+        QVERIFY(rowsEarly >= 1 && rowsEarly < fullPages_);
+        QCOMPARE(rowsEarly, w.ppViewer1->pageCount());
+
+        // "Linha 39", "Linha 390".."399" and "Linha 3900".."3999".
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+        QTest::keyClicks(w.findBar->findEdit(), QStringLiteral("linha 39"));
+        QVERIFY(w.findBar->hitCount() < 111);
+        QTest::keyClick(w.findBar->findEdit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(w.findBar->findEdit(), QStringLiteral("de ..."));
+        const int unknownTotals = w.findBar->hitCount();
+        QVERIFY(unknownTotals >= 1);
+        QTest::keyClick(w.findBar->findEdit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(w.findBar->findEdit(), QStringLiteral("linha 39"));
+
+        list.slow = false;
+        QVERIFY(waitForEnd(w));
+        QCOMPARE(w.thumbnails->model()->rowCount(), fullPages_);
+        QCOMPARE(w.findBar->hitCount(), 111);
+        QCOMPARE(w.findBar->resultText().section(QLatin1Char(' '), 2), QStringLiteral("de 111"));
+        QTest::keyClick(w.findBar->findEdit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(w.findBar->findEdit(), QStringLiteral("de ..."));
+        QCOMPARE(w.findBar->resultText(), QStringLiteral("Nenhuma ocorrência"));
+        QTest::keyClick(w.findBar->findEdit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(w.findBar->findEdit(), QStringLiteral("pagina %1 de %1").arg(fullPages_));
+        QCOMPARE(w.findBar->resultText(), QStringLiteral("ocorrência 1 de 1"));
+        QCOMPARE(w.NumEdit1->value(), fullPages_);
+        QCOMPARE(w.thumbnails->currentIndex().row(), fullPages_ - 1);
     }));
 }
 
