@@ -56,18 +56,6 @@ private:
     const QElapsedTimer &clock_;
 };
 
-// A SISBOV printed on the last page that has one (the last room's).
-QString lastSisbov(const PageModel &model)
-{
-    for (int page = model.pageCount() - 1; page >= 0; --page) {
-        const auto items = model.itemsNamed(page, QStringLiteral("ppDBText12"));
-        for (auto it = items.rbegin(); it != items.rend(); ++it)
-            if (!(*it)->text.trimmed().isEmpty())
-                return (*it)->text.trimmed();
-    }
-    return {};
-}
-
 struct Written {
     int pages = 0;
     double firstPage = 0, laidOut = 0;
@@ -166,7 +154,7 @@ int main(int argc, char **argv)
             return 3;
         report.applySwitchableParts();
         const PageModel model = report.ppRel().generate();
-        const QString sisbov = lastSisbov(model);
+        const QString sisbov = R08Report::lastSisbovPrinted(model);
         QElapsedTimer findClock;
         findClock.start();
         reportengine::TextSearch search;

@@ -630,3 +630,14 @@ void R08Report::ppSummaryBand5BeforePrint(ReportComponent *)
     data_.FillLegendLists();
     data_.reopenLegends();
 }
+
+QString R08Report::lastSisbovPrinted(const PageModel &pages)
+{
+    for (int page = pages.pageCount() - 1; page >= 0; --page) {
+        const auto items = pages.itemsNamed(page, QStringLiteral("ppDBText12"));
+        for (auto it = items.rbegin(); it != items.rend(); ++it)
+            if (!(*it)->text.trimmed().isEmpty())
+                return (*it)->text.trimmed();
+    }
+    return {};
+}

@@ -68,6 +68,9 @@ public:
     // Captions of the room total.
     static QString captionMeiasCarcacas() { return QStringLiteral("Total de Meias Carcaças na Câmara:"); }
     static QString captionCarcacas() { return QStringLiteral("Total de Carcaças na Câmara:"); }
+    // The last SISBOV printed in the pages (the last room's), empty when
+    // none is: what the benchmarks and the window pictures look for.
+    static QString lastSisbovPrinted(const reportengine::PageModel &pages);
 
     // The names of the switchable parts shown by "Exibir Conforme Para".
     static QStringList conformeParaParts();

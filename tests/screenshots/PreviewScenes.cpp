@@ -2,9 +2,7 @@
 // SISBOV found (the matches marked), and with the page thumbnails.
 #include "PageThumbnails.h"
 #include "PreviewFindBar.h"
-#include "R08DataSets.h"
-#include "R08Run.h"
-#include "R08Template.h"
+#include "DemoRun.h"
 #include "ReportViewer.h"
 #include "Scenes.h"
 #include "U_Preview7.h"
@@ -18,42 +16,20 @@ using namespace reportengine;
 
 namespace {
 
-// A SISBOV printed on the last page that has one (the last room's).
-QString lastSisbov(const PageModel &model)
-{
-    for (int page = model.pageCount() - 1; page >= 0; --page) {
-        const auto items = model.itemsNamed(page, QStringLiteral("ppDBText12"));
-        for (auto it = items.rbegin(); it != items.rend(); ++it)
-            if (!(*it)->text.trimmed().isEmpty())
-                return (*it)->text.trimmed();
-    }
-    return {};
-}
-
 // Runs the report of line 1 in the preview and calls step once every page
 // is made; the window is closed afterwards.
 void withPreview(SceneContext &ctx, const QString &scene, const std::function<void(TCF_Preview7 *)> &step)
 {
-    R08DataSets data;
-    data.openLinhaProducao();
-    R08Run run(data);
-    R08Report report(data);
-    R08RunInput input;
-    input.idLinhaProducao = 1;
-    input.dataAbate = QDate(2026, 11, 10);
-    run.readCompanyParameters(QVariant(1.0), true);
-    if (!run.prepare(input, R08Run::SummaryRows::WhenPrinted)) {
-        ctx.fail(scene + QStringLiteral(": no data for line 1 on 10/11/2026"));
+    DemoRun demo;
+    if (!demo.prepare(ctx, scene, R08Run::SummaryRows::WhenPrinted))
         return;
-    }
-    report.setSwitchableParts(input.exibirConformePara, input.exibirAssinatura);
     TCF_Preview7 window;
     ctx.whenModal([&window](QWidget *modal) { return modal == &window && window.Executed; },
                   [&](QWidget *) {
                       step(&window);
                       window.B_Sair->click();
                   });
-    window.Execute(&report.ppRel());
+    window.Execute(&demo.report());
 }
 
 const SceneRegistration preview(QStringLiteral("preview"), [](SceneContext &ctx) {
@@ -63,7 +39,7 @@ const SceneRegistration preview(QStringLiteral("preview"), [](SceneContext &ctx)
 
 const SceneRegistration previewFind(QStringLiteral("preview-find"), [](SceneContext &ctx) {
     withPreview(ctx, QStringLiteral("preview-find"), [&ctx](TCF_Preview7 *w) {
-        const QString sisbov = lastSisbov(w->ppViewer1->pageModel());
+        const QString sisbov = R08Report::lastSisbovPrinted(w->ppViewer1->pageModel());
         if (sisbov.isEmpty()) {
             ctx.fail(QStringLiteral("preview-find: no SISBOV printed"));
             return;

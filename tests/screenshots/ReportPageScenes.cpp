@@ -2,10 +2,7 @@
 // room page with the most lots in its header, and the summary page. The run
 // and the template are those of the product, over line 1 of the demo day in
 // the connected database (small, typical or large).
-#include "R08DataSets.h"
-#include "R08Run.h"
-#include "R08Template.h"
-#include "Scenes.h"
+#include "DemoRun.h"
 
 #include <QDir>
 #include <QImage>
@@ -17,20 +14,10 @@ namespace {
 
 void reportPages(SceneContext &ctx)
 {
-    R08DataSets data;
-    data.openLinhaProducao();
-    R08Run run(data);
-    R08Report report(data);
-    R08RunInput input;
-    input.idLinhaProducao = 1;
-    input.dataAbate = QDate(2026, 11, 10);
-    run.readCompanyParameters(QVariant(1.0), true);
-    if (!run.prepare(input)) {
-        ctx.fail(QStringLiteral("report pages: no data for line 1 on 10/11/2026"));
+    DemoRun demo;
+    if (!demo.prepare(ctx, QStringLiteral("report pages")))
         return;
-    }
-    report.setSwitchableParts(input.exibirConformePara, input.exibirAssinatura);
-    const PageModel model = report.ppRel().generate();
+    const PageModel model = demo.report().generate();
 
     int firstRoom = -1, manyLots = -1, summary = -1;
     size_t mostLots = 0;
