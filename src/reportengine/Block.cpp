@@ -36,6 +36,14 @@ void Block::stack(Block &&below)
         glue = Glue::None;
 }
 
+double Block::inkBottom() const
+{
+    double bottom = 0;
+    for (const PageItem &item : items)
+        bottom = std::max(bottom, item.rect.bottom());
+    return bottom;
+}
+
 void Block::clipTo(double limit)
 {
     if (height <= limit + Epsilon)

@@ -37,6 +37,10 @@ struct Block {
     // Cuts the block at height limit: what starts below it goes, a text
     // keeps the lines that end above it, boxes and lines end there.
     void clipTo(double limit);
+    // The lowest edge of anything printed in the block (0 when it prints
+    // nothing). The blank below it needs no room at a column's foot, which
+    // takes it; an item that reaches below the block's height needs more.
+    double inkBottom() const;
 };
 
 } // namespace reportengine
