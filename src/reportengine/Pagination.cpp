@@ -169,6 +169,7 @@ BreakPlanner::BreakPlanner(std::vector<BlockBreak> breaks, const std::vector<Kee
             tall_.push_back(keep);
             continue;
         }
+        fitting_.push_back(keep);
         const int from = firstAbove(keep.top + Epsilon);
         const int to = firstAbove(keep.bottom - Epsilon); // breaks strictly inside: [from, to)
         if (from < to) {
@@ -232,6 +233,12 @@ double BreakPlanner::choose(double from, double room, bool atColumnTop, bool hon
             return b.y;
     }
     return -1;
+}
+
+bool BreakPlanner::insideKept(double y) const
+{
+    return std::any_of(fitting_.begin(), fitting_.end(),
+                       [y](const KeepSpan &keep) { return keep.top + Epsilon < y && y < keep.bottom - Epsilon; });
 }
 
 double BreakPlanner::chooseAny(double from, double room) const

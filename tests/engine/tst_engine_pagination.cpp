@@ -1074,6 +1074,7 @@ struct GenKeep {
     // space below it down to the next band top, where it may be cut off.
     double room = 0;
     bool block = false; // a keep span of a block, not a group of a page flow
+    double blank = 0;   // below the texts of its last band: a column's foot takes it
 };
 
 QString describe(const GenReport &r)
@@ -1191,12 +1192,17 @@ public:
         // Kept blocks that end where the content ends so far: the next band
         // starts where they may be cut off.
         std::vector<size_t> open;
+        // The blank below the texts of the last band so far.
+        double blank = 0;
         const auto band = [&](double height) {
-            if (height > 0)
+            if (height > 0) {
                 open.clear();
+                blank = std::max(0.0, height - 4);
+            }
         };
-        // A block laid out in a column of its own starts with its column header.
-        double c = page ? 0 : t.columnHeader;
+        // A block laid out in a column of its own starts with its column
+        // header, unless it prints nothing else.
+        double c = page || (count == 0 && t.title == 0 && t.summary == 0) ? 0 : t.columnHeader;
         const int first = int(seq.size());
         if (t.title > 0) {
             add(Printed::Title, QStringLiteral("titleText") + t.tag, text, flow);
@@ -1235,8 +1241,8 @@ public:
                     lastUnit = unitOf(-1);
                 if (group.keep) {
                     const double h = c - openedAt[size_t(g)], above = page && g == buffered ? held[size_t(g)] : 0.0;
-                    keeps.push_back({h, openedItem[size_t(g)], int(seq.size()), flow, above, !page});
-                    whole[size_t(g)] = h + above <= fresh + Eps;
+                    keeps.push_back({h, openedItem[size_t(g)], int(seq.size()), flow, above, !page, blank});
+                    whole[size_t(g)] = h - blank + above <= fresh + Eps;
                     if (!page)
                         open.push_back(keeps.size() - 1);
                 }
@@ -1277,6 +1283,8 @@ public:
             seq.back().height = page && t.subs.empty() && !t.tall ? t.detail : -1.0;
             const size_t rowItem = seq.size() - 1;
             band(t.detail);
+            if (t.tall)
+                blank = 0;
             lastRow = rowStart;
             listRow = false;
             for (int &n : rowsIn)
@@ -1284,6 +1292,7 @@ public:
             ++t.rows;
             t.table->appendRow({id, parent, levels > 0 ? keys[0] : QString(), levels > 1 ? keys[1] : QString()});
             double row = t.detail;
+            double rowInk = t.tall ? t.detail : std::min(t.detail, 4.0);
             // Kept blocks of the row's sub-reports, with where they end in the band.
             std::vector<std::pair<size_t, double>> inRow;
             for (size_t k = 0; k < t.subs.size(); ++k) {
@@ -1303,7 +1312,7 @@ public:
                 std::vector<size_t> childEnding;
                 const double content = fill(child, id, flow, false, &childEnding, k == 0 ? rowStart : -1);
                 if (sub.keep && content > Eps) {
-                    keeps.push_back({content, from, int(seq.size()), flow, 0, true});
+                    keeps.push_back({content, from, int(seq.size()), flow, 0, true, lastBlank_});
                     childEnding.push_back(keeps.size() - 1);
                 }
                 // A sub-report grows the band, and pushes the next one down, by
@@ -1317,8 +1326,12 @@ public:
                     inRow.clear();
                 for (size_t keep : childEnding)
                     inRow.emplace_back(keep, top + content);
+                if (content > Eps)
+                    rowInk = std::max(rowInk, top + content - lastBlank_);
                 row += std::max(0.0, content - 1);
             }
+            if (!t.subs.empty())
+                blank = row - rowInk;
             c += row;
             for (auto &entry : inRow) {
                 keeps[entry.first].room += row - entry.second;
@@ -1338,6 +1351,7 @@ public:
         }
         band(t.summary);
         tail_ = count > 0 || t.summary > 0 ? lastUnit : -1;
+        lastBlank_ = c + t.summary > Eps ? blank : 0.0;
         if (ending)
             *ending = open;
         return c + t.summary;
@@ -1363,6 +1377,7 @@ private:
     int rowCount_ = 0;
     int tail_ = -1; // the last block of the instance filled last, or -1
     bool forceNext_ = false;
+    double lastBlank_ = 0; // below the texts of the instance filled last
 };
 
 // Turns a generated template into report bands; width: of one of its columns.
@@ -1731,14 +1746,12 @@ QStringList checkInvariants(const PageModel &model, const GenReport &main, const
         // column holds it: it moves whole.
         // The blank below the texts of the group's last band needs no room
         // at a column's foot.
-        const auto printedHeight = [&](const GenKeep &k) {
-            const double last = gen.seq[size_t(k.to - 1)].height;
-            return k.height - (last > 4 ? last - 4 : 0.0);
-        };
+        const auto printedHeight = [](const GenKeep &k) { return k.height - k.blank; };
         const GenKeep *kept = nullptr;
         for (const GenKeep &k : gen.keeps)
             if (!k.block && k.flow == flow && k.from >= int(i) && k.from <= int(j)
-                && printedHeight(k) + k.room <= gen.flows[size_t(flow)].fresh + Eps && (!kept || k.from < kept->from))
+                && printedHeight(k) + k.room <= gen.flows[size_t(flow)].fresh + Eps
+                && (!kept || k.from < kept->from || (k.from == kept->from && k.to > kept->to)))
                 kept = &k;
         if (kept) {
             unit = printedHeight(*kept);
@@ -1774,8 +1787,8 @@ QStringList checkInvariants(const PageModel &model, const GenReport &main, const
     }
 
     // No bare headings: a column header has a text of its flow, other than
-    // a heading, below it in its column; a group header or title of a page
-    // flow shares its column with the row that follows it.
+    // a group header, below it in its column; a group header or title of a
+    // page flow shares its column with the row that follows it.
     for (int p = 0; p < pageCount; ++p)
         for (const PageItem &item : model.pages[size_t(p)].items) {
             if (!item.name.startsWith(QLatin1String("columnText")))
@@ -1794,8 +1807,8 @@ QStringList checkInvariants(const PageModel &model, const GenReport &main, const
                 const bool inColumn = flow == 0 ? w.mainColumn == mainColumn
                                                 : printed.flow > 0 && w.mainColumn == mainColumn
                                                       && w.column == column;
-                return inColumn && w.rect.top() > item.rect.top() + Eps && printed.kind != Printed::Header
-                       && printed.kind != Printed::Title;
+                // A list without rows shows its title alone: that title is content.
+                return inColumn && w.rect.top() > item.rect.top() + Eps && printed.kind != Printed::Header;
             });
             // A band taller than a page shows its box in the columns it crosses.
             const bool boxBelow = std::any_of(
@@ -1875,7 +1888,7 @@ void TestEnginePagination::randomReports()
                             .arg(iteration)
                             .arg(Seed + quint32(iteration))
                             .arg(model.pageCount())
-                            .arg(found.mid(0, 3).join(QStringLiteral("; ")), describe(*shape));
+                            .arg(found.mid(0, 6).join(QStringLiteral("; ")), describe(*shape));
     }
     qInfo("%d reports, %d pages, %d spanning lists; %d kept blocks held to one column, %d footers at a column top",
           only ? 1 : Iterations, pages, lists, checked.keeps, checked.footers);
