@@ -59,6 +59,9 @@ public:
         return part;
     }
 
+    // The top of the first item not taken yet (Unbounded when none is left).
+    double nextTop() const { return next_ < order_.size() ? block_.items[order_[next_]].rect.top() : Unbounded; }
+
     // The lowest edge of the items not taken yet.
     double inkBottom() const
     {
@@ -348,10 +351,6 @@ std::optional<Block> LayoutEngine::takeBackLast(Area &a)
     // The row goes with the footers below it; a row at the column top stays,
     // as nothing would be gained.
     const Area::Placed &head = chain.front(), &tail = chain.back();
-    if (qEnvironmentVariableIsSet("R08_DEBUG_TAKEBACK"))
-        qWarning("takeback n=%d footer=%d after=%d page=%d/%d col=%d/%d end=%d/%d y=%g/%g keep=%d", int(chain.size()),
-                 head.footer, head.afterOthers, tail.page, pagesDone_, tail.column, a.cursor.column(),
-                 int(tail.endItem), int(page_.items.size()), a.cursor.y(), tail.bottom, tail.keepCursor);
     if (head.footer || !head.afterOthers || tail.page != pagesDone_ || tail.column != a.cursor.column()
         || tail.endItem != page_.items.size() || head.firstItem >= tail.endItem
         || (!tail.keepCursor && qAbs(a.cursor.y() - tail.bottom) > Epsilon))
@@ -457,26 +456,31 @@ void LayoutEngine::placeBounded(Area &a, Block block, bool fullWidth)
         }
         if (!parts)
             parts.emplace(block);
-        // A fresh column where nothing fits as it should: glue gives way
-        // first, then kept ranges, then the cut goes between items.
-        if (cut < 0)
-            cut = planner->choose(from, room, true, false);
+        // A fresh column where nothing fits as it should: first a cut
+        // between items that keeps the kept ranges whole (a blank between
+        // bands may hold no break), then kept ranges give way (headings are
+        // never left without what they head), then glue, then the cut goes
+        // anywhere between items.
         if (cut < 0) {
-            // Between items, where that keeps the kept ranges whole (a blank
-            // between bands may hold no break).
             const double between = parts->itemCut(from, room);
             if (!planner->insideKept(between))
                 cut = between;
         }
+        if (cut < 0)
+            cut = planner->chooseUnderHeadings(from, room);
+        if (cut < 0)
+            cut = planner->choose(from, room, true, false);
         if (cut < 0)
             cut = planner->chooseAny(from, room);
         if (cut < 0)
             cut = parts->itemCut(from, room);
         else
             cut = parts->clearOfTexts(from, cut);
-        if (qEnvironmentVariableIsSet("R08_DEBUG_TAKEBACK"))
-            qWarning("cut from %g room %g top %d -> %g (page %d y %g)", from, room, columnTop, cut, pagesDone_,
-                     a.cursor.y());
+        // A part that prints nothing takes no column: the blank is dropped.
+        if (parts->nextTop() >= cut - Epsilon) {
+            from = cut;
+            continue;
+        }
         const QPointF at = a.cursor.place(cut - from, fullWidth) - QPointF(0, from);
         for (quint32 i : parts->take(cut))
             putItem(std::move(block.items[i]), at);

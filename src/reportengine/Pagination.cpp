@@ -235,6 +235,35 @@ double BreakPlanner::choose(double from, double room, bool atColumnTop, bool hon
     return -1;
 }
 
+double BreakPlanner::chooseUnderHeadings(double from, double room) const
+{
+    const auto first = std::upper_bound(breaks_.begin(), breaks_.end(), from + Epsilon,
+                                        [](double v, const BlockBreak &b) { return v < b.y; });
+    // The headings end at the first unglued break.
+    auto headingsEnd = first;
+    while (headingsEnd != breaks_.end() && headingsEnd->glued)
+        ++headingsEnd;
+    if (headingsEnd == first || headingsEnd == breaks_.end())
+        return -1;
+    const double under = headingsEnd->y;
+    auto it = std::upper_bound(breaks_.begin(), breaks_.end(), from + room + Epsilon,
+                               [](double v, const BlockBreak &b) { return v < b.y; });
+    while (it != breaks_.begin()) {
+        --it;
+        if (it->y <= under + Epsilon)
+            break;
+        if (it->glued)
+            continue;
+        const double y = it->y;
+        const bool cutsKept = std::any_of(fitting_.begin(), fitting_.end(), [&](const KeepSpan &keep) {
+            return keep.top > under + Epsilon && keep.top + Epsilon < y && y < keep.bottom - Epsilon;
+        });
+        if (!cutsKept)
+            return y;
+    }
+    return -1;
+}
+
 bool BreakPlanner::insideKept(double y) const
 {
     return std::any_of(fitting_.begin(), fitting_.end(),

@@ -117,6 +117,11 @@ public:
     // Without honourGlue, glued breaks count as allowed (for a fresh column
     // where nothing else fits).
     double choose(double from, double room, bool atColumnTop, bool honourGlue = true) const;
+    // For a fresh column whose headings (titles and group headers glued to
+    // what follows) leave too little room for the kept range under them:
+    // the lowest unglued cut in (from, from + room] that keeps whole every
+    // kept range starting below the headings, or -1.
+    double chooseUnderHeadings(double from, double room) const;
     // Whether y lies strictly inside a kept range that fits a column.
     bool insideKept(double y) const;
     // Any break in (from, from + room], glued or kept, or -1: for a fresh

@@ -837,8 +837,10 @@ void TestEnginePagination::pageFlow_data()
                return order << addRows(addSub(row, QStringLiteral("second"), 2, false), QStringLiteral("b"),
                                        ids(QStringLiteral("b"), 1, 7), 5);
            })
-        // The room (85 mm) is split; its lot fits page 2 whole.
-        << Ats{{"sala 1", 0, 10}, {"a1", 1, 10}, {"b1", 1, 46}, {"b7", 1, 76}} << 2;
+        // The room (85 mm) is split. Its 70 mm lot would fit page 2 whole,
+        // but the room's header is not left alone on page 1: the lot starts
+        // under it and is cut between the rows of its second list.
+        << Ats{{"sala 1", 0, 10}, {"a1", 0, 25}, {"b1", 0, 61}, {"b5", 0, 81}, {"b6", 1, 10}, {"b7", 1, 15}} << 2;
 
     QTest::newRow("group footer after a kept group taller than a page goes with its last row")
         << Build([](Report &main) {
@@ -1056,6 +1058,7 @@ struct Printed {
     // its page flow, not nested in a block), else -1.
     double height = -1;
     bool forced = false; // a group header or summary that starts a new page
+    QString tag;         // of the report that prints it
 };
 
 // A page flow: the main report, or one spanning list.
@@ -1182,6 +1185,8 @@ public:
         const int count = std::min(pick(main ? 1 : 0, page && t.depth > 0 ? 30 : most[t.depth]),
                                    std::max(budget_, main ? 1 : 0));
         budget_ -= count;
+        const QString outerTag = std::exchange(tag_, t.tag);
+        const auto restoreTag = qScopeGuard([&] { tag_ = outerTag; });
         const double fresh = flows[size_t(flow)].fresh;
         const int levels = int(t.groups.size());
         const QString text = parent.isEmpty() ? QStringLiteral("0") : parent;
@@ -1237,8 +1242,6 @@ public:
                 }
                 band(group.footer);
                 c += group.footer;
-                if (g == 0)
-                    lastUnit = unitOf(-1);
                 if (group.keep) {
                     const double h = c - openedAt[size_t(g)], above = page && g == buffered ? held[size_t(g)] : 0.0;
                     keeps.push_back({h, openedItem[size_t(g)], int(seq.size()), flow, above, !page, blank});
@@ -1246,6 +1249,8 @@ public:
                     if (!page)
                         open.push_back(keeps.size() - 1);
                 }
+                if (g == 0)
+                    lastUnit = unitOf(-1);
             }
         };
         for (int i = 0; i < count; ++i) {
@@ -1365,10 +1370,16 @@ public:
 private:
     void add(Printed::Kind kind, const QString &name, const QString &text, int flow, int unit = -1, bool list = false)
     {
-        seq.push_back({kind, name + QLatin1Char('|') + text, flow, unit, list});
+        Printed printed;
+        printed.kind = kind;
+        printed.key = name + QLatin1Char('|') + text;
+        printed.flow = flow;
+        printed.unit = unit;
+        printed.list = list;
         // The first text after a group that starts a new page opens it.
-        seq.back().forced = forceNext_;
-        forceNext_ = false;
+        printed.forced = std::exchange(forceNext_, false);
+        printed.tag = tag_;
+        seq.push_back(std::move(printed));
     }
 
     std::mt19937 rng_;
@@ -1377,6 +1388,7 @@ private:
     int rowCount_ = 0;
     int tail_ = -1; // the last block of the instance filled last, or -1
     bool forceNext_ = false;
+    QString tag_; // of the report being filled
     double lastBlank_ = 0; // below the texts of the instance filled last
 };
 
@@ -1660,19 +1672,32 @@ QStringList checkInvariants(const PageModel &model, const GenReport &main, const
         if (start.first < 0 && where[i].page >= 0)
             start = {where[i].page, where[i].mainColumn};
     }
-    // Text i starts a list's column where the list starts, under nothing
-    // but headings: a kept group may be split there rather than leave them bare.
+    // Text i starts a column under nothing but headings (titles and group
+    // headers above it, or the column header of a list that starts low on
+    // the page): a kept group may be split there rather than leave them bare.
     const auto underHeadingsOnly = [&](int i) {
         const int flow = gen.seq[size_t(i)].flow;
-        if (flow == 0 || listStart[size_t(flow)] != std::pair(where[size_t(i)].page, where[size_t(i)].mainColumn))
-            return false;
         const int top = topOfColumn(i);
         if (top > i)
             return false;
-        for (int h = top; h < i; ++h)
+        const auto listStartsHere = [&] {
+            return flow > 0 && listStart[size_t(flow)] == std::pair(where[size_t(i)].page, where[size_t(i)].mainColumn);
+        };
+        if (top == i)
+            return listStartsHere();
+        // Texts beside it, and the rows of the reports that hold it, do not count.
+        const QString &tag = gen.seq[size_t(i)].tag;
+        bool heading = false;
+        for (int h = top; h < i; ++h) {
+            const Printed &above = gen.seq[size_t(h)];
+            const bool holder = above.kind == Printed::Row && above.tag.size() < tag.size() && tag.startsWith(above.tag);
+            if (where[size_t(h)].rect.top() >= where[size_t(i)].rect.top() - Eps || holder)
+                continue;
             if (gen.seq[size_t(h)].kind != Printed::Title && gen.seq[size_t(h)].kind != Printed::Header)
                 return false;
-        return true;
+            heading = true;
+        }
+        return heading || listStartsHere();
     };
 
     // A kept block that fits in a fresh column with the room it needs there
@@ -1680,7 +1705,7 @@ QStringList checkInvariants(const PageModel &model, const GenReport &main, const
     // the headings of a list that starts low on the page.
     for (const GenKeep &k : gen.keeps) {
         if (k.from == k.to || k.height + k.room > gen.flows[size_t(k.flow)].fresh + Eps
-            || (!k.block && where[size_t(k.from)].page >= 0 && underHeadingsOnly(k.from)))
+            || (where[size_t(k.from)].page >= 0 && underHeadingsOnly(k.from)))
             continue;
         ++checked.keeps;
         for (int i = k.from + 1; i < k.to; ++i) {
@@ -1753,8 +1778,10 @@ QStringList checkInvariants(const PageModel &model, const GenReport &main, const
                 && printedHeight(k) + k.room <= gen.flows[size_t(flow)].fresh + Eps
                 && (!kept || k.from < kept->from || (k.from == kept->from && k.to > kept->to)))
                 kept = &k;
+        double blankAtEnd = 0;
         if (kept) {
-            unit = printedHeight(*kept);
+            unit = kept->height;
+            blankAtEnd = kept->blank;
             for (int h = int(i); h < kept->from; ++h)
                 unit += gen.seq[size_t(h)].height;
             forced = forced || gen.seq[size_t(kept->from)].forced;
@@ -1767,8 +1794,11 @@ QStringList checkInvariants(const PageModel &model, const GenReport &main, const
         }
         for (; j < gen.seq.size() && gen.seq[j].kind == Printed::Footer && gen.seq[j].flow == flow
                && gen.seq[j].height >= 0 && where[j].page >= 0 && sameColumn(int(i), int(j));
-             ++j)
+             ++j) {
             unit += gen.seq[j].height;
+            blankAtEnd = 0;
+        }
+        unit -= blankAtEnd;
         // The last block of a list goes along with a footer of the report
         // around the list that does not fit below the whole list.
         if (j < gen.seq.size() && gen.seq[j].kind == Printed::Footer && gen.seq[j].flow != flow
