@@ -458,24 +458,27 @@ void LayoutEngine::placeBounded(Area &a, Block block, bool fullWidth)
             parts.emplace(block);
         // A fresh column where nothing fits as it should: first a cut
         // between items that keeps the kept ranges whole (a blank between
-        // bands may hold no break), then kept ranges give way (headings are
-        // never left without what they head), then glue, then the cut goes
-        // anywhere between items.
+        // bands may hold no break), then kept ranges under the headings give
+        // way, then glue, then any break. A cut that would leave only
+        // headings in the column is passed over; when every one would, the
+        // column is filled and the cut goes through what does not fit.
         if (cut < 0) {
             const double between = parts->itemCut(from, room);
-            if (!planner->insideKept(between))
-                cut = between;
+            const double candidates[] = {
+                planner->insideKept(between) ? -1.0 : between,
+                planner->chooseUnderHeadings(from, room),
+                planner->choose(from, room, true, false),
+                planner->chooseAny(from, room),
+            };
+            for (double candidate : candidates)
+                if (candidate > from + Epsilon && !planner->leavesHeadingsOnly(from, candidate)) {
+                    cut = candidate;
+                    break;
+                }
+            if (cut < 0)
+                cut = from + room;
         }
-        if (cut < 0)
-            cut = planner->chooseUnderHeadings(from, room);
-        if (cut < 0)
-            cut = planner->choose(from, room, true, false);
-        if (cut < 0)
-            cut = planner->chooseAny(from, room);
-        if (cut < 0)
-            cut = parts->itemCut(from, room);
-        else
-            cut = parts->clearOfTexts(from, cut);
+        cut = parts->clearOfTexts(from, cut);
         // A part that prints nothing takes no column: the blank is dropped.
         if (parts->nextTop() >= cut - Epsilon) {
             from = cut;
@@ -549,9 +552,14 @@ void LayoutEngine::flushBuffer(Area &a)
         for (size_t i = 0; i < buffer.size(); ++i) {
             auto entry = std::move(buffer[i]);
             if (wholeEnd[i] > 0) {
+                // Its seams are kept by the range, glued only where a header
+                // or footer asks for it.
                 const size_t end = wholeEnd[i];
-                for (size_t j = i + 1; j < end; ++j)
-                    entry.first.stack(std::move(buffer[j].first));
+                for (size_t j = i + 1; j < end; ++j) {
+                    const bool glued = buffer[j - 1].first.glue == Glue::WithNext
+                                       || buffer[j].first.glue == Glue::WithPrevious;
+                    entry.first.stack(std::move(buffer[j].first), glued);
+                }
                 // Kept as one: it may still be cut on a column of its own.
                 entry.first.keeps.push_back({0.0, entry.first.height});
                 i = end - 1;

@@ -264,6 +264,21 @@ double BreakPlanner::chooseUnderHeadings(double from, double room) const
     return -1;
 }
 
+bool BreakPlanner::leavesHeadingsOnly(double from, double y) const
+{
+    bool atBreak = false;
+    for (const BlockBreak &b : breaks_) {
+        if (b.y <= from + Epsilon)
+            continue;
+        if (b.y > y + Epsilon)
+            break;
+        if (!b.glued)
+            return false;
+        atBreak = atBreak || qAbs(b.y - y) <= Epsilon;
+    }
+    return atBreak;
+}
+
 bool BreakPlanner::insideKept(double y) const
 {
     return std::any_of(fitting_.begin(), fitting_.end(),

@@ -122,6 +122,10 @@ public:
     // the lowest unglued cut in (from, from + room] that keeps whole every
     // kept range starting below the headings, or -1.
     double chooseUnderHeadings(double from, double room) const;
+    // Whether a cut at y would leave above it, from `from` on, only bands
+    // glued to what follows (titles and group headers): y is a glued break
+    // and so is every break before it.
+    bool leavesHeadingsOnly(double from, double y) const;
     // Whether y lies strictly inside a kept range that fits a column.
     bool insideKept(double y) const;
     // Any break in (from, from + room], glued or kept, or -1: for a fresh
