@@ -355,19 +355,25 @@ std::optional<Block> LayoutEngine::takeBackLast(Area &a)
         || tail.endItem != page_.items.size() || head.firstItem >= tail.endItem
         || (!tail.keepCursor && qAbs(a.cursor.y() - tail.bottom) > Epsilon))
         return std::nullopt;
+    // The blocks stack one under the other; the cursor goes back over those
+    // it had passed (not over a list's column beside others).
     Block block;
-    block.height = tail.bottom - head.top;
-    const QPointF origin(head.origin.x(), head.top);
-    for (size_t i = head.firstItem; i < tail.endItem; ++i) {
-        PageItem &item = page_.items[i];
-        if (item.late != LateText::None)
-            --page_.lateItems;
-        item.rect.translate(-origin);
-        block.items.push_back(std::move(item));
+    double passed = 0;
+    for (const Area::Placed &placed : chain) {
+        const QPointF origin(placed.origin.x(), placed.top - block.height);
+        for (size_t i = placed.firstItem; i < placed.endItem; ++i) {
+            PageItem &item = page_.items[i];
+            if (item.late != LateText::None)
+                --page_.lateItems;
+            item.rect.translate(-origin);
+            block.items.push_back(std::move(item));
+        }
+        block.height += placed.bottom - placed.top;
+        if (!placed.keepCursor)
+            passed += placed.bottom - placed.top;
     }
     page_.items.resize(head.firstItem);
-    if (!tail.keepCursor)
-        a.cursor.unplace(block.height);
+    a.cursor.unplace(passed);
     return block;
 }
 
@@ -375,11 +381,12 @@ void LayoutEngine::notePlaced(Area &a, size_t firstItem, QPointF at, double heig
 {
     if (a.cursor.fill() != ColumnFill::TopToBottom)
         return;
-    const Area::Placed placed{pagesDone_,      a.cursor.column(), firstItem,   page_.items.size(), at, at.y(),
-                              at.y() + height, footer,            afterOthers, false};
+    const Area::Placed placed{pagesDone_, a.cursor.column(), firstItem,   page_.items.size(), at,
+                              at.y(),     at.y() + height,   footer,      afterOthers,        false,
+                              at.y() + height};
     const bool continues = footer && !a.lastPlaced.empty() && a.lastPlaced.back().page == placed.page
                            && a.lastPlaced.back().column == placed.column && a.lastPlaced.back().endItem == firstItem
-                           && qAbs(a.lastPlaced.back().bottom - placed.top) <= Epsilon;
+                           && qAbs(a.lastPlaced.back().nextTop - placed.top) <= Epsilon;
     if (!continues)
         a.lastPlaced.clear();
     a.lastPlaced.push_back(placed);
@@ -647,6 +654,7 @@ void LayoutEngine::placeBand(Band *band, Report *report, bool fullWidth, Glue gl
     if (!lastRows.empty() && lastRows.back().page == pagesDone_) {
         if (!lastRows.back().keepCursor)
             lastRows.back().bottom = outer.cursor.y();
+        lastRows.back().nextTop = outer.cursor.y();
         outer.lastPlaced = std::move(lastRows);
     }
 }

@@ -67,7 +67,8 @@ private:
             double top = 0, bottom = 0;
             bool footer = false;      // a group footer, which goes with what precedes it
             bool afterOthers = false; // the column held other blocks above it
-            bool keepCursor = false;  // taken back, the column's cursor stays where it is
+            bool keepCursor = false;  // beside another column of a list: taken back, the cursor stays
+            double nextTop = 0;       // where a block that goes with it is placed next
         };
         std::vector<Placed> lastPlaced;
     };
