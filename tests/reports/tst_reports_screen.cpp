@@ -203,16 +203,18 @@ void TestScreenPaper::textsStandWherePaperHasThem()
                     continue;
                 double worst = 0;
                 int checked = 0;
-                const QStringList faults = screenAgainstPaper(s.picture, model, pageNo - 1, s.pixelsPerMm, worst, checked);
+                const QStringList faults = screenAgainstPaper(s.picture, model, pageNo - 1, s.pixelsPerMm, worst,
+                                                              checked);
                 qInfo("page %d, %s (%.3f px/mm): %d texts, largest overflow %.1f px", pageNo, qPrintable(s.zoom),
                       s.pixelsPerMm, checked, worst);
                 for (const QString &fault : faults)
                     qInfo("  %s", qPrintable(fault));
                 QVERIFY2(checked >= 10, qPrintable(s.zoom));
-                QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("page %1, %2: %3 texts stand elsewhere than on paper")
-                                                          .arg(pageNo)
-                                                          .arg(s.zoom)
-                                                          .arg(faults.size())));
+                QVERIFY2(faults.isEmpty(),
+                         qPrintable(QStringLiteral("page %1, %2: %3 texts stand elsewhere than on paper")
+                                        .arg(pageNo)
+                                        .arg(s.zoom)
+                                        .arg(faults.size())));
             }
         }
     });
