@@ -21,6 +21,7 @@
 #include <QToolButton>
 #include <QtMath>
 #include <QtTest>
+#include <climits>
 #include <optional>
 #include <vector>
 
@@ -36,12 +37,14 @@ struct Span {
     double left = 0, right = 0;
 };
 
-// Columns where two pictures of the same size differ, in millimetres
-// (origin: the pictures' left edge, at pixelsPerMm); nothing when equal.
-std::optional<Span> changedColumns(const QImage &a, const QImage &b, double pixelsPerMm, double originMm = 0)
+// Columns where two pictures of the same size differ in rows [top, bottom),
+// in millimetres (origin: the pictures' left edge, at pixelsPerMm); nothing
+// when equal.
+std::optional<Span> changedColumns(const QImage &a, const QImage &b, double pixelsPerMm, double originMm = 0,
+                                   int top = 0, int bottom = INT_MAX)
 {
     int first = a.width(), last = -1;
-    for (int y = 0; y < a.height(); ++y) {
+    for (int y = qMax(0, top); y < qMin(bottom, a.height()); ++y) {
         const auto *rowA = reinterpret_cast<const QRgb *>(a.constScanLine(y));
         const auto *rowB = reinterpret_cast<const QRgb *>(b.constScanLine(y));
         for (int x = 0; x < a.width(); ++x)
@@ -79,14 +82,30 @@ std::optional<Span> paperInk(const PageItem &item, const PageModel &resources)
     return changedColumns(painted, blank, k, origin.x() / k);
 }
 
+// The paper ink of every item of a page (nothing for items that are not
+// texts or print nothing).
+std::vector<std::optional<Span>> paperInks(const Page &page, const PageModel &resources)
+{
+    std::vector<std::optional<Span>> inks(page.items.size());
+    for (size_t i = 0; i < page.items.size(); ++i) {
+        const PageItem &item = page.items[i];
+        if (item.kind == PageItem::Kind::Text && !item.text.trimmed().isEmpty())
+            inks[i] = paperInk(item, resources);
+    }
+    return inks;
+}
+
 // How a page picture shown at pixelsPerMm places its texts against the PDF.
 // The picture is compared with the same page painted without one text at a
-// time: the pixels that change are that text's ink. Every text whose ink
+// time: the pixels that change are that text's ink. Only the rows of the
+// text's box and a margin are compared, so only the items near them are
+// painted again (one left out would show as ink and fail). Every text whose ink
 // stays inside its box on paper must stay inside it on screen, and start and
 // end where it does on paper. Returns the faults found, one a line; worst
 // gets the largest overflow, in pixels.
-QStringList screenAgainstPaper(const QImage &shown, const PageModel &model, int pageIndex, double pixelsPerMm,
-                               double &worst, int &checked)
+QStringList screenAgainstPaper(const QImage &shown, const PageModel &model, int pageIndex,
+                               const std::vector<std::optional<Span>> &paperInks, double pixelsPerMm, double &worst,
+                               int &checked)
 {
     // Ink is found in whole pixels (up to one more than the glyphs cover),
     // and antialiasing greys half a pixel beyond the outline.
@@ -97,15 +116,26 @@ QStringList screenAgainstPaper(const QImage &shown, const PageModel &model, int 
         faults << QStringLiteral("the picture shown is not the page painted at %1 px/mm").arg(pixelsPerMm);
     for (size_t i = 0; i < page.items.size(); ++i) {
         const PageItem &item = page.items[i];
-        if (item.kind != PageItem::Kind::Text || item.text.trimmed().isEmpty())
-            continue;
-        const std::optional<Span> paper = paperInk(item, model);
+        const std::optional<Span> &paper = paperInks[i];
         if (!paper || paper->left < item.rect.left() || paper->right > item.rect.right())
             continue;
-        Page without = page;
-        without.items[i].text.clear();
+        // Items reach a millimetre past their boxes at most (frames, glyphs),
+        // and antialiasing two pixels.
+        constexpr double marginMm = 3.0;
+        const double top = item.rect.top() - marginMm, bottom = item.rect.bottom() + marginMm;
+        const double reachMm = 1.0 + 2.0 / pixelsPerMm;
+        Page without;
+        without.sizeMm = page.sizeMm;
+        for (size_t j = 0; j < page.items.size(); ++j) {
+            const QRectF near = page.items[j].rect.normalized().adjusted(0, -reachMm, 0, reachMm);
+            if (near.bottom() >= top && near.top() <= bottom)
+                without.items.push_back(page.items[j]);
+            if (j == i)
+                without.items.back().text.clear();
+        }
         const std::optional<Span> screen = changedColumns(
-            shown, reportengine::Report::pageImage(without, model, pixelsPerMm * 25.4), pixelsPerMm);
+            shown, reportengine::Report::pageImage(without, model, pixelsPerMm * 25.4), pixelsPerMm, 0,
+            qFloor(top * pixelsPerMm), qCeil(bottom * pixelsPerMm));
         ++checked;
         const QString what =
             QStringLiteral("%1 \"%2\"").arg(item.name, item.text.left(60).replace(QLatin1Char('\n'), QLatin1Char('/')));
@@ -190,6 +220,7 @@ void TestScreenPaper::textsStandWherePaperHasThem()
                 QCOMPARE(w->AdrockComboBox1->currentText(), zoom);
                 shown.push_back({zoom, viewer->currentPageImage(), viewer->pixelsPerMm()});
             }
+            const std::vector<std::optional<Span>> paper = paperInks(model.pages[size_t(pageNo - 1)], model);
             const QModelIndex thumbnail = w->thumbnails->model()->index(pageNo - 1, 0);
             w->thumbnails->scrollTo(thumbnail);
             const QImage picture = thumbnail.data(Qt::DecorationRole).value<QPixmap>().toImage();
@@ -203,7 +234,7 @@ void TestScreenPaper::textsStandWherePaperHasThem()
                     continue;
                 double worst = 0;
                 int checked = 0;
-                const QStringList faults = screenAgainstPaper(s.picture, model, pageNo - 1, s.pixelsPerMm, worst,
+                const QStringList faults = screenAgainstPaper(s.picture, model, pageNo - 1, paper, s.pixelsPerMm, worst,
                                                               checked);
                 qInfo("page %d, %s (%.3f px/mm): %d texts, largest overflow %.1f px", pageNo, qPrintable(s.zoom),
                       s.pixelsPerMm, checked, worst);
