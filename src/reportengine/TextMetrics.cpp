@@ -7,14 +7,13 @@
 namespace reportengine {
 
 namespace {
-constexpr double ReferenceDpi = 1200.0;
-constexpr double MmPerPixel = 25.4 / ReferenceDpi;
+constexpr double MmPerPixel = 25.4 / TextMetrics::referenceDpi;
 
 const QImage &referenceDevice()
 {
     static const QImage device = [] {
         QImage image(1, 1, QImage::Format_RGB32);
-        const int dpm = qRound(ReferenceDpi / 0.0254);
+        const int dpm = qRound(TextMetrics::referenceDpi / 0.0254);
         image.setDotsPerMeterX(dpm);
         image.setDotsPerMeterY(dpm);
         return image;
