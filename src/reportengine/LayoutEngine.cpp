@@ -90,6 +90,33 @@ public:
         return cut > from + Epsilon ? cut : limit;
     }
 
+    // The lowest y in (from, limit] that no text or picture crosses, or -1.
+    double lowestClearOfTexts(double from, double limit) const
+    {
+        std::vector<double> candidates{limit};
+        for (size_t i = next_; i < order_.size(); ++i) {
+            const QRectF &rect = block_.items[order_[i]].rect;
+            if (rect.top() >= limit - Epsilon)
+                break;
+            if (rect.bottom() > from + Epsilon && rect.bottom() < limit)
+                candidates.push_back(rect.bottom());
+        }
+        std::sort(candidates.begin(), candidates.end(), std::greater<>());
+        for (double y : candidates) {
+            bool crossed = false;
+            for (size_t i = next_; i < order_.size() && !crossed; ++i) {
+                const PageItem &item = block_.items[order_[i]];
+                if (item.rect.top() >= y - Epsilon)
+                    break;
+                const bool whole = item.kind == PageItem::Kind::Text || item.kind == PageItem::Kind::Image;
+                crossed = whole && item.rect.bottom() > y + Epsilon;
+            }
+            if (!crossed)
+                return y;
+        }
+        return -1;
+    }
+
     // A break between the bands of a sub-report can pass through a text
     // beside it: the cut moves up above such texts and pictures (they do not
     // split), unless nothing would be left before it.
@@ -465,15 +492,15 @@ void LayoutEngine::placeBounded(Area &a, Block block, bool fullWidth)
             parts.emplace(block);
         // A fresh column where nothing fits as it should: first a cut
         // between items that keeps the kept ranges whole (a blank between
-        // bands may hold no break), then kept ranges under the headings give
-        // way, then glue, then any break. A cut that would leave only
+        // bands may hold no break), then kept ranges give way, the outer
+        // ones first, then glue, then any break. A cut that would leave only
         // headings in the column is passed over; when every one would, the
         // column is filled and the cut goes through what does not fit.
         if (cut < 0) {
             const double between = parts->itemCut(from, room);
             const double candidates[] = {
                 planner->insideKept(between) ? -1.0 : between,
-                planner->chooseUnderHeadings(from, room),
+                planner->chooseGivingWay(from, room),
                 planner->choose(from, room, true, false),
                 planner->chooseAny(from, room),
             };
@@ -486,6 +513,12 @@ void LayoutEngine::placeBounded(Area &a, Block block, bool fullWidth)
                 cut = from + room;
         }
         cut = parts->clearOfTexts(from, cut);
+        if (columnTop && planner->leavesHeadingsOnly(from, cut)) {
+            // Rather through a band, between its texts, than headings alone.
+            const double through = parts->lowestClearOfTexts(from, from + room);
+            if (through > cut + Epsilon)
+                cut = through;
+        }
         // A part that prints nothing takes no column: the blank is dropped.
         if (parts->nextTop() >= cut - Epsilon) {
             from = cut;

@@ -235,31 +235,32 @@ double BreakPlanner::choose(double from, double room, bool atColumnTop, bool hon
     return -1;
 }
 
-double BreakPlanner::chooseUnderHeadings(double from, double room) const
+double BreakPlanner::chooseGivingWay(double from, double room) const
 {
-    const auto first = std::upper_bound(breaks_.begin(), breaks_.end(), from + Epsilon,
-                                        [](double v, const BlockBreak &b) { return v < b.y; });
-    // The headings end at the first unglued break.
-    auto headingsEnd = first;
-    while (headingsEnd != breaks_.end() && headingsEnd->glued)
-        ++headingsEnd;
-    if (headingsEnd == first || headingsEnd == breaks_.end())
-        return -1;
-    const double under = headingsEnd->y;
-    auto it = std::upper_bound(breaks_.begin(), breaks_.end(), from + room + Epsilon,
-                               [](double v, const BlockBreak &b) { return v < b.y; });
-    while (it != breaks_.begin()) {
-        --it;
-        if (it->y <= under + Epsilon)
-            break;
-        if (it->glued)
-            continue;
-        const double y = it->y;
-        const bool cutsKept = std::any_of(fitting_.begin(), fitting_.end(), [&](const KeepSpan &keep) {
-            return keep.top > under + Epsilon && keep.top + Epsilon < y && y < keep.bottom - Epsilon;
-        });
-        if (!cutsKept)
-            return y;
+    const double limit = from + room;
+    std::vector<KeepSpan> holding;
+    for (const KeepSpan &keep : fitting_)
+        if (keep.bottom > from + Epsilon && keep.top < limit - Epsilon)
+            holding.push_back(keep);
+    std::stable_sort(holding.begin(), holding.end(), [](const KeepSpan &a, const KeepSpan &b) {
+        return a.bottom - a.top > b.bottom - b.top;
+    });
+    const auto top = std::upper_bound(breaks_.begin(), breaks_.end(), from + Epsilon,
+                                      [](double v, const BlockBreak &b) { return v < b.y; });
+    const auto end = std::upper_bound(breaks_.begin(), breaks_.end(), limit + Epsilon,
+                                      [](double v, const BlockBreak &b) { return v < b.y; });
+    for (size_t relaxed = 1; relaxed <= holding.size(); ++relaxed) {
+        for (auto it = end; it != top;) {
+            --it;
+            if (it->glued)
+                continue;
+            const double y = it->y;
+            const bool cutsKept = std::any_of(holding.begin() + qsizetype(relaxed), holding.end(), [y](const KeepSpan &k) {
+                return k.top + Epsilon < y && y < k.bottom - Epsilon;
+            });
+            if (!cutsKept)
+                return y;
+        }
     }
     return -1;
 }

@@ -117,11 +117,10 @@ public:
     // Without honourGlue, glued breaks count as allowed (for a fresh column
     // where nothing else fits).
     double choose(double from, double room, bool atColumnTop, bool honourGlue = true) const;
-    // For a fresh column whose headings (titles and group headers glued to
-    // what follows) leave too little room for the kept range under them:
-    // the lowest unglued cut in (from, from + room] that keeps whole every
-    // kept range starting below the headings, or -1.
-    double chooseUnderHeadings(double from, double room) const;
+    // For a fresh column that no allowed cut fits: the lowest unglued cut in
+    // (from, from + room] once the fewest kept ranges give way, the largest
+    // first (an outer range is cut before the ranges it holds), or -1.
+    double chooseGivingWay(double from, double room) const;
     // Whether a cut at y would leave above it, from `from` on, only bands
     // glued to what follows (titles and group headers): y is a glued break
     // and so is every break before it.
