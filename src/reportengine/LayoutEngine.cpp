@@ -90,8 +90,10 @@ public:
         return cut > from + Epsilon ? cut : limit;
     }
 
-    // The lowest y in (from, limit] that no text or picture crosses, or -1.
-    double lowestClearOfTexts(double from, double limit) const
+    // The lowest y in (from, limit] that no text or picture crosses and
+    // that allowed() accepts, or -1.
+    template<typename Allowed>
+    double lowestClearOfTexts(double from, double limit, Allowed allowed) const
     {
         std::vector<double> candidates{limit};
         for (size_t i = next_; i < order_.size(); ++i) {
@@ -111,7 +113,7 @@ public:
                 const bool whole = item.kind == PageItem::Kind::Text || item.kind == PageItem::Kind::Image;
                 crossed = whole && item.rect.bottom() > y + Epsilon;
             }
-            if (!crossed)
+            if (!crossed && allowed(y))
                 return y;
         }
         return -1;
@@ -515,7 +517,8 @@ void LayoutEngine::placeBounded(Area &a, Block block, bool fullWidth)
         cut = parts->clearOfTexts(from, cut);
         if (columnTop && planner->leavesHeadingsOnly(from, cut)) {
             // Rather through a band, between its texts, than headings alone.
-            const double through = parts->lowestClearOfTexts(from, from + room);
+            const double through = parts->lowestClearOfTexts(
+                from, from + room, [&](double y) { return !planner->insideKept(y); });
             if (through > cut + Epsilon)
                 cut = through;
         }
