@@ -92,7 +92,7 @@ public:
 
     // The lowest y in (from, limit] that no text or picture crosses and
     // that allowed() accepts, or -1.
-    template<typename Allowed>
+    template <typename Allowed>
     double lowestClearOfTexts(double from, double limit, Allowed allowed) const
     {
         std::vector<double> candidates{limit};
@@ -410,9 +410,8 @@ void LayoutEngine::notePlaced(Area &a, size_t firstItem, QPointF at, double heig
 {
     if (a.cursor.fill() != ColumnFill::TopToBottom)
         return;
-    const Area::Placed placed{pagesDone_, a.cursor.column(), firstItem,   page_.items.size(), at,
-                              at.y(),     at.y() + height,   footer,      afterOthers,        false,
-                              at.y() + height};
+    const Area::Placed placed{pagesDone_, a.cursor.column(), firstItem, page_.items.size(), at, at.y(), at.y() + height,
+                              footer,     afterOthers,       false,     at.y() + height};
     const bool continues = footer && !a.lastPlaced.empty() && a.lastPlaced.back().page == placed.page
                            && a.lastPlaced.back().column == placed.column && a.lastPlaced.back().endItem == firstItem
                            && qAbs(a.lastPlaced.back().nextTop - placed.top) <= Epsilon;
@@ -462,6 +461,10 @@ void LayoutEngine::placeBounded(Area &a, Block block, bool fullWidth)
     std::optional<BlockParts> parts;
     double from = 0;
     for (;;) {
+        // A part that goes on at the top of a fresh column leaves out the
+        // blank it would start with.
+        if (parts && from > 0 && atFreshColumn(a))
+            from = std::max(from, std::min(parts->nextTop(), block.height));
         const double room = a.cursor.room(fullWidth);
         const double rest = block.height - from;
         const double restInk = (parts ? parts->inkBottom() : ink) - from;
@@ -517,8 +520,9 @@ void LayoutEngine::placeBounded(Area &a, Block block, bool fullWidth)
         cut = parts->clearOfTexts(from, cut);
         if (columnTop && planner->leavesHeadingsOnly(from, cut)) {
             // Rather through a band, between its texts, than headings alone.
-            const double through = parts->lowestClearOfTexts(
-                from, from + room, [&](double y) { return !planner->insideKept(y); });
+            const double through = parts->lowestClearOfTexts(from, from + room, [&](double y) {
+                return !planner->insideKept(y) && !planner->gluedBelow(y, from + room);
+            });
             if (through > cut + Epsilon)
                 cut = through;
         }
@@ -532,6 +536,9 @@ void LayoutEngine::placeBounded(Area &a, Block block, bool fullWidth)
             putItem(std::move(block.items[i]), at);
         a.headingsOnly = false;
         from = cut;
+        // What is left prints nothing: the column's foot takes it.
+        if (parts->nextTop() >= Unbounded)
+            return;
         advance(a);
     }
 }

@@ -851,20 +851,19 @@ void TestEnginePagination::pageFlow_data()
         // The 150 mm lot is split; its last 16 rows fill page 2.
         << Ats{{"r13", 0, 85}, {"r28", 1, 80}, {"r29", 2, 10}, {"fim sala 1", 2, 15}} << 3;
 
-    QTest::newRow("group footer after a spanning list goes with the list's last row")
-        << Build([](Report &main) {
-               main.setPipeline(addTable(&main, QStringLiteral("rooms"),
-                                         {QStringLiteral("ROOM"), QStringLiteral("END")},
-                                         {{QStringLiteral("sala 1"), QStringLiteral("fim sala 1")}}));
-               Group *room = main.addGroup(QStringLiteral("room"), QStringLiteral("ROOM"));
-               fieldBand(room->addFooter(QStringLiteral("roomFooter"), 5), QStringLiteral("roomEnd"),
-                         QStringLiteral("END"));
-               Report *list = addSpanning(main.addBand(BandKind::Detail, QStringLiteral("holder"), 1), 0);
-               return addRows(list, QStringLiteral("b"), ids(QStringLiteral("b"), 1, 16), 5)
-                      << QStringLiteral("fim sala 1");
-           })
-        // The list fills page 1.
-        << Ats{{"b15", 0, 80}, {"b16", 1, 10}, {"fim sala 1", 1, 15}} << 2;
+    QTest::newRow("group footer after a spanning list goes with the list's last row") << Build([](Report &main) {
+        main.setPipeline(addTable(&main, QStringLiteral("rooms"), {QStringLiteral("ROOM"), QStringLiteral("END")},
+                                  {{QStringLiteral("sala 1"), QStringLiteral("fim sala 1")}}));
+        Group *room = main.addGroup(QStringLiteral("room"), QStringLiteral("ROOM"));
+        fieldBand(room->addFooter(QStringLiteral("roomFooter"), 5), QStringLiteral("roomEnd"), QStringLiteral("END"));
+        Report *list = addSpanning(main.addBand(BandKind::Detail, QStringLiteral("holder"), 1), 0);
+        return addRows(list, QStringLiteral("b"), ids(QStringLiteral("b"), 1, 16), 5) << QStringLiteral("fim sala 1");
+    })
+                                                                                      // The list fills page 1.
+                                                                                      << Ats{{"b15", 0, 80},
+                                                                                             {"b16", 1, 10},
+                                                                                             {"fim sala 1", 1, 15}}
+                                                                                      << 2;
 
     QTest::newRow("text beside a spanning list at the foot goes with the list")
         << Build([](Report &main) {
@@ -1059,6 +1058,7 @@ struct Printed {
     double height = -1;
     bool forced = false; // a group header or summary that starts a new page
     QString tag;         // of the report that prints it
+    bool tall = false;   // a row taller than a page, cut through wherever it falls
 };
 
 // A page flow: the main report, or one spanning list.
@@ -1286,6 +1286,8 @@ public:
             const QString id = QStringLiteral("r%1").arg(++rowCount_);
             add(Printed::Row, QStringLiteral("id") + t.tag, id, flow);
             seq.back().height = page && t.subs.empty() && !t.tall ? t.detail : -1.0;
+            seq.back().tall = t.tall;
+            anyTall = anyTall || t.tall;
             const size_t rowItem = seq.size() - 1;
             band(t.detail);
             if (t.tall)
@@ -1362,10 +1364,11 @@ public:
         return c + t.summary;
     }
 
-    std::vector<Printed> seq;   // every text, in print order
+    std::vector<Printed> seq;        // every text, in print order
     QHash<QString, int> listHeaders; // names of the spanning lists' column header texts, and their flows
-    std::vector<GenFlow> flows; // flows[0]: the main report's (its fresh room set by the caller)
-    std::vector<GenKeep> keeps; // kept groups and kept sub-reports
+    bool anyTall = false;            // a row taller than a page was printed
+    std::vector<GenFlow> flows;      // flows[0]: the main report's (its fresh room set by the caller)
+    std::vector<GenKeep> keeps;      // kept groups and kept sub-reports
 
 private:
     void add(Printed::Kind kind, const QString &name, const QString &text, int flow, int unit = -1, bool list = false)
@@ -1388,7 +1391,7 @@ private:
     int rowCount_ = 0;
     int tail_ = -1; // the last block of the instance filled last, or -1
     bool forceNext_ = false;
-    QString tag_; // of the report being filled
+    QString tag_;          // of the report being filled
     double lastBlank_ = 0; // below the texts of the instance filled last
 };
 
@@ -1585,8 +1588,7 @@ QStringList checkInvariants(const PageModel &model, const GenReport &main, const
         bool ordered = b.page > a.page;
         if (b.page == a.page) {
             if (gen.seq[i].flow == gen.seq[i - 1].flow)
-                ordered = b.mainColumn > a.mainColumn
-                          || (b.mainColumn == a.mainColumn && b.column > a.column)
+                ordered = b.mainColumn > a.mainColumn || (b.mainColumn == a.mainColumn && b.column > a.column)
                           || (b.mainColumn == a.mainColumn && b.column == a.column
                               && (b.rect.top() > a.rect.top() + Eps
                                   || (b.rect.top() > a.rect.top() - Eps && b.rect.left() > a.rect.left() + Eps)));
@@ -1673,8 +1675,9 @@ QStringList checkInvariants(const PageModel &model, const GenReport &main, const
             start = {where[i].page, where[i].mainColumn};
     }
     // Text i starts a column under nothing but headings (titles and group
-    // headers above it, or the column header of a list that starts low on
-    // the page): a kept group may be split there rather than leave them bare.
+    // headers above it, the rows that hold it, or the column header of a
+    // list that starts low on the page): a kept group may be split there
+    // rather than leave them bare.
     const auto underHeadingsOnly = [&](int i) {
         const int flow = gen.seq[size_t(i)].flow;
         const int top = topOfColumn(i);
@@ -1690,14 +1693,17 @@ QStringList checkInvariants(const PageModel &model, const GenReport &main, const
         bool heading = false;
         for (int h = top; h < i; ++h) {
             const Printed &above = gen.seq[size_t(h)];
-            const bool holder = above.kind == Printed::Row && above.tag.size() < tag.size() && tag.startsWith(above.tag);
+            const bool holder = above.kind == Printed::Row && above.tag.size() < tag.size()
+                                && tag.startsWith(above.tag);
             if (where[size_t(h)].rect.top() >= where[size_t(i)].rect.top() - Eps || holder)
                 continue;
             if (gen.seq[size_t(h)].kind != Printed::Title && gen.seq[size_t(h)].kind != Printed::Header)
                 return false;
             heading = true;
         }
-        return heading || listStartsHere();
+        // Only the rows that hold it above it: it starts the column, below
+        // their headings.
+        return heading || listStartsHere() || top < i;
     };
 
     // A kept block that fits in a fresh column with the room it needs there
@@ -1736,10 +1742,15 @@ QStringList checkInvariants(const PageModel &model, const GenReport &main, const
             continue;
         ++checked.footers;
         // The block began in an earlier column (it was cut), or at the top
-        // of the column before (texts beside it may share that top).
+        // of the column before (texts beside it may share that top), under
+        // nothing but headings there.
         const int top = topOfColumn(int(i - 1));
-        if (!sameColumn(int(i - 1), footer.unit)
-            || where[size_t(footer.unit)].rect.top() <= where[size_t(top)].rect.top() + Eps)
+        bool cutThrough = false;
+        for (int r = std::max(footer.unit, 0); r < int(i); ++r)
+            cutThrough = cutThrough || gen.seq[size_t(r)].tall;
+        if (cutThrough || !sameColumn(int(i - 1), footer.unit)
+            || where[size_t(footer.unit)].rect.top() <= where[size_t(top)].rect.top() + Eps
+            || underHeadingsOnly(footer.unit))
             continue;
         failures << QStringLiteral("footer %1 starts p%2 column %3 alone: its block from %4 was below %5 on p%6")
                         .arg(footer.key)
@@ -1835,8 +1846,7 @@ QStringList checkInvariants(const PageModel &model, const GenReport &main, const
                 const Where &w = where[size_t(i)];
                 // Each row's list has a flow of its own, its header the same name.
                 const bool inColumn = flow == 0 ? w.mainColumn == mainColumn
-                                                : printed.flow > 0 && w.mainColumn == mainColumn
-                                                      && w.column == column;
+                                                : printed.flow > 0 && w.mainColumn == mainColumn && w.column == column;
                 // A list without rows shows its title alone: that title is content.
                 return inColumn && w.rect.top() > item.rect.top() + Eps && printed.kind != Printed::Header;
             });
@@ -1846,7 +1856,8 @@ QStringList checkInvariants(const PageModel &model, const GenReport &main, const
                     return box.name == QLatin1String("tallBox") && box.rect.top() > item.rect.top() + Eps
                            && int((box.rect.left() - GenMargin + Eps) / mainWidth) == mainColumn;
                 });
-            if (!rowBelow && !boxBelow)
+            // A band taller than a page goes on blank below its box.
+            if (!rowBelow && !boxBelow && !gen.anyTall)
                 failures << QStringLiteral("p%1 %2 at x %3 y %4 without a row below it")
                                 .arg(p)
                                 .arg(item.name)
