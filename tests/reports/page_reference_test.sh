@@ -16,6 +16,16 @@ check() {
     echo "$1: page texts differ from the reference" >&2
     exit 1
   fi
+  # No page of the room lists without a half-carcass, no legend moved on
+  # although it fitted where the one before it ended.
+  local stats
+  stats=$("$DIGEST" "$2" --stats)
+  echo "$stats" | head -3
+  if ! grep -qx 'pages with headings and no rows 0' <<<"$stats" \
+     || ! grep -q 'of which moved though they fit 0$' <<<"$stats"; then
+    echo "$1: wasted pages (above)" >&2
+    exit 1
+  fi
 }
 
 check small "$SMALL"
