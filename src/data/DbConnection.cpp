@@ -4,7 +4,9 @@
 
 #include <QAtomicInt>
 #include <QScopeGuard>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <libpq-fe.h>
 
 namespace {
 QAtomicInt connectionSerial;
@@ -348,4 +350,27 @@ QSqlDatabase DbConnection::database()
     if (!isOpen() && !connecting_)
         open();
     return QSqlDatabase::database(qtName_, false);
+}
+
+namespace {
+PGconn *driverSession(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
+        return nullptr;
+    return *static_cast<PGconn *const *>(handle.constData());
+}
+} // namespace
+
+PGconn *DbConnection::pgConnection()
+{
+    PGconn *conn = driverSession(database());
+    if (conn && PQstatus(conn) != CONNECTION_OK && !connecting_) {
+        // The server dropped the session (restart, terminated backend).
+        close();
+        conn = driverSession(database());
+    }
+    if (!conn)
+        throw DatabaseError(QStringLiteral("There is no database connection."));
+    return conn;
 }

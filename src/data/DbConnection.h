@@ -16,6 +16,8 @@
 #include <QVector>
 #include <functional>
 
+typedef struct pg_conn PGconn;
+
 class DbConnection : public QObject {
     Q_OBJECT
 public:
@@ -69,6 +71,10 @@ public:
 
     // The open database; connects first when closed.
     QSqlDatabase database();
+    // The driver's libpq session, for statements that wait without blocking;
+    // connects first when closed, and again when the server dropped the
+    // session. Throws DatabaseError.
+    PGconn *pgConnection();
 
     // Hooks: beforeConnect may still change the parameters; afterConnect runs
     // on the fresh session before anything else uses it.

@@ -2,13 +2,13 @@
 
 #include "DbConnection.h"
 #include "Errors.h"
+#include "PgStatement.h"
 #include "U_Global_Library.h"
 
 #include <QAtomicInteger>
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
-#include <QSqlError>
 #include <QTime>
 #include <cmath>
 #include <functional>
@@ -232,21 +232,12 @@ QString SqlQuery::expandedText() const
 }
 
 namespace {
-QSqlQuery runText(DbConnection *connection, const QString &statement)
+SqlResult runText(DbConnection *connection, const QString &statement)
 {
     if (!connection)
         throw DatabaseError(QStringLiteral("There is no database connection."));
-    QSqlDatabase db = connection->database(); // connects first when closed
-    QSqlQuery q(db);
     statements.fetchAndAddRelaxed(1);
-    if (!q.exec(statement)) {
-        const QSqlError err = q.lastError();
-        QString msg = err.databaseText().trimmed();
-        if (msg.isEmpty())
-            msg = err.text().trimmed();
-        throw DatabaseError(connection->scrub(msg));
-    }
-    return q;
+    return PgStatement::run(*connection, statement);
 }
 } // namespace
 
@@ -255,12 +246,12 @@ void SqlQuery::execute()
     runText(connection(), expandedText());
 }
 
-QSqlQuery SqlQuery::run()
+SqlResult SqlQuery::run()
 {
-    QSqlQuery q = runText(connection(), expandedText());
-    if (!q.isSelect())
+    SqlResult r = runText(connection(), expandedText());
+    if (!r.isSelect())
         throw DatabaseError(QStringLiteral("The statement returned no result set."));
-    return q;
+    return r;
 }
 
 qint64 SqlQuery::statementCount()

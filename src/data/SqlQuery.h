@@ -2,7 +2,8 @@
 // A statement on the library's connection. Its text is a list of lines, because
 // callers edit it line by line (marker comments, IN-lists); parameters are
 // written :name in the text and matched without regard to case.
-#include <QSqlQuery>
+#include "SqlResult.h"
+
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
@@ -30,11 +31,12 @@ public:
     void clearParams();
 
     // Runs a statement that returns no rows. Opens the connection first when
-    // it is closed. Throws DatabaseError with the database's message.
+    // it is closed. Throws DatabaseError with the database's message. Every
+    // statement waits for the server as PgStatement says.
     void execute();
-    // Runs a SELECT; the result is positioned before its first row.
-    // Throws DatabaseError.
-    QSqlQuery run();
+    // Runs a SELECT and reads all its rows; the result is positioned before
+    // its first row. Throws DatabaseError.
+    SqlResult run();
 
     // Statements run through any SqlQuery since the process started (benchmarks).
     static qint64 statementCount();
