@@ -5,6 +5,7 @@
 #include <QAtomicInt>
 #include <QScopeGuard>
 #include <QSqlDriver>
+#include <QVariant>
 #include <QSqlError>
 #include <libpq-fe.h>
 

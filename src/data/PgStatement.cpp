@@ -289,18 +289,16 @@ private:
         switch (PQresultStatus(r)) {
         case PGRES_SINGLE_TUPLE:
         case PGRES_TUPLES_OK: {
-            result_.select_ = true;
+            result_.markSelect();
             const int columns = PQnfields(r);
-            if (result_.columns_.isEmpty() && columns > 0) {
-                result_.columns_.reserve(columns);
+            if (result_.columnCount() == 0)
                 for (int c = 0; c < columns; ++c)
-                    result_.columns_.append(describe(r, c));
-            }
+                    result_.addColumn(describe(r, c));
             for (int row = 0; row < PQntuples(r); ++row) {
                 QVector<QVariant> values(columns);
                 for (int c = 0; c < columns; ++c)
-                    values[c] = cellValue(r, row, c, result_.columns_.at(c));
-                result_.rows_.append(std::move(values));
+                    values[c] = cellValue(r, row, c, result_.column(c));
+                result_.appendRow(std::move(values));
             }
             break;
         }

@@ -29,8 +29,12 @@ public:
     QVariant value(int column) const;
     bool isNull(int column) const { return value(column).isNull(); }
 
+    // Filled by the statement as the rows arrive.
+    void markSelect() { select_ = true; }
+    void addColumn(const Column &column) { columns_.append(column); }
+    void appendRow(QVector<QVariant> &&row) { rows_.append(std::move(row)); }
+
 private:
-    friend class PgStatement;
     bool select_ = false;
     QVector<Column> columns_;
     QVector<QVector<QVariant>> rows_;

@@ -345,6 +345,12 @@ void TCF_Preview7::cancelPreparation()
 {
     if (!preparation_ || preparation_->isRunning())
         return;
+    if (!preparation_->isStarted()) {
+        // Nothing was sent yet.
+        preparation_.reset();
+        closeWindowWithoutPages();
+        return;
+    }
     // Resumed without an answer, the waiting statement is cancelled on the
     // server and the run unwinds.
     while (preparation_->resume()) {}
@@ -356,10 +362,6 @@ void TCF_Preview7::endPreparation()
     const std::exception_ptr error = preparation_->error();
     preparation_.reset();
     if (error || !prepared_) {
-        // Nothing to show: the window closes without a page.
-        prepared_ = false;
-        printWhenDone_ = false;
-        saveWhenDone_ = false;
         bool cancelled = false;
         try {
             if (error)
@@ -371,12 +373,20 @@ void TCF_Preview7::endPreparation()
             guarded([error] { std::rethrow_exception(error); });
         else if (!cancelled && nothingFound_)
             guarded(nothingFound_);
-        closeWhenStopped_ = false;
-        if (isVisible())
-            QDialog::done(QDialog::Rejected);
+        closeWindowWithoutPages();
         return;
     }
     startGeneration();
+}
+
+void TCF_Preview7::closeWindowWithoutPages()
+{
+    prepared_ = false;
+    printWhenDone_ = false;
+    saveWhenDone_ = false;
+    closeWhenStopped_ = false;
+    if (isVisible())
+        QDialog::done(QDialog::Rejected);
 }
 
 void TCF_Preview7::showEvent(QShowEvent *event)

@@ -129,6 +129,7 @@ private:
     void stepPreparation();
     void endPreparation();
     void cancelPreparation();
+    void closeWindowWithoutPages();
     std::function<bool()> prepare_;
     std::function<void()> nothingFound_;
     std::unique_ptr<reportengine::SteppedRun> preparation_;
