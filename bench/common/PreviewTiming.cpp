@@ -79,9 +79,15 @@ PreviewTimes measure(TF_RMapeamentoCamaraResfriamentoV6 &form)
         lastTick = now;
     });
     form.activateWindow();
+    if (!QTest::qWaitForWindowActive(&form))
+        return {};
     clock.start();
     ticks.start();
+    // The button's mnemonic clicks it a moment later; the run is over when
+    // the window has closed again.
     QTest::keyClick(&form, Qt::Key_V, Qt::AltModifier);
+    if (!QTest::qWaitFor([&] { return watcher.times.windowShown >= 0 && !CF_Preview7; }, 600000))
+        watcher.times.pages = 0;
     // Returns when the window is closed; the ticks after the whole report
     // (closing the window) do not count.
     qApp->removeEventFilter(&watcher);

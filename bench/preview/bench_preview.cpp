@@ -62,6 +62,8 @@ double escapeDuringSummary(TF_RMapeamentoCamaraResfriamentoV6 &form, DbConnectio
     });
     poll.start();
     QTest::keyClick(&form, Qt::Key_V, Qt::AltModifier);
+    if (!QTest::qWaitFor([&] { return clock.isValid() && !CF_Preview7; }, 600000))
+        escMs = -1;
     data.sqlResumoOriginal = kept;
     return escMs;
 }

@@ -3,7 +3,10 @@
 #include "DataTypeMap.h"
 #include "Errors.h"
 #include "Formats.h"
+#include "ServerWait.h"
 #include "SqlQuery.h"
+
+#include <QElapsedTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -212,11 +215,13 @@ void DataSet::open()
 
     rows_.clear();
     rows_.reserve(q.rowCount());
+    QElapsedTimer slice;
     for (int r = 0; r < q.rowCount(); ++r) {
         QVector<QVariant> row(n);
         for (int i = 0; i < n; ++i)
             row[i] = convertToMapped(q.value(r, i), types[i]);
         rows_.append(std::move(row));
+        ServerWait::pauseAfter(slice);
     }
 
     open_ = true;

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QTime>
 #include <libpq-fe.h>
@@ -300,6 +301,7 @@ private:
                     values[c] = cellValue(r, row, c, result_.column(c));
                 result_.appendRow(std::move(values));
             }
+            ServerWait::pauseAfter(slice_);
             break;
         }
         case PGRES_COMMAND_OK:
@@ -315,6 +317,7 @@ private:
     DbConnection &connection_;
     PGconn *conn_;
     QDeadlineTimer deadline_;
+    QElapsedTimer slice_; // since the thread was last handed back
     SqlResult result_;
     QString error_;
 };

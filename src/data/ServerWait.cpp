@@ -1,5 +1,6 @@
 #include "ServerWait.h"
 
+#include <QElapsedTimer>
 #include <cerrno>
 #include <poll.h>
 
@@ -26,6 +27,20 @@ bool ServerWait::pollSocket(int socket, bool forWrite, int timeoutMs)
         if (errno != EINTR)
             return true;
     }
+}
+
+void ServerWait::pauseAfter(QElapsedTimer &clock, int sliceMs)
+{
+    if (!installedWait)
+        return;
+    if (!clock.isValid()) {
+        clock.start();
+        return;
+    }
+    if (clock.elapsed() < sliceMs)
+        return;
+    installedWait->pause();
+    clock.restart();
 }
 
 ServerWait::Scope::Scope(ServerWait *wait) : previous_(installedWait)

@@ -11,6 +11,13 @@ public:
     // True when socket is readable (writable with forWrite), false when
     // timeoutMs milliseconds passed first (-1: no limit).
     virtual bool waitForSocket(int socket, bool forWrite, int timeoutMs) = 0;
+    // Called now and then during long work on rows already received (many
+    // rows converted): a wait that keeps a window answering hands the thread
+    // back for a moment here. Nothing by default.
+    virtual void pause() {}
+    // pause() of the installed wait, at most once per sliceMs milliseconds
+    // of the caller's clock (restarted when it pauses).
+    static void pauseAfter(class QElapsedTimer &clock, int sliceMs = 10);
 
     // The wait installed on this thread, or nullptr (then pollSocket applies).
     static ServerWait *installed();

@@ -33,3 +33,9 @@ bool RunServerWait::waitForSocket(int socket, bool forWrite, int timeoutMs)
         throw reportengine::GenerationCancelled();
     return ready;
 }
+
+void RunServerWait::pause()
+{
+    if (SteppedRun *run = SteppedRun::current())
+        run->yield();
+}

@@ -10,4 +10,6 @@
 class RunServerWait : public ServerWait {
 public:
     bool waitForSocket(int socket, bool forWrite, int timeoutMs) override;
+    // Inside a run: lets the window's events in (the run goes on at once).
+    void pause() override;
 };

@@ -6,12 +6,15 @@
 //
 //   rooms            zovek_pec.registro_abate
 //   half-carcasses   zovek_pec.dia (read only by that statement)
-//   summary          zovek_pec.historico_abertura_camara (only the summary)
+//
+// The summary reads no table of its own, so the test wraps the form's kept
+// text of it around an advisory lock the test's session holds.
 //
 // One case stops the server, so the cases run on a cluster of their own.
 #include "DbConnection.h"
 #include "ErrorDisplay.h"
 #include "ModalDriver.h"
+#include "R08DataSets.h"
 #include "R08Widgets.h"
 #include "ReportViewer.h"
 #include "SqlQuery.h"
@@ -34,6 +37,8 @@ using ModalDriver::answerMessageBox;
 using ModalDriver::whenShown;
 
 namespace {
+constexpr int HoldKey = 8425;
+
 void typeDate(R08DateEdit *edit, const QString &ddmmyyyy)
 {
     edit->setFocus();
@@ -76,6 +81,8 @@ private:
     TF_RMapeamentoCamaraResfriamentoV6 *form = nullptr;
     int reportPages = 0;
     QStringList reportTexts;
+    QStringList keptSummary;
+    bool holding = false;
 
     QSqlDatabase holder() { return TestSession::superuser(QStringLiteral("r08-wait-holder")); }
     QSqlDatabase checker() { return TestSession::superuser(QStringLiteral("r08-wait-checker")); }
@@ -85,6 +92,7 @@ private:
     QString sessionState(int pid);
     bool waitsOnLock(int pid);
     bool runPreview(int *pages, QStringList *texts);
+    bool pressAltV(const bool &stepDone);
 };
 
 void TestPreviewWait::initTestCase()
@@ -106,7 +114,7 @@ void TestPreviewWait::initTestCase()
     // The report as it comes without any interruption.
     form = new TF_RMapeamentoCamaraResfriamentoV6();
     form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form));
+    QVERIFY(QTest::qWaitForWindowActive(form));
     typeDate(form->cxDateEditDataAbate, QStringLiteral("10/11/2026"));
     QVERIFY(runPreview(&reportPages, &reportTexts));
     QVERIFY(reportPages > 1);
@@ -129,7 +137,7 @@ void TestPreviewWait::init()
     clearLastApplicationError();
     form = new TF_RMapeamentoCamaraResfriamentoV6();
     form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form));
+    QVERIFY(QTest::qWaitForWindowActive(form));
     typeDate(form->cxDateEditDataAbate, QStringLiteral("10/11/2026"));
 }
 
@@ -146,16 +154,29 @@ void TestPreviewWait::hold(const QString &table)
 {
     QSqlDatabase db = holder();
     QVERIFY(db.transaction());
+    holding = true;
     QSqlQuery q(db);
-    QVERIFY2(q.exec(QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(table)),
-             qPrintable(q.lastError().text()));
+    if (!table.isEmpty()) {
+        QVERIFY2(q.exec(QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(table)),
+                 qPrintable(q.lastError().text()));
+        return;
+    }
+    QVERIFY(q.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(HoldKey)));
+    QStringList &summary = form->data().sqlResumoOriginal;
+    keptSummary = summary;
+    summary.prepend(
+        QStringLiteral("SELECT s.* FROM (SELECT pg_advisory_xact_lock_shared(%1)) h CROSS JOIN (").arg(HoldKey));
+    summary.append(QStringLiteral(") s"));
 }
 
 void TestPreviewWait::release()
 {
-    QSqlDatabase db = holder();
-    if (db.isOpen())
-        db.rollback();
+    if (holding)
+        holder().rollback();
+    holding = false;
+    if (!keptSummary.isEmpty())
+        form->data().sqlResumoOriginal = keptSummary;
+    keptSummary.clear();
 }
 
 int TestPreviewWait::sessionPid()
@@ -181,27 +202,45 @@ bool TestPreviewWait::waitsOnLock(int pid)
     return q.next() && q.value(0).toBool();
 }
 
+// Alt+V on the form (the button's mnemonic clicks it a moment later); true
+// once the preview's step has run and the run is over.
+bool TestPreviewWait::pressAltV(const bool &stepDone)
+{
+    // Back on the form, as after closing the preview with a window manager.
+    form->activateWindow();
+    if (!QTest::qWaitForWindowActive(form))
+        return false;
+    QTest::keyClick(form, Qt::Key_V, Qt::AltModifier);
+    return QTest::qWaitFor([&] { return stepDone && !CF_Preview7 && !form->BotaoClicado; }, 60000);
+}
+
 // Alt+V on the form, then the pages once the preview has made them all.
 bool TestPreviewWait::runPreview(int *pages, QStringList *texts)
 {
-    bool complete = false;
+    bool complete = false, done = false;
+    QString status;
     whenShown<TCF_Preview7>([&](TCF_Preview7 *w) {
         complete = QTest::qWaitFor([w] { return w->Executed; }, 30000);
+        status = w->L_Status->text();
         *pages = w->ppViewer1->pageCount();
         *texts = pageTexts(w->ppViewer1->pageModel());
         QTest::keyClick(w, Qt::Key_Escape);
+        done = true;
     });
-    QTest::keyClick(form, Qt::Key_V, Qt::AltModifier);
+    complete = pressAltV(done) && complete;
+    if (!complete || !lastApplicationError().isEmpty())
+        qWarning("preview: complete %d, status '%s', error '%s'", complete, qPrintable(status),
+                 qPrintable(lastApplicationError()));
     return complete && lastApplicationError().isEmpty() && !CF_Preview7 && !form->BotaoClicado;
 }
 
 void TestPreviewWait::escapeDuringStatement_data()
 {
-    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("table"); // empty: the summary's advisory lock
     QTest::addColumn<QString>("status");
     QTest::newRow("rooms") << "zovek_pec.registro_abate" << "Consultando o banco de dados...";
     QTest::newRow("half-carcasses") << "zovek_pec.dia" << "Consultando o banco de dados...";
-    QTest::newRow("summary") << "zovek_pec.historico_abertura_camara" << "Gerando o relatório...";
+    QTest::newRow("summary") << "" << "Gerando o relatório...";
 }
 
 // Esc while the statement waits: the statement is cancelled on the server
@@ -214,14 +253,15 @@ void TestPreviewWait::escapeDuringStatement()
     const int pid = sessionPid();
     QVERIFY(pid > 0);
     hold(table);
-    bool held = false;
+    bool held = false, done = false;
     QString statusShown;
     whenShown<TCF_Preview7>([&](TCF_Preview7 *w) {
         held = QTest::qWaitFor([&] { return waitsOnLock(pid); }, 20000);
         statusShown = w->L_Status->text();
         QTest::keyClick(w, Qt::Key_Escape);
+        done = true;
     });
-    QTest::keyClick(form, Qt::Key_V, Qt::AltModifier);
+    QVERIFY(pressAltV(done));
     QVERIFY(held);
     QVERIFY2(statusShown.startsWith(status), qPrintable(statusShown));
     QCOMPARE(CF_Preview7, nullptr);
@@ -250,7 +290,7 @@ void TestPreviewWait::timerTicksWhileStatementHeld()
     QTimer timer;
     timer.setInterval(10);
     connect(&timer, &QTimer::timeout, this, [&ticks] { ++ticks; });
-    bool held = false, ticking = false, stillHeld = false, complete = false;
+    bool held = false, ticking = false, stillHeld = false, complete = false, done = false;
     int pages = 0;
     whenShown<TCF_Preview7>([&](TCF_Preview7 *w) {
         held = QTest::qWaitFor([&] { return waitsOnLock(pid); }, 20000);
@@ -261,8 +301,9 @@ void TestPreviewWait::timerTicksWhileStatementHeld()
         complete = QTest::qWaitFor([w] { return w->Executed; }, 30000);
         pages = w->ppViewer1->pageCount();
         QTest::keyClick(w, Qt::Key_Escape);
+        done = true;
     });
-    QTest::keyClick(form, Qt::Key_V, Qt::AltModifier);
+    QVERIFY(pressAltV(done));
     QVERIFY(held);
     QVERIFY(ticking);
     QVERIFY(stillHeld);
@@ -278,7 +319,7 @@ void TestPreviewWait::serverStoppedDuringStatement()
 {
     const int pid = sessionPid();
     hold(QStringLiteral("zovek_pec.registro_abate"));
-    bool held = false;
+    bool held = false, done = false;
     int stopped = -1;
     QString text, details;
     whenShown<TCF_Preview7>([&](TCF_Preview7 *w) {
@@ -292,8 +333,9 @@ void TestPreviewWait::serverStoppedDuringStatement()
                                     {clusterDir, QStringLiteral("stop")});
         clusterUp = stopped != 0;
         Q_UNUSED(w);
+        done = true;
     });
-    QTest::keyClick(form, Qt::Key_V, Qt::AltModifier);
+    QVERIFY(pressAltV(done));
     QVERIFY(held);
     QCOMPARE(stopped, 0);
     QCOMPARE(text, QStringLiteral("Não foi possível consultar o banco de dados."));
@@ -302,6 +344,7 @@ void TestPreviewWait::serverStoppedDuringStatement()
     QVERIFY(form->isVisible());
     QVERIFY(!form->BotaoClicado);
 
+    holding = false;
     QSqlDatabase::database(QStringLiteral("r08-wait-holder"), false).close();
     QSqlDatabase::database(QStringLiteral("r08-wait-checker"), false).close();
     QCOMPARE(QProcess::execute(TestEnv::sourceDir() + QStringLiteral("/scripts/demo-db"),
