@@ -60,6 +60,9 @@ double escapeDuringSummary(TF_RMapeamentoCamaraResfriamentoV6 &form, DbConnectio
         clock.start();
         QTest::keyClick(window, Qt::Key_Escape);
     });
+    form.activateWindow();
+    if (!QTest::qWaitForWindowActive(&form))
+        return -1;
     poll.start();
     QTest::keyClick(&form, Qt::Key_V, Qt::AltModifier);
     if (!QTest::qWaitFor([&] { return clock.isValid() && !CF_Preview7; }, 600000))
