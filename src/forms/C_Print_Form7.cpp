@@ -1,8 +1,5 @@
 #include "C_Print_Form7.h"
 
-#include <QAbstractButton>
-#include <QShortcutEvent>
-
 #include "ErrorDisplay.h"
 #include "Errors.h"
 #include "FormFonts.h"
