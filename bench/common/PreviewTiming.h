@@ -7,10 +7,10 @@
 class TF_RMapeamentoCamaraResfriamentoV6;
 
 struct PreviewTimes {
-    double windowShown = -1;       // the preview window is shown
-    double firstPageVisible = -1;  // page 1 is painted in the viewer
-    double whole = -1;             // the page count is bound
-    double maxStallMs = 0;         // longest gap between two ticks of a 10 ms timer
+    double windowShown = -1;      // the preview window is shown
+    double firstPageVisible = -1; // page 1 is painted in the viewer
+    double whole = -1;            // the page count is bound
+    double maxStallMs = 0;        // longest gap between two ticks of a 10 ms timer
     int pages = 0;
 };
 

@@ -11,7 +11,7 @@
 // Load the `large` demo day first: scripts/demo-db DIR large. Goals on the
 // large day: window_s <= 0.2, max_stall_ms <= 100, first_page_visible_s <=
 // 0.35 of whole_s, esc_cancel_ms <= 300.
-#include "ConnectionText.h"
+#include "BenchSession.h"
 #include "DbConnection.h"
 #include "Errors.h"
 #include "PreviewTiming.h"
@@ -24,7 +24,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
@@ -77,27 +76,17 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: r08-bench-preview CONNECTION_FILE [LINE] [dd/mm/yyyy]\n");
+    BenchArgs args;
+    if (!BenchSession::parseArgs(argc, argv, "r08-bench-preview", args))
         return 2;
-    }
-    const double line = argc > 2 ? QString::fromLocal8Bit(argv[2]).toDouble() : 1;
-    const QDate date = argc > 3 ? QDate::fromString(QString::fromLocal8Bit(argv[3]), "dd/MM/yyyy")
-                                : QDate(2026, 11, 10);
     try {
-        QFile file(QString::fromLocal8Bit(argv[1]));
-        if (!file.open(QIODevice::ReadOnly))
-            throw R08Error(QStringLiteral("cannot read %1").arg(file.fileName()));
-        const ConnectionText text(QString::fromLocal8Bit(file.readAll()));
-        Global_Library = new TGlobal_Library();
-        applyConnectionText(*Global_Library->DBXConnection, text);
-        Global_Library->DBXConnection->open();
+        const ConnectionText text = BenchSession::connectLibrary(args.connectionFile);
         // A session of its own watches the server for the Esc measure.
         DbConnection watch(QStringLiteral("BenchWatch"));
         applyConnectionText(watch, text);
         watch.open();
 
-        std::unique_ptr<TF_RMapeamentoCamaraResfriamentoV6> form(PreviewTiming::openForm(line, date));
+        std::unique_ptr<TF_RMapeamentoCamaraResfriamentoV6> form(PreviewTiming::openForm(args.line, args.date));
         const PreviewTimes times = PreviewTiming::measure(*form);
         if (times.pages == 0) {
             std::fprintf(stderr, "no pages (load the large demo day)\n");
@@ -113,7 +102,6 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    delete Global_Library;
-    Global_Library = nullptr;
+    BenchSession::disconnectLibrary();
     return 0;
 }

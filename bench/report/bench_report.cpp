@@ -14,8 +14,7 @@
 // floor (../shared/perf/floor-ratio.sh); under 80 MB on the large day; the
 // xlarge day within 2.1 times the time and 1.3 times the memory of large;
 // find under 100 ms on the large day.
-#include "ConnectionText.h"
-#include "DbConnection.h"
+#include "BenchSession.h"
 #include "DevicePageWriter.h"
 #include "PreviewTiming.h"
 #include "Errors.h"
@@ -90,22 +89,13 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: r08-bench-report CONNECTION_FILE [LINE] [dd/mm/yyyy]\n");
+    BenchArgs args;
+    if (!BenchSession::parseArgs(argc, argv, "r08-bench-report", args))
         return 2;
-    }
-    const double line = argc > 2 ? QString::fromLocal8Bit(argv[2]).toDouble() : 1;
-    const QDate date = argc > 3 ? QDate::fromString(QString::fromLocal8Bit(argv[3]), "dd/MM/yyyy")
-                                : QDate(2026, 11, 10);
+    const double line = args.line;
+    const QDate date = args.date;
     try {
-        QFile file(QString::fromLocal8Bit(argv[1]));
-        if (!file.open(QIODevice::ReadOnly))
-            throw R08Error(QStringLiteral("cannot read %1").arg(file.fileName()));
-        const ConnectionText text(QString::fromLocal8Bit(file.readAll()));
-        Global_Library = new TGlobal_Library();
-        DbConnection *c = Global_Library->DBXConnection;
-        applyConnectionText(*c, text);
-        c->open();
+        BenchSession::connectLibrary(args.connectionFile);
 
         QTemporaryDir dir;
         R08DataSets data;
@@ -188,7 +178,6 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    delete Global_Library;
-    Global_Library = nullptr;
+    BenchSession::disconnectLibrary();
     return 0;
 }

@@ -228,8 +228,9 @@ public:
             throw DatabaseError(connection_.scrub(errorText(conn_, nullptr)));
         PQsetSingleRowMode(conn_);
         const int statementSeconds = connection_.timeouts().statementSeconds;
-        deadline_ = statementSeconds > 0 ? QDeadlineTimer(qint64(statementSeconds) * 1000 + PgStatement::DeadlineGraceMs)
-                                         : QDeadlineTimer(QDeadlineTimer::Forever);
+        deadline_ = statementSeconds > 0
+                        ? QDeadlineTimer(qint64(statementSeconds) * 1000 + PgStatement::DeadlineGraceMs)
+                        : QDeadlineTimer(QDeadlineTimer::Forever);
         try {
             readAnswer();
         } catch (...) {

@@ -91,8 +91,8 @@ bool SteppedRun::resume()
         const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
         stackBytes_ = (stackBytes_ + page - 1) / page * page;
         mappingBytes_ = stackBytes_ + page;
-        mapping_ = mmap(nullptr, mappingBytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
-                        -1, 0);
+        mapping_ = mmap(nullptr, mappingBytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1,
+                        0);
         if (mapping_ == MAP_FAILED) {
             mapping_ = nullptr;
             throw std::bad_alloc();

@@ -8,13 +8,13 @@
 // trigger there holds the run at its first summary legend row (written while
 // the PDF is being painted) for as long as the test holds an advisory lock:
 // the faults strike at a known point of the run, without any timing.
+#include "OwnCluster.h"
 #include "TestEnv.h"
 
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
 #include <sys/stat.h>
@@ -40,11 +40,10 @@ private slots:
 
 private:
     QString cli;
-    QTemporaryDir work;
+    OwnCluster cluster;
     QString clusterDir;
     QString outDir;
     QString target;
-    bool clusterUp = false;
 
     QSqlDatabase superuser();
     QVariant scalar(const QString &sql);
@@ -83,19 +82,11 @@ void TestR08CliFaults::initTestCase()
     cli = qEnvironmentVariable("R08_CLI");
     if (cli.isEmpty())
         QSKIP("r08 command missing");
-    QVERIFY(work.isValid());
-    // The server runs as its own system user, which must reach the cluster's folder.
-    QVERIFY(QFile::setPermissions(work.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                                   | QFileDevice::ExeOther));
-    clusterDir = work.filePath(QStringLiteral("db"));
-    outDir = work.filePath(QStringLiteral("out"));
+    const QString started = cluster.start();
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+    clusterDir = cluster.dir();
+    outDir = cluster.workPath(QStringLiteral("out"));
     QVERIFY(QDir().mkpath(outDir));
-    QProcess demo;
-    demo.setProcessChannelMode(QProcess::MergedChannels);
-    demo.start(TestEnv::sourceDir() + QStringLiteral("/scripts/demo-db"), {clusterDir, QStringLiteral("small")});
-    QVERIFY(demo.waitForFinished(280000));
-    QVERIFY2(demo.exitCode() == 0, demo.readAll().constData());
-    clusterUp = true;
     QVERIFY2(superuser().isOpen(), qPrintable(superuser().lastError().text()));
 
     // Holds a run at its first summary legend row while the test holds the lock.
@@ -114,10 +105,7 @@ void TestR08CliFaults::initTestCase()
 void TestR08CliFaults::cleanupTestCase()
 {
     QSqlDatabase::removeDatabase(QStringLiteral("r08-faults-superuser"));
-    if (clusterUp) {
-        QProcess::execute(TestEnv::sourceDir() + QStringLiteral("/scripts/demo-db"),
-                          {clusterDir, QStringLiteral("stop")});
-    }
+    cluster.stop();
 }
 
 void TestR08CliFaults::init()
@@ -133,7 +121,7 @@ void TestR08CliFaults::init()
 
 void TestR08CliFaults::cleanup()
 {
-    if (clusterUp && superuser().isOpen())
+    if (cluster.isUp() && superuser().isOpen())
         scalar(QStringLiteral("SELECT pg_advisory_unlock_all()::text"));
 }
 
@@ -238,10 +226,7 @@ void TestR08CliFaults::serverStoppedMidRun()
     QProcess p;
     startHeld(p);
     // The test's session keeps holding the run until the server ends it.
-    QCOMPARE(QProcess::execute(TestEnv::sourceDir() + QStringLiteral("/scripts/demo-db"),
-                               {clusterDir, QStringLiteral("stop")}),
-             0);
-    clusterUp = false;
+    QVERIFY(cluster.stop());
     QVERIFY(p.waitForFinished(60000));
     checkFailure(p, 1, QStringLiteral("Não foi possível consultar o banco de dados. "),
                  QStringLiteral("terminating connection"));
@@ -250,7 +235,7 @@ void TestR08CliFaults::serverStoppedMidRun()
 
 void TestR08CliFaults::serverDownAtStart()
 {
-    QVERIFY(!clusterUp);
+    QVERIFY(!cluster.isUp());
     QProcess p;
     p.start(cli, {"report", "--connection", clusterDir + QStringLiteral("/connection.txt"), "--line", "1", "--date",
                   "10/11/2026", "--pdf", target});

@@ -12,13 +12,14 @@
 //
 // One case stops the server, so the cases run on a cluster of their own.
 #include "DbConnection.h"
+#include "FormKeys.h"
 #include "ErrorDisplay.h"
 #include "ModalDriver.h"
+#include "OwnCluster.h"
 #include "R08DataSets.h"
 #include "R08Widgets.h"
 #include "ReportViewer.h"
 #include "SqlQuery.h"
-#include "TestEnv.h"
 #include "TestSession.h"
 #include "U_Global_Library.h"
 #include "U_Preview7.h"
@@ -26,11 +27,9 @@
 
 #include <QLabel>
 #include <QMessageBox>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using ModalDriver::answerMessageBox;
@@ -38,15 +37,6 @@ using ModalDriver::whenShown;
 
 namespace {
 constexpr int HoldKey = 8425;
-
-void typeDate(R08DateEdit *edit, const QString &ddmmyyyy)
-{
-    edit->setFocus();
-    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClick(edit, Qt::Key_Home);
-    QTest::keyClicks(edit, QString(ddmmyyyy).remove(QLatin1Char('/')));
-}
 
 // The page texts without the print date-time, which moves from run to run.
 QStringList pageTexts(const reportengine::PageModel &model)
@@ -75,9 +65,7 @@ private slots:
     void serverStoppedDuringStatement();
 
 private:
-    QTemporaryDir work;
-    QString clusterDir;
-    bool clusterUp = false;
+    OwnCluster cluster;
     TF_RMapeamentoCamaraResfriamentoV6 *form = nullptr;
     int reportPages = 0;
     QStringList reportTexts;
@@ -97,18 +85,9 @@ private:
 
 void TestPreviewWait::initTestCase()
 {
-    QVERIFY(work.isValid());
-    // The server's own account (when the tests run as root) reaches the socket folder.
-    QVERIFY(QFile::setPermissions(work.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                                   | QFileDevice::ExeOther));
-    clusterDir = work.filePath(QStringLiteral("db"));
-    QProcess demo;
-    demo.setProcessChannelMode(QProcess::MergedChannels);
-    demo.start(TestEnv::sourceDir() + QStringLiteral("/scripts/demo-db"), {clusterDir, QStringLiteral("small")});
-    QVERIFY(demo.waitForFinished(280000));
-    QVERIFY2(demo.exitCode() == 0, demo.readAll().constData());
-    clusterUp = true;
-    qputenv("R08_TEST_CONNECTION", QFile::encodeName(clusterDir + QStringLiteral("/connection.txt")));
+    const QString started = cluster.start();
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+    qputenv("R08_TEST_CONNECTION", QFile::encodeName(cluster.connectionFile()));
     TestSession::connect();
 
     // The report as it comes without any interruption.
@@ -127,9 +106,7 @@ void TestPreviewWait::cleanupTestCase()
     TestSession::disconnect();
     QSqlDatabase::removeDatabase(QStringLiteral("r08-wait-holder"));
     QSqlDatabase::removeDatabase(QStringLiteral("r08-wait-checker"));
-    if (clusterUp)
-        QProcess::execute(TestEnv::sourceDir() + QStringLiteral("/scripts/demo-db"),
-                          {clusterDir, QStringLiteral("stop")});
+    cluster.stop();
 }
 
 void TestPreviewWait::init()
@@ -144,7 +121,7 @@ void TestPreviewWait::init()
 void TestPreviewWait::cleanup()
 {
     ModalDriver::cancelAll();
-    if (clusterUp)
+    if (cluster.isUp())
         release();
     delete form;
     form = nullptr;
@@ -238,9 +215,12 @@ void TestPreviewWait::escapeDuringStatement_data()
 {
     QTest::addColumn<QString>("table"); // empty: the summary's advisory lock
     QTest::addColumn<QString>("status");
-    QTest::newRow("rooms") << "zovek_pec.registro_abate" << "Consultando o banco de dados...";
-    QTest::newRow("half-carcasses") << "zovek_pec.dia" << "Consultando o banco de dados...";
-    QTest::newRow("summary") << "" << "Gerando o relatório...";
+    QTest::newRow("rooms") << "zovek_pec.registro_abate"
+                           << "Consultando o banco de dados...";
+    QTest::newRow("half-carcasses") << "zovek_pec.dia"
+                                    << "Consultando o banco de dados...";
+    QTest::newRow("summary") << ""
+                             << "Gerando o relatório...";
 }
 
 // Esc while the statement waits: the statement is cancelled on the server
@@ -319,8 +299,7 @@ void TestPreviewWait::serverStoppedDuringStatement()
 {
     const int pid = sessionPid();
     hold(QStringLiteral("zovek_pec.registro_abate"));
-    bool held = false, done = false;
-    int stopped = -1;
+    bool held = false, done = false, stopped = false;
     QString text, details;
     whenShown<TCF_Preview7>([&](TCF_Preview7 *w) {
         held = QTest::qWaitFor([&] { return waitsOnLock(pid); }, 20000);
@@ -329,15 +308,13 @@ void TestPreviewWait::serverStoppedDuringStatement()
             details = box->detailedText();
             box->accept();
         });
-        stopped = QProcess::execute(TestEnv::sourceDir() + QStringLiteral("/scripts/demo-db"),
-                                    {clusterDir, QStringLiteral("stop")});
-        clusterUp = stopped != 0;
+        stopped = cluster.stop();
         Q_UNUSED(w);
         done = true;
     });
     QVERIFY(pressAltV(done));
     QVERIFY(held);
-    QCOMPARE(stopped, 0);
+    QVERIFY(stopped);
     QCOMPARE(text, QStringLiteral("Não foi possível consultar o banco de dados."));
     QVERIFY2(details.contains(QStringLiteral("terminating connection")), qPrintable(details));
     QCOMPARE(CF_Preview7, nullptr);
@@ -347,10 +324,8 @@ void TestPreviewWait::serverStoppedDuringStatement()
     holding = false;
     QSqlDatabase::database(QStringLiteral("r08-wait-holder"), false).close();
     QSqlDatabase::database(QStringLiteral("r08-wait-checker"), false).close();
-    QCOMPARE(QProcess::execute(TestEnv::sourceDir() + QStringLiteral("/scripts/demo-db"),
-                               {clusterDir, QStringLiteral("small")}),
-             0);
-    clusterUp = true;
+    const QString started = cluster.start();
+    QVERIFY2(started.isEmpty(), qPrintable(started));
     clearLastApplicationError();
     int pages = 0;
     QStringList texts;
