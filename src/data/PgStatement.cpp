@@ -224,7 +224,9 @@ public:
         const bool nonBlocking = PQisnonblocking(conn_);
         PQsetnonblocking(conn_, 1);
         const auto restore = qScopeGuard([&] { PQsetnonblocking(conn_, nonBlocking ? 1 : 0); });
-        if (!PQsendQueryParams(conn_, utf8.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0))
+        // The text carries its values as literals already, so the simple
+        // protocol serves; the server logs it as a statement, as before.
+        if (!PQsendQuery(conn_, utf8.constData()))
             throw DatabaseError(connection_.scrub(errorText(conn_, nullptr)));
         PQsetSingleRowMode(conn_);
         const int statementSeconds = connection_.timeouts().statementSeconds;

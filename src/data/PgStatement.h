@@ -1,6 +1,7 @@
 #pragma once
 // Runs one statement on a connection through libpq's asynchronous interface:
-// the text is sent, the rows are read one at a time as they arrive, and every
+// the text is sent (PQsendQuery), the rows are read one at a time as they
+// arrive (single-row mode), and every
 // wait for the server goes through the installed ServerWait with a deadline
 // of the client's own. A wait that throws, or a deadline that passes, cancels
 // the statement on the server before the error goes on, so the session is
