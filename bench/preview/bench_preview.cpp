@@ -54,8 +54,6 @@ double escapeDuringSummary(TF_RMapeamentoCamaraResfriamentoV6 &form, DbConnectio
         SqlResult r = sleeping.run();
         if (!r.next() || r.value(0).toInt() == 0)
             return;
-        QObject::connect(window->ppViewer1, &reportengine::ReportViewer::generationEnded, &poll,
-                         [&] { escMs = clock.nsecsElapsed() / 1e6; });
         clock.start();
         QTest::keyClick(window, Qt::Key_Escape);
     });
@@ -64,8 +62,10 @@ double escapeDuringSummary(TF_RMapeamentoCamaraResfriamentoV6 &form, DbConnectio
         return -1;
     poll.start();
     QTest::keyClick(&form, Qt::Key_V, Qt::AltModifier);
-    if (!QTest::qWaitFor([&] { return clock.isValid() && !CF_Preview7; }, 600000))
-        escMs = -1;
+    // The run has ended when the form's action is over: the window closed
+    // and nothing of the report left running on the server.
+    if (QTest::qWaitFor([&] { return clock.isValid() && !CF_Preview7 && !form.BotaoClicado; }, 600000))
+        escMs = clock.nsecsElapsed() / 1e6;
     data.sqlResumoOriginal = kept;
     return escMs;
 }

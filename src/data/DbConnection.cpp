@@ -1,6 +1,7 @@
 #include "DbConnection.h"
 
 #include "Errors.h"
+#include "PgStatement.h"
 
 #include <QAtomicInt>
 #include <QScopeGuard>
@@ -8,6 +9,7 @@
 #include <QVariant>
 #include <QSqlError>
 #include <libpq-fe.h>
+#include <utility>
 
 namespace {
 QAtomicInt connectionSerial;
@@ -328,6 +330,8 @@ void DbConnection::open()
 
 void DbConnection::close()
 {
+    if (std::shared_ptr<PgStatementRun> unread = std::exchange(unread_, nullptr))
+        PgStatement::abandon(*unread);
     if (QSqlDatabase::contains(qtName_)) {
         QSqlDatabase db = QSqlDatabase::database(qtName_, false);
         if (db.isOpen())

@@ -13,6 +13,7 @@
 #include <libpq-fe.h>
 #include <limits>
 #include <memory>
+#include <utility>
 
 namespace {
 // Type oids of the server's catalogue (pg_type.dat).
@@ -214,37 +215,98 @@ void cancelAndDrain(DbConnection &connection, PGconn *conn, int waitMs)
     connection.close();
 }
 
-class StatementRun {
-public:
-    StatementRun(DbConnection &connection, PGconn *conn) : connection_(connection), conn_(conn) {}
+} // namespace
 
-    SqlResult run(const QString &text)
+// One statement on its way: sent, then its answer read.
+class PgStatementRun {
+public:
+    PgStatementRun(DbConnection &connection, PGconn *conn) : connection_(connection), conn_(conn) {}
+
+    void send(const QString &text)
     {
         const QByteArray utf8 = text.toUtf8();
-        const bool nonBlocking = PQisnonblocking(conn_);
+        wasNonBlocking_ = PQisnonblocking(conn_);
         PQsetnonblocking(conn_, 1);
-        const auto restore = qScopeGuard([&] { PQsetnonblocking(conn_, nonBlocking ? 1 : 0); });
         // The text carries its values as literals already, so the simple
         // protocol serves; the server logs it as a statement, as before.
-        if (!PQsendQuery(conn_, utf8.constData()))
+        if (!PQsendQuery(conn_, utf8.constData())) {
+            done_ = true;
+            restoreMode();
             throw DatabaseError(connection_.scrub(errorText(conn_, nullptr)));
+        }
         PQsetSingleRowMode(conn_);
         const int statementSeconds = connection_.timeouts().statementSeconds;
         deadline_ = statementSeconds > 0
                         ? QDeadlineTimer(qint64(statementSeconds) * 1000 + PgStatement::DeadlineGraceMs)
                         : QDeadlineTimer(QDeadlineTimer::Forever);
-        try {
-            readAnswer();
-        } catch (...) {
-            cancelAndDrain(connection_, conn_, 2000);
-            throw;
-        }
+    }
+
+    // Reads the answer (once) and returns it; throws the server's error or
+    // what a wait threw (the statement is then cancelled on the server).
+    SqlResult take()
+    {
+        read();
+        if (failure_)
+            std::rethrow_exception(failure_);
         if (!error_.isEmpty())
             throw DatabaseError(connection_.scrub(error_));
         return std::move(result_);
     }
 
+    // Reads the answer and keeps it for take(), because another statement
+    // goes out. A wait given up (the run stopped) goes on to the caller.
+    void complete()
+    {
+        try {
+            read();
+        } catch (const DatabaseError &) {
+            failure_ = std::current_exception();
+        }
+    }
+
+    // Gives the statement up, on the server too.
+    void cancel()
+    {
+        if (done_)
+            return;
+        done_ = true;
+        error_ = QStringLiteral("The statement was cancelled before its rows were read.");
+        cancelAndDrain(connection_, conn_, 2000);
+        restoreMode();
+    }
+
+    // The connection closed under it.
+    void abandon()
+    {
+        if (done_)
+            return;
+        done_ = true;
+        error_ = QStringLiteral("A conexão com o banco de dados foi fechada.");
+    }
+
 private:
+    void read()
+    {
+        if (done_)
+            return;
+        done_ = true;
+        const auto restore = qScopeGuard([this] { restoreMode(); });
+        try {
+            readAnswer();
+        } catch (...) {
+            if (error_.isEmpty())
+                error_ = QStringLiteral("The statement was given up.");
+            cancelAndDrain(connection_, conn_, 2000);
+            throw;
+        }
+    }
+
+    void restoreMode()
+    {
+        if (PQstatus(conn_) == CONNECTION_OK)
+            PQsetnonblocking(conn_, wasNonBlocking_ ? 1 : 0);
+    }
+
     // Waits for the socket; throws when the client's deadline passes.
     void wait(bool forWrite)
     {
@@ -319,15 +381,57 @@ private:
 
     DbConnection &connection_;
     PGconn *conn_;
+    bool wasNonBlocking_ = false;
+    bool done_ = false;
+    std::exception_ptr failure_;
     QDeadlineTimer deadline_;
     QElapsedTimer slice_; // since the thread was last handed back
     SqlResult result_;
     QString error_;
 };
+
+namespace {
+// A statement sent earlier and not read yet goes first: its answer is read
+// and kept for whoever sent it.
+void readUnread(DbConnection &connection)
+{
+    if (std::shared_ptr<PgStatementRun> unread = std::exchange(connection.unreadStatement(), nullptr))
+        unread->complete();
+}
 } // namespace
 
 SqlResult PgStatement::run(DbConnection &connection, const QString &text)
 {
-    PGconn *conn = connection.pgConnection();
-    return StatementRun(connection, conn).run(text);
+    readUnread(connection);
+    PgStatementRun statement(connection, connection.pgConnection());
+    statement.send(text);
+    return statement.take();
+}
+
+std::shared_ptr<PgStatementRun> PgStatement::send(DbConnection &connection, const QString &text)
+{
+    readUnread(connection);
+    auto statement = std::make_shared<PgStatementRun>(connection, connection.pgConnection());
+    statement->send(text);
+    connection.unreadStatement() = statement;
+    return statement;
+}
+
+SqlResult PgStatement::take(DbConnection &connection, const std::shared_ptr<PgStatementRun> &sent)
+{
+    if (connection.unreadStatement() == sent)
+        connection.unreadStatement().reset();
+    return sent->take();
+}
+
+void PgStatement::cancel(DbConnection &connection, const std::shared_ptr<PgStatementRun> &sent)
+{
+    if (connection.unreadStatement() == sent)
+        connection.unreadStatement().reset();
+    sent->cancel();
+}
+
+void PgStatement::abandon(PgStatementRun &sent)
+{
+    sent.abandon();
 }

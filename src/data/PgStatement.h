@@ -9,13 +9,26 @@
 #include "SqlResult.h"
 
 #include <QString>
+#include <memory>
 
 class DbConnection;
+class PgStatementRun;
 
 class PgStatement {
 public:
     // Throws DatabaseError with the server's message, or what the wait threw.
     static SqlResult run(DbConnection &connection, const QString &text);
+    // Sends text and returns at once, so the server works on it while the
+    // caller goes on; take() reads the answer. A statement that goes out on
+    // the connection meanwhile reads it first and keeps it for take(), so
+    // the statements still reach the server one after the other.
+    static std::shared_ptr<PgStatementRun> send(DbConnection &connection, const QString &text);
+    static SqlResult take(DbConnection &connection, const std::shared_ptr<PgStatementRun> &sent);
+    // Gives a sent statement up, cancelling it on the server when its answer
+    // is still to come; take() then throws.
+    static void cancel(DbConnection &connection, const std::shared_ptr<PgStatementRun> &sent);
+    // The connection closed under a sent statement.
+    static void abandon(PgStatementRun &sent);
     // How long a wait may last past the server's own statement timeout
     // before the client gives up on the server.
     static constexpr int DeadlineGraceMs = 5000;

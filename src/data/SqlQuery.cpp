@@ -12,6 +12,7 @@
 #include <QTime>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 namespace {
 QAtomicInteger<qint64> statements;
@@ -248,10 +249,34 @@ void SqlQuery::execute()
 
 SqlResult SqlQuery::run()
 {
-    SqlResult r = runText(connection(), expandedText());
+    SqlResult r;
+    if (sent_) {
+        const std::shared_ptr<PgStatementRun> sent = std::exchange(sent_, nullptr);
+        r = PgStatement::take(*sentOn_, sent);
+    } else {
+        r = runText(connection(), expandedText());
+    }
     if (!r.isSelect())
         throw DatabaseError(QStringLiteral("The statement returned no result set."));
     return r;
+}
+
+void SqlQuery::send()
+{
+    cancelSent();
+    DbConnection *on = connection();
+    if (!on)
+        throw DatabaseError(QStringLiteral("There is no database connection."));
+    const QString text = expandedText();
+    statements.fetchAndAddRelaxed(1);
+    sent_ = PgStatement::send(*on, text);
+    sentOn_ = on;
+}
+
+void SqlQuery::cancelSent()
+{
+    if (const std::shared_ptr<PgStatementRun> sent = std::exchange(sent_, nullptr))
+        PgStatement::cancel(*sentOn_, sent);
 }
 
 qint64 SqlQuery::statementCount()

@@ -7,8 +7,10 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <memory>
 
 class DbConnection;
+class PgStatementRun;
 
 class SqlQuery {
 public:
@@ -37,6 +39,12 @@ public:
     // Runs a SELECT and reads all its rows; the result is positioned before
     // its first row. Throws DatabaseError.
     SqlResult run();
+    // Sends the statement now and returns; run() then reads its rows, which
+    // the server meanwhile prepares. cancelSent() gives it up (on the server
+    // too) when its rows are no longer wanted.
+    void send();
+    void cancelSent();
+    bool isSent() const { return sent_ != nullptr; }
 
     // Statements run through any SqlQuery since the process started (benchmarks).
     static qint64 statementCount();
@@ -53,4 +61,6 @@ private:
     DbConnection *connection_;
     QStringList lines_;
     QVector<QPair<QString, QVariant>> params_;
+    std::shared_ptr<PgStatementRun> sent_;
+    DbConnection *sentOn_ = nullptr;
 };

@@ -456,6 +456,8 @@ void TF_RMapeamentoCamaraResfriamentoV6::previewReport(Report *report, const std
             firstPageShown();
             QMessageBox::information(shown, windowTitle(), R08Run::noDataMessage(), QMessageBox::Ok);
         });
+    // A report closed before its summary leaves nothing running on the server.
+    data_->cancelSentStatements();
 }
 
 void TF_RMapeamentoCamaraResfriamentoV6::B_VisualizaClick(QObject *sender)

@@ -24,8 +24,8 @@ QString OwnCluster::start()
     if (!work_.isValid())
         return QStringLiteral("no temporary folder");
     // The server runs as its own system user, which must reach the cluster's folder.
-    if (!QFile::setPermissions(work_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                 | QFileDevice::ExeOwner | QFileDevice::ExeOther))
+    if (!QFile::setPermissions(work_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                 | QFileDevice::ExeOther))
         return QStringLiteral("cannot open %1 to the server's user").arg(work_.path());
     QProcess demo;
     demo.setProcessChannelMode(QProcess::MergedChannels);
