@@ -1,8 +1,8 @@
 // Statements through libpq's asynchronous interface on the library's
 // session: the values of each column type as the data sets read them, a
 // statement sent ahead whose answer waits while others go out, giving a sent
-// statement up on the server, and an error that surfaces where the rows are
-// read.
+// statement up on the server, an error that surfaces where the rows are
+// read, and the client's own deadline when the server stops answering.
 #include "DbConnection.h"
 #include "Errors.h"
 #include "SqlQuery.h"
@@ -11,6 +11,7 @@
 
 #include <QSqlQuery>
 #include <QtTest>
+#include <csignal>
 
 namespace {
 SqlResult select(const QString &sql)
@@ -63,7 +64,11 @@ private slots:
         QTest::newRow("date") << "DATE '2026-11-10'" << QVariant(QDate(2026, 11, 10)) << 4 << -1;
         QTest::newRow("timestamp") << "TIMESTAMP '2026-11-10 23:40:05.250'"
                                    << QVariant(QDateTime(QDate(2026, 11, 10), QTime(23, 40, 5, 250))) << 8 << 3;
-        QTest::newRow("bytea") << "'\\x00ff41'::bytea" << QVariant(QByteArray("\x00\xff" "A", 3)) << -1 << -1;
+        QTest::newRow("bytea") << "'\\x00ff41'::bytea"
+                               << QVariant(QByteArray("\x00\xff"
+                                                      "A",
+                                                      3))
+                               << -1 << -1;
         QTest::newRow("null int") << "NULL::int4" << QVariant(QMetaType(QMetaType::Int)) << 4 << -1;
     }
     void columnTypes()
@@ -133,6 +138,33 @@ private slots:
             QVERIFY2(e.message().contains(QStringLiteral("(22012)")), e.what());
         }
         QCOMPARE(select(QStringLiteral("SELECT 8")).value(0, 0).toInt(), 8);
+    }
+
+    // The session's server process stops answering (stopped by a signal):
+    // past the statement timeout and its grace the client gives up with a
+    // clear message, and the next statement runs on a new session.
+    void clientDeadlineWhenTheServerHangs()
+    {
+        qputenv("R08_STATEMENT_TIMEOUT", "1");
+        Global_Library->DBXConnection->close(); // the next statement reconnects with it
+        const auto restore = qScopeGuard([] {
+            qunsetenv("R08_STATEMENT_TIMEOUT");
+            Global_Library->DBXConnection->close();
+        });
+        const int pid = backendPid();
+        QVERIFY(pid > 0);
+        QCOMPARE(::kill(pid, SIGSTOP), 0);
+        const auto resume = qScopeGuard([pid] { ::kill(pid, SIGCONT); });
+        try {
+            select(QStringLiteral("SELECT 1"));
+            QFAIL("no error");
+        } catch (const DatabaseError &e) {
+            QCOMPARE(e.message(), QStringLiteral("O banco de dados não respondeu a tempo; a consulta foi cancelada."));
+            QCOMPARE(e.summary(), QStringLiteral("Não foi possível consultar o banco de dados."));
+        }
+        ::kill(pid, SIGCONT);
+        QCOMPARE(select(QStringLiteral("SELECT 9")).value(0, 0).toInt(), 9);
+        QVERIFY(backendPid() != pid);
     }
 };
 
