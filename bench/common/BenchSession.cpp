@@ -9,6 +9,12 @@
 
 namespace BenchSession {
 
+void preferOffscreen()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
 bool parseArgs(int argc, char **argv, const char *program, BenchArgs &args)
 {
     if (argc < 2) {

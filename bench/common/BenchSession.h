@@ -14,6 +14,9 @@ struct BenchArgs {
 };
 
 namespace BenchSession {
+// Windows offscreen unless the environment names a platform (before the
+// application object is made).
+void preferOffscreen();
 // False (usage printed) when the connection file is missing.
 bool parseArgs(int argc, char **argv, const char *program, BenchArgs &args);
 // Creates Global_Library and opens its connection; returns the text read.

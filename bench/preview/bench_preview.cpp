@@ -73,8 +73,7 @@ double escapeDuringSummary(TF_RMapeamentoCamaraResfriamentoV6 &form, DbConnectio
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchSession::preferOffscreen();
     QApplication app(argc, argv);
     BenchArgs args;
     if (!BenchSession::parseArgs(argc, argv, "r08-bench-preview", args))

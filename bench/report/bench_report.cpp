@@ -86,8 +86,7 @@ Written writePdf(Report &report, const QString &path, const QElapsedTimer &clock
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchSession::preferOffscreen();
     QApplication app(argc, argv);
     BenchArgs args;
     if (!BenchSession::parseArgs(argc, argv, "r08-bench-report", args))
