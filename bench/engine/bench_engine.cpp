@@ -3,6 +3,8 @@
 // header repeated per column, a lot total per group, and page header and
 // footer on every page. Prints one line:
 //   engine_10k_lines_seconds=X pages=N peak_mb=M
+// and, on stderr, the CPU time and what painting a page picture for the
+// screen at 100% costs (page_picture_ms, over the first pages).
 #include "Report.h"
 
 #include <QElapsedTimer>
@@ -118,6 +120,16 @@ int main(int argc, char **argv)
     const double cpuSeconds = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     // Details on stderr; the one result line on stdout.
     std::fprintf(stderr, "cpu_seconds=%.3f\n", cpuSeconds);
+    // Pictures as the preview paints them; the first one warms the font
+    // caches up and is not counted.
+    const PageModel model = report.generate();
+    const int pictures = qMin(model.pageCount(), 21);
+    Report::pageImage(model, 0, 96);
+    timer.restart();
+    for (int page = 1; page < pictures; ++page)
+        Report::pageImage(model, page, 96);
+    if (pictures > 1)
+        std::fprintf(stderr, "page_picture_ms=%.1f\n", timer.nsecsElapsed() / 1e6 / (pictures - 1));
     std::printf("engine_10k_lines_seconds=%.3f pages=%d peak_mb=%.0f\n", seconds, pages, peakMb());
     return 0;
 }

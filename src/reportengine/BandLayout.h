@@ -40,6 +40,11 @@ public:
     };
     Snapshot &snapshot() { return snapshot_; }
 
+    // The design height of a band or region without the room of hidden
+    // parts at its end (a hidden region, or an element anchored to the
+    // bottom, below everything that prints).
+    static double heightWithoutHiddenEnd(const std::vector<std::unique_ptr<Element>> &elements, double designHeight);
+
 private:
     struct FontRef {
         QFont font;

@@ -22,10 +22,10 @@ void Block::embed(Block &&other, double x, double y)
         keeps.push_back({k.top + y, k.bottom + y});
 }
 
-void Block::stack(Block &&below)
+void Block::stack(Block &&below, bool gluedSeam)
 {
     const double seam = height;
-    breaks.push_back({seam, true});
+    breaks.push_back({seam, gluedSeam});
     const double belowHeight = below.height;
     embed(std::move(below), 0, seam);
     height = seam + belowHeight;
@@ -34,6 +34,14 @@ void Block::stack(Block &&below)
         glue = Glue::WithNext;
     else if (glue != Glue::WithPrevious)
         glue = Glue::None;
+}
+
+double Block::inkBottom() const
+{
+    double bottom = 0;
+    for (const PageItem &item : items)
+        bottom = std::max(bottom, item.rect.bottom());
+    return bottom;
 }
 
 void Block::clipTo(double limit)

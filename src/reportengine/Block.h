@@ -32,11 +32,16 @@ struct Block {
     // Puts other's content at (x, y) of this block: items, breaks and keeps.
     // The block does not grow (the caller knows its height).
     void embed(Block &&other, double x, double y);
-    // Stacks below under this block (same x); the seam is a glued break.
-    void stack(Block &&below);
+    // Stacks below under this block (same x); the seam is a break, glued
+    // unless told otherwise.
+    void stack(Block &&below, bool gluedSeam = true);
     // Cuts the block at height limit: what starts below it goes, a text
     // keeps the lines that end above it, boxes and lines end there.
     void clipTo(double limit);
+    // The lowest edge of anything printed in the block (0 when it prints
+    // nothing). The blank below it needs no room at a column's foot, which
+    // takes it; an item that reaches below the block's height needs more.
+    double inkBottom() const;
 };
 
 } // namespace reportengine

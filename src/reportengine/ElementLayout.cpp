@@ -44,6 +44,22 @@ const BandLayout::KindLayout &BandLayout::layoutOf(ElementKind kind)
     return shape;
 }
 
+// The container ends at the hidden part's top, or at the lowest visible element.
+double BandLayout::heightWithoutHiddenEnd(const std::vector<std::unique_ptr<Element>> &elements, double designHeight)
+{
+    double visibleBottom = 0;
+    for (const auto &element : elements)
+        if (element->isVisible())
+            visibleBottom = std::max(visibleBottom, element->rect().bottom());
+    double hiddenTop = designHeight;
+    for (const auto &element : elements) {
+        const bool freesRoom = element->kind() == ElementKind::Region || element->anchorBottom();
+        if (!element->isVisible() && freesRoom && element->rect().top() >= visibleBottom - Epsilon)
+            hiddenTop = std::min(hiddenTop, element->rect().top());
+    }
+    return std::min(designHeight, std::max(visibleBottom, hiddenTop));
+}
+
 Block BandLayout::layoutContainer(const std::vector<std::unique_ptr<Element>> &elements, double designHeight,
                                   bool grows, Report *report, SubReport *skip)
 {
@@ -51,6 +67,7 @@ Block BandLayout::layoutContainer(const std::vector<std::unique_ptr<Element>> &e
     std::vector<StretchItem> stretch;
     prepared.reserve(elements.size());
     stretch.reserve(elements.size());
+    designHeight = heightWithoutHiddenEnd(elements, designHeight);
     for (const auto &owned : elements) {
         Element *element = owned.get();
         if (!element->isVisible() || element == skip)

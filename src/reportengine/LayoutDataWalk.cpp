@@ -169,36 +169,65 @@ void LayoutEngine::runReport(Report *report, bool started)
         flushHeld(area());
 }
 
-void LayoutEngine::runSpanning(SubReport *sub, double left)
+std::vector<LayoutEngine::Area::Placed> LayoutEngine::runSpanning(SubReport *sub)
 {
     Report *child = sub->childReport();
     const PageSetup &setup = child->pageSetup();
     // A list whose column heading no longer fits starts on the next column.
     if (area().cursor.room() < visibleHeight(child->band(BandKind::ColumnHeader))
-                                   + visibleHeight(child->band(BandKind::ColumnFooter)) - Epsilon) {
+                                   + visibleHeight(child->band(BandKind::ColumnFooter)) - Epsilon)
         advance(area());
-        const int column = area().cursor.fill() == ColumnFill::TopToBottom ? area().cursor.column() : 0;
-        left = area().cursor.columnX(column) + sub->rect().left();
-    }
     Area &parent = area();
     Area a;
     a.report = child;
-    a.cursor = ColumnCursor(columnsOf(setup, left), setup.columnFill);
+    a.cursor = ColumnCursor({}, setup.columnFill);
+    a.leftInParent = sub->rect().left();
+    a.ownColumns = columnsOf(setup, 0.0);
     a.columnHeader = child->band(BandKind::ColumnHeader);
     a.columnFooter = child->band(BandKind::ColumnFooter);
+    rebaseList(a, parent);
     a.cursor.startPage(parent.cursor.y(), parent.cursor.bottom() - visibleHeight(a.columnFooter));
     // On the next pages the list starts where the parent's columns start.
     a.fresh = parent.fresh - visibleHeight(a.columnFooter) - visibleHeight(a.columnHeader);
+    a.headingsOnly = parent.headingsOnly;
     areas_.push_back(std::move(a));
+    const int startPage = pagesDone_;
+    const size_t beforeHeader = page_.items.size();
+    const double top = areas_.back().cursor.y();
     placeColumnHeader(areas_.back());
+    const size_t afterHeader = page_.items.size();
     runReport(child);
-    endColumn(areas_.back());
-    const double end = areas_.back().cursor.reachedBottom();
+    Area &list = areas_.back();
+    if (pagesDone_ == startPage && page_.items.size() == afterHeader) {
+        // A list that printed nothing shows no headings either.
+        page_.items.resize(beforeHeader);
+        list.cursor.startPage(top, list.cursor.bottom());
+    }
+    endColumn(list);
+    const double end = list.cursor.reachedBottom();
+    // The list's last rows, for a footer of the parent that does not fit
+    // below them; taken back, they go on in the list's first column.
+    std::vector<Area::Placed> lastRows;
+    if (!list.lastPlaced.empty() && list.lastPlaced.back().page == pagesDone_
+        && list.lastPlaced.back().endItem == page_.items.size()) {
+        lastRows = std::move(list.lastPlaced);
+        const Area &outer = areas_[areas_.size() - 2];
+        const int column = list.cursor.fill() == ColumnFill::TopToBottom ? list.cursor.column() : 0;
+        const double x = outer.cursor.columnX(outer.cursor.fill() == ColumnFill::TopToBottom ? outer.cursor.column() : 0)
+                         + list.cursor.columnX(column) - list.cursor.columnX(0);
+        for (Area::Placed &placed : lastRows) {
+            placed.origin.setX(x);
+            placed.column = outer.cursor.column();
+            // Beside another column of the list, the parent goes on below both.
+            placed.keepCursor = column > 0 || qAbs(placed.bottom - end) > Epsilon;
+        }
+    }
     areas_.pop_back();
     Area &outer = area();
     const double height = end - outer.cursor.y();
     if (height > Epsilon)
         outer.cursor.place(height, true);
+    return lastRows;
 }
 
 Block LayoutEngine::layoutChildBlock(SubReport *sub)
@@ -217,7 +246,14 @@ Block LayoutEngine::layoutChildBlock(SubReport *sub)
     areas_.push_back(std::move(a));
     try {
         placeColumnHeader(areas_.back());
+        const size_t afterHeader = result.items.size();
         runReport(child);
+        if (result.items.size() == afterHeader) {
+            // A list that printed nothing shows no headings either.
+            result.items.clear();
+            result.breaks.clear();
+            areas_.back().cursor.startPage(0.0, Unbounded);
+        }
         endColumn(areas_.back());
     } catch (...) {
         areas_.pop_back();

@@ -17,7 +17,7 @@ std::vector<double> columnsOf(const PageSetup &setup, double offset)
 
 double visibleHeight(Band *band)
 {
-    return band && band->isVisible() ? band->heightMm() : 0.0;
+    return band && band->isVisible() ? BandLayout::heightWithoutHiddenEnd(band->elements(), band->heightMm()) : 0.0;
 }
 
 } // namespace layout
@@ -59,6 +59,18 @@ public:
         return part;
     }
 
+    // The top of the first item not taken yet (Unbounded when none is left).
+    double nextTop() const { return next_ < order_.size() ? block_.items[order_[next_]].rect.top() : Unbounded; }
+
+    // The lowest edge of the items not taken yet.
+    double inkBottom() const
+    {
+        double bottom = 0;
+        for (size_t i = next_; i < order_.size(); ++i)
+            bottom = std::max(bottom, block_.items[order_[i]].rect.bottom());
+        return bottom;
+    }
+
     // A cut between items for a part with no break: above the first item
     // that does not end by from + room (progress is forced when even the
     // first one does not).
@@ -76,6 +88,35 @@ public:
                 cut = std::min(cut, rect.top());
         }
         return cut > from + Epsilon ? cut : limit;
+    }
+
+    // The lowest y in (from, limit] that no text or picture crosses and
+    // that allowed() accepts, or -1.
+    template<typename Allowed>
+    double lowestClearOfTexts(double from, double limit, Allowed allowed) const
+    {
+        std::vector<double> candidates{limit};
+        for (size_t i = next_; i < order_.size(); ++i) {
+            const QRectF &rect = block_.items[order_[i]].rect;
+            if (rect.top() >= limit - Epsilon)
+                break;
+            if (rect.bottom() > from + Epsilon && rect.bottom() < limit)
+                candidates.push_back(rect.bottom());
+        }
+        std::sort(candidates.begin(), candidates.end(), std::greater<>());
+        for (double y : candidates) {
+            bool crossed = false;
+            for (size_t i = next_; i < order_.size() && !crossed; ++i) {
+                const PageItem &item = block_.items[order_[i]];
+                if (item.rect.top() >= y - Epsilon)
+                    break;
+                const bool whole = item.kind == PageItem::Kind::Text || item.kind == PageItem::Kind::Image;
+                crossed = whole && item.rect.bottom() > y + Epsilon;
+            }
+            if (!crossed && allowed(y))
+                return y;
+        }
+        return -1;
     }
 
     // A break between the bands of a sub-report can pass through a text
@@ -143,10 +184,14 @@ void LayoutEngine::startPage()
     const double bottom = contentBottom();
     for (size_t i = 0; i < areas_.size(); ++i) {
         Area &a = areas_[i];
-        if (i > 0)
+        if (i > 0) {
             top = areas_[i - 1].cursor.y();
+            rebaseList(a, areas_[i - 1]);
+        }
         const double areaBottom = (i == 0 ? bottom : areas_[i - 1].cursor.bottom()) - visibleHeight(a.columnFooter);
         a.cursor.startPage(top, areaBottom);
+        a.lastPlaced.clear();
+        a.headingsOnly = false;
         placeColumnHeader(a);
         a.fresh = a.cursor.room();
     }
@@ -173,12 +218,54 @@ void LayoutEngine::newPage()
     startPage();
 }
 
+void LayoutEngine::dropBareColumnHeader(Area &a)
+{
+    const Area::Placement &header = a.columnHeaderItems;
+    if (!a.headingsOnly || header.page != pagesDone_ || header.endItem != page_.items.size()
+        || header.firstItem >= header.endItem)
+        return;
+    for (size_t i = header.firstItem; i < header.endItem; ++i)
+        if (page_.items[i].late != LateText::None)
+            --page_.lateItems;
+    page_.items.resize(header.firstItem);
+    a.columnHeaderItems = {};
+}
+
 void LayoutEngine::advance(Area &a)
 {
-    if (a.cursor.fill() == ColumnFill::TopToBottom && !a.cursor.isLastColumn())
+    dropBareColumnHeader(a);
+    if (a.cursor.fill() == ColumnFill::TopToBottom && !a.cursor.isLastColumn()) {
         nextColumn(a);
-    else
-        newPage();
+        return;
+    }
+    // A list flowing down the page goes on in the next column of what holds
+    // it, before it goes to the next page.
+    if (areas_.size() > 1 && &a == &areas_.back()) {
+        Area &parent = areas_[areas_.size() - 2];
+        if (parent.cursor.fill() == ColumnFill::TopToBottom && !parent.cursor.isLastColumn()) {
+            endColumn(a);
+            const double used = a.cursor.reachedBottom() - parent.cursor.y();
+            if (used > Epsilon)
+                parent.cursor.place(used);
+            nextColumn(parent);
+            rebaseList(a, parent);
+            a.cursor.startPage(parent.cursor.y(), parent.cursor.bottom() - visibleHeight(a.columnFooter));
+            a.lastPlaced.clear();
+            a.headingsOnly = parent.headingsOnly;
+            placeColumnHeader(a);
+            return;
+        }
+    }
+    newPage();
+}
+
+void LayoutEngine::rebaseList(Area &list, const Area &parent)
+{
+    const int column = parent.cursor.fill() == ColumnFill::TopToBottom ? parent.cursor.column() : 0;
+    std::vector<double> x;
+    for (double own : list.ownColumns)
+        x.push_back(parent.cursor.columnX(column) + list.leftInParent + own);
+    list.cursor = ColumnCursor(std::move(x), list.cursor.fill());
 }
 
 void LayoutEngine::endColumn(Area &a)
@@ -197,6 +284,8 @@ void LayoutEngine::nextColumn(Area &a)
 {
     endColumn(a);
     a.cursor.nextColumn(a.cursor.top());
+    a.lastPlaced.clear();
+    a.headingsOnly = false;
     placeColumnHeader(a);
 }
 
@@ -211,9 +300,15 @@ void LayoutEngine::placeColumnHeader(Area &a)
     if (!block)
         return;
     const bool fullWidth = a.cursor.fill() == ColumnFill::LeftToRight;
-    block->glue = Glue::None;
+    // In a block, the headings are never cut off from the first row.
+    block->glue = bounded() ? Glue::None : Glue::WithNext;
+    const bool prints = !block->items.empty();
+    const size_t first = page_.items.size();
     putBlock(std::move(*block), a.cursor.place(block->height, fullWidth));
+    if (bounded())
+        a.columnHeaderItems = {pagesDone_, first, page_.items.size()};
     a.cursor.clearContent();
+    a.headingsOnly = a.headingsOnly || prints;
 }
 
 // ---- placing ----------------------------------------------------------------
@@ -267,7 +362,7 @@ void LayoutEngine::placeBlock(Block block, bool fullWidth)
         a.held.emplace(std::move(block), fullWidth);
         return;
     }
-    if (block.glue == Glue::WithPrevious && !a.cursor.fits(block.height, fullWidth)) {
+    if (block.glue == Glue::WithPrevious && !a.cursor.fits(block.inkBottom(), fullWidth)) {
         if (std::optional<Block> previous = takeBackLast(a)) {
             previous->stack(std::move(block));
             block = std::move(*previous);
@@ -278,23 +373,52 @@ void LayoutEngine::placeBlock(Block block, bool fullWidth)
 
 std::optional<Block> LayoutEngine::takeBackLast(Area &a)
 {
-    const Area::Placed last = a.last;
-    a.last = Area::Placed();
-    if (a.cursor.fill() != ColumnFill::TopToBottom || last.page != pagesDone_ || last.column != a.cursor.column()
-        || last.endItem != page_.items.size() || last.firstItem >= last.endItem)
+    const std::vector<Area::Placed> chain = std::move(a.lastPlaced);
+    a.lastPlaced.clear();
+    if (a.cursor.fill() != ColumnFill::TopToBottom || chain.empty())
         return std::nullopt;
+    // The row goes with the footers below it; a row at the column top stays,
+    // as nothing would be gained.
+    const Area::Placed &head = chain.front(), &tail = chain.back();
+    if (head.footer || !head.afterOthers || tail.page != pagesDone_ || tail.column != a.cursor.column()
+        || tail.endItem != page_.items.size() || head.firstItem >= tail.endItem
+        || (!tail.keepCursor && qAbs(a.cursor.y() - tail.bottom) > Epsilon))
+        return std::nullopt;
+    // The blocks stack one under the other; the cursor goes back over those
+    // it had passed (not over a list's column beside others).
     Block block;
-    block.height = last.height;
-    for (size_t i = last.firstItem; i < last.endItem; ++i) {
-        PageItem &item = page_.items[i];
-        if (item.late != LateText::None)
-            --page_.lateItems;
-        item.rect.translate(-last.at);
-        block.items.push_back(std::move(item));
+    double passed = 0;
+    for (const Area::Placed &placed : chain) {
+        const QPointF origin(placed.origin.x(), placed.top - block.height);
+        for (size_t i = placed.firstItem; i < placed.endItem; ++i) {
+            PageItem &item = page_.items[i];
+            if (item.late != LateText::None)
+                --page_.lateItems;
+            item.rect.translate(-origin);
+            block.items.push_back(std::move(item));
+        }
+        block.height += placed.bottom - placed.top;
+        if (!placed.keepCursor)
+            passed += placed.bottom - placed.top;
     }
-    page_.items.resize(last.firstItem);
-    a.cursor.unplace(last.height);
+    page_.items.resize(head.firstItem);
+    a.cursor.unplace(passed);
     return block;
+}
+
+void LayoutEngine::notePlaced(Area &a, size_t firstItem, QPointF at, double height, bool footer, bool afterOthers)
+{
+    if (a.cursor.fill() != ColumnFill::TopToBottom)
+        return;
+    const Area::Placed placed{pagesDone_, a.cursor.column(), firstItem,   page_.items.size(), at,
+                              at.y(),     at.y() + height,   footer,      afterOthers,        false,
+                              at.y() + height};
+    const bool continues = footer && !a.lastPlaced.empty() && a.lastPlaced.back().page == placed.page
+                           && a.lastPlaced.back().column == placed.column && a.lastPlaced.back().endItem == firstItem
+                           && qAbs(a.lastPlaced.back().nextTop - placed.top) <= Epsilon;
+    if (!continues)
+        a.lastPlaced.clear();
+    a.lastPlaced.push_back(placed);
 }
 
 void LayoutEngine::flushHeld(Area &a)
@@ -311,38 +435,49 @@ void LayoutEngine::flushHeld(Area &a)
 // placed part by part; each item is placed once.
 void LayoutEngine::placeBounded(Area &a, Block block, bool fullWidth)
 {
-    if (a.cursor.fits(block.height, fullWidth)) {
+    const double ink = block.inkBottom();
+    const bool footer = block.glue == Glue::WithPrevious;
+    // The blank below what prints needs no room at the column's foot.
+    if (a.cursor.fits(ink, fullWidth)) {
         // A page number printed in it would be wrong on another page.
         const bool afterOthers = a.cursor.hasContent()
                                  && std::none_of(block.items.begin(), block.items.end(), [](const PageItem &item) {
                                         return item.late == LateText::PageNumber;
                                     });
         const size_t first = page_.items.size();
-        const double height = block.height;
+        const double height = std::min(block.height, std::max(0.0, a.cursor.room(fullWidth)));
         const QPointF at = a.cursor.place(height, fullWidth);
+        const bool prints = !block.items.empty();
         putBlock(std::move(block), at);
-        a.last = Area::Placed();
-        if (afterOthers)
-            a.last = {pagesDone_, a.cursor.column(), first, page_.items.size(), at, height};
+        notePlaced(a, first, at, height, footer, afterOthers);
+        a.headingsOnly = a.headingsOnly && !prints;
         return;
     }
-    a.last = Area::Placed();
+    a.lastPlaced.clear();
     // A band holding sub-reports may be cut between their bands, but stays
-    // whole when a fresh column holds it.
+    // whole when a fresh column holds what it prints.
     if (!block.breaks.empty())
-        block.keeps.push_back({0.0, block.height});
+        block.keeps.push_back({0.0, ink > 0 ? std::min(ink, block.height) : block.height});
     std::optional<BreakPlanner> planner;
     std::optional<BlockParts> parts;
     double from = 0;
     for (;;) {
         const double room = a.cursor.room(fullWidth);
         const double rest = block.height - from;
-        if (rest <= room + Epsilon) {
+        const double restInk = (parts ? parts->inkBottom() : ink) - from;
+        if (rest <= room + Epsilon || restInk <= room + Epsilon) {
+            const double height = std::min(rest, std::max(0.0, room));
+            a.headingsOnly = false;
             if (!parts) {
-                putBlock(std::move(block), a.cursor.place(rest, fullWidth));
+                // Moved whole to a column of its own.
+                const bool afterOthers = a.cursor.hasContent();
+                const size_t first = page_.items.size();
+                const QPointF at = a.cursor.place(height, fullWidth);
+                putBlock(std::move(block), at);
+                notePlaced(a, first, at, height, footer, afterOthers);
                 return;
             }
-            const QPointF at = a.cursor.place(rest, fullWidth) - QPointF(0, from);
+            const QPointF at = a.cursor.place(height, fullWidth) - QPointF(0, from);
             for (quint32 i : parts->take(Unbounded))
                 putItem(std::move(block.items[i]), at);
             return;
@@ -357,19 +492,45 @@ void LayoutEngine::placeBounded(Area &a, Block block, bool fullWidth)
         }
         if (!parts)
             parts.emplace(block);
-        // A fresh column where nothing fits as it should: glue gives way
-        // first, then kept ranges, then the cut goes between items.
-        if (cut < 0)
-            cut = planner->choose(from, room, true, false);
-        if (cut < 0)
-            cut = planner->chooseAny(from, room);
-        if (cut < 0)
-            cut = parts->itemCut(from, room);
-        else
-            cut = parts->clearOfTexts(from, cut);
+        // A fresh column where nothing fits as it should: first a cut
+        // between items that keeps the kept ranges whole (a blank between
+        // bands may hold no break), then kept ranges give way, the outer
+        // ones first, then glue, then any break. A cut that would leave only
+        // headings in the column is passed over; when every one would, the
+        // column is filled and the cut goes through what does not fit.
+        if (cut < 0) {
+            const double between = parts->itemCut(from, room);
+            const double candidates[] = {
+                planner->insideKept(between) ? -1.0 : between,
+                planner->chooseGivingWay(from, room),
+                planner->choose(from, room, true, false),
+                planner->chooseAny(from, room),
+            };
+            for (double candidate : candidates)
+                if (candidate > from + Epsilon && !planner->leavesHeadingsOnly(from, candidate)) {
+                    cut = candidate;
+                    break;
+                }
+            if (cut < 0)
+                cut = from + room;
+        }
+        cut = parts->clearOfTexts(from, cut);
+        if (columnTop && planner->leavesHeadingsOnly(from, cut)) {
+            // Rather through a band, between its texts, than headings alone.
+            const double through = parts->lowestClearOfTexts(
+                from, from + room, [&](double y) { return !planner->insideKept(y); });
+            if (through > cut + Epsilon)
+                cut = through;
+        }
+        // A part that prints nothing takes no column: the blank is dropped.
+        if (parts->nextTop() >= cut - Epsilon) {
+            from = cut;
+            continue;
+        }
         const QPointF at = a.cursor.place(cut - from, fullWidth) - QPointF(0, from);
         for (quint32 i : parts->take(cut))
             putItem(std::move(block.items[i]), at);
+        a.headingsOnly = false;
         from = cut;
         advance(a);
     }
@@ -394,17 +555,24 @@ void LayoutEngine::flushBuffer(Area &a)
     double total = 0;
     for (const auto &entry : buffer)
         total += entry.first.height;
+    // The blank below the group's last band needs no room at a foot.
+    const double need = buffer.empty() ? 0.0 : total - buffer.back().first.height + buffer.back().first.inkBottom();
     const double fresh = freshRoom(a);
-    if (!a.cursor.fits(total) && !atFreshColumn(a) && total <= fresh + Epsilon) {
-        // Moves whole to the next column or page (the columns under a list's
-        // start may all be short).
+    bool fits = a.cursor.fits(need);
+    if (!fits && !atFreshColumn(a) && !a.headingsOnly && need <= fresh + Epsilon) {
+        // Moves whole to the next column or page where it fits, or to a
+        // column that shows only headings so far.
         do
             advance(a);
-        while (!a.cursor.fits(total) && !atFreshColumn(a));
-    } else if (total > fresh + Epsilon && a.cursor.fill() == ColumnFill::TopToBottom) {
-        // Taller than a column: it is split where it starts, but the kept
-        // groups inside stay whole where they fit in a column, a header goes
-        // with what follows and a footer with what precedes.
+        while (!a.cursor.fits(need) && !atFreshColumn(a) && !a.headingsOnly);
+        fits = a.cursor.fits(need);
+    }
+    const bool split = !fits && (need > fresh + Epsilon || a.headingsOnly);
+    if (split && a.cursor.fill() == ColumnFill::TopToBottom) {
+        // Taller than a column, or under headings that must not stay bare:
+        // it is split where it starts, but the kept groups inside stay whole
+        // where they fit in a column, a header goes with what follows and a
+        // footer with what precedes.
         std::vector<double> heights;
         for (const auto &entry : buffer)
             heights.push_back(entry.first.height);
@@ -427,9 +595,14 @@ void LayoutEngine::flushBuffer(Area &a)
         for (size_t i = 0; i < buffer.size(); ++i) {
             auto entry = std::move(buffer[i]);
             if (wholeEnd[i] > 0) {
+                // Its seams are kept by the range, glued only where a header
+                // or footer asks for it.
                 const size_t end = wholeEnd[i];
-                for (size_t j = i + 1; j < end; ++j)
-                    entry.first.stack(std::move(buffer[j].first));
+                for (size_t j = i + 1; j < end; ++j) {
+                    const bool glued = buffer[j - 1].first.glue == Glue::WithNext
+                                       || buffer[j].first.glue == Glue::WithPrevious;
+                    entry.first.stack(std::move(buffer[j].first), glued);
+                }
                 // Kept as one: it may still be cut on a column of its own.
                 entry.first.keeps.push_back({0.0, entry.first.height});
                 i = end - 1;
@@ -444,24 +617,19 @@ void LayoutEngine::flushBuffer(Area &a)
         }
         buffer = std::move(joined);
     }
-    // A group placed whole after other blocks of its column goes along, as
-    // one, with a footer that does not fit below it.
-    const bool afterOthers = a.cursor.hasContent() && a.cursor.fill() == ColumnFill::TopToBottom;
-    const Area::Placed start{pagesDone_,
-                             a.cursor.column(),
-                             page_.items.size(),
-                             0,
-                             QPointF(a.cursor.columnX(a.cursor.column()), a.cursor.y()),
-                             0};
+    // A group placed whole goes along, as one, with a footer that does not
+    // fit below it; a split one lets the footer take its last row.
+    const bool afterOthers = a.cursor.hasContent();
+    const int startPage = pagesDone_, startColumn = a.cursor.column();
+    const size_t firstItem = page_.items.size();
+    const QPointF at(a.cursor.columnX(a.cursor.fill() == ColumnFill::TopToBottom ? startColumn : 0), a.cursor.y());
     for (auto &entry : buffer) {
         entry.first.glue = Glue::None;
         placeBlock(std::move(entry.first), entry.second);
     }
-    a.last = Area::Placed();
-    if (afterOthers && pagesDone_ == start.page && a.cursor.column() == start.column) {
-        a.last = start;
-        a.last.endItem = page_.items.size();
-        a.last.height = a.cursor.y() - start.at.y();
+    if (!split && pagesDone_ == startPage && a.cursor.column() == startColumn) {
+        a.lastPlaced.clear();
+        notePlaced(a, firstItem, at, a.cursor.y() - at.y(), false, afterOthers);
     }
 }
 
@@ -480,18 +648,50 @@ void LayoutEngine::placeBand(Band *band, Report *report, bool fullWidth, Glue gl
     }
     SubReport *sub = block->span;
     const double trailing = block->spanTrailing;
-    block->height = std::min(block->height, std::max(0.0, sub->rect().top()));
+    const double listTop = std::max(0.0, sub->rect().top());
     block->span = nullptr;
     block->glue = Glue::None;
-    placeBlock(std::move(*block), fullWidth);
     Area &parent = area();
+    // The list goes under headings when nothing else of the band prints
+    // above or beside it.
+    const bool underHeadings = (parent.held || parent.headingsOnly) && block->items.empty();
+    // What the band prints above and beside the list, with the list's
+    // headings and first row, must fit where the band starts.
+    const double beside = block->inkBottom();
+    if (parent.cursor.fill() == ColumnFill::TopToBottom) {
+        Report *child = sub->childReport();
+        double listStart = visibleHeight(child->band(BandKind::ColumnHeader))
+                           + visibleHeight(child->band(BandKind::ColumnFooter))
+                           + visibleHeight(child->band(BandKind::Title)) + visibleHeight(child->band(BandKind::Detail));
+        for (const auto &group : child->groups())
+            listStart += visibleHeight(group->header());
+        const double held = parent.held ? parent.held->first.height : 0.0;
+        if (!parent.cursor.fits(held + std::max(listTop + listStart, beside)) && !atFreshColumn(parent))
+            advance(parent);
+    }
+    block->height = listTop;
+    placeBlock(std::move(*block), fullWidth);
     flushHeld(parent);
-    const int column = parent.cursor.fill() == ColumnFill::TopToBottom ? parent.cursor.column() : 0;
-    runSpanning(sub, parent.cursor.columnX(column) + sub->rect().left());
-    if (trailing > Epsilon) {
-        Block gap;
-        gap.height = trailing;
-        placeBlock(std::move(gap), fullWidth);
+    parent.lastPlaced.clear();
+    parent.headingsOnly = underHeadings;
+    const int page = pagesDone_, column = parent.cursor.column();
+    const double bandTop = parent.cursor.y() - listTop;
+    std::vector<Area::Placed> lastRows = runSpanning(sub);
+    Area &outer = area();
+    outer.headingsOnly = false;
+    // The band is as tall as the list element at least, and as what prints
+    // beside the list; then comes its part below the list.
+    double bottom = outer.cursor.y() + trailing;
+    if (pagesDone_ == page && outer.cursor.column() == column)
+        bottom = std::max(bottom, std::max(bandTop + beside, bandTop + listTop + sub->rect().height() + trailing));
+    const double grow = std::min(bottom - outer.cursor.y(), std::max(0.0, outer.cursor.room()));
+    if (grow > Epsilon)
+        outer.cursor.place(grow);
+    if (!lastRows.empty() && lastRows.back().page == pagesDone_) {
+        if (!lastRows.back().keepCursor)
+            lastRows.back().bottom = outer.cursor.y();
+        lastRows.back().nextTop = outer.cursor.y();
+        outer.lastPlaced = std::move(lastRows);
     }
 }
 

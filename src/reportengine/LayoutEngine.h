@@ -44,14 +44,33 @@ private:
         // Kept groups nested in the buffered one: [first, last) entries of buffer.
         std::vector<std::pair<size_t, size_t>> keptRanges;
         std::optional<std::pair<Block, bool>> held; // a title or group header waiting for what follows
-        // The last block put on the page after others in its column: a group
-        // footer that does not fit below it takes it along to the next column.
+        // The column shows headings (its column header, or a group header or
+        // title above a list that starts in it) and no row yet: a kept group
+        // starts here rather than leave them bare.
+        bool headingsOnly = false;
+        // Where the column header of the current column lies on the page.
+        struct Placement {
+            int page = -1;
+            size_t firstItem = 0, endItem = 0;
+        } columnHeaderItems;
+        // A list flowing down its parent's columns: its left edge from the
+        // parent's column, and its own columns from there.
+        double leftInParent = 0;
+        std::vector<double> ownColumns;
+        // The blocks put last in the column, each right below the one before:
+        // a group footer that does not fit takes the last row (with the
+        // footers already below it) to the next column.
         struct Placed {
             int page = -1, column = -1;
             size_t firstItem = 0, endItem = 0;
-            QPointF at;
-            double height = 0;
-        } last;
+            QPointF origin; // subtracted from the items' positions when taken back
+            double top = 0, bottom = 0;
+            bool footer = false;      // a group footer, which goes with what precedes it
+            bool afterOthers = false; // the column held other blocks above it
+            bool keepCursor = false;  // beside another column of a list: taken back, the cursor stays
+            double nextTop = 0;       // where a block that goes with it is placed next
+        };
+        std::vector<Placed> lastPlaced;
     };
     // A child report laid out in block mode collects its bands here.
     struct Capture {
@@ -70,6 +89,8 @@ private:
     void nextColumn(Area &area);
     void endColumn(Area &area);
     void placeColumnHeader(Area &area);
+    // Takes a column header with nothing under it off the page.
+    void dropBareColumnHeader(Area &area);
     double contentBottom() const;
     double freshRoom(const Area &area) const { return area.fresh; }
     // Nothing placed in the column yet, and all of a new page's room left.
@@ -83,12 +104,18 @@ private:
     void putItem(PageItem item, QPointF offset);
     void flushBuffer(Area &area);
     void flushHeld(Area &area);
-    // The last block of the column, taken back off the page (nullopt when it cannot be).
+    // The last row of the column with the footers below it, taken back off
+    // the page (nullopt when it cannot be).
     std::optional<Block> takeBackLast(Area &area);
+    void notePlaced(Area &area, size_t firstItem, QPointF at, double height, bool footer, bool afterOthers);
+    // A spanning list's area at its parent's current column.
+    void rebaseList(Area &list, const Area &parent);
 
     // the data walk (LayoutDataWalk.cpp)
     void runReport(Report *report, bool started = false);
-    void runSpanning(SubReport *sub, double left);
+    // Runs a list that flows down the pages; returns its last rows, which a
+    // footer of the parent may take along.
+    std::vector<Area::Placed> runSpanning(SubReport *sub);
     Block layoutChildBlock(SubReport *sub);
     const std::vector<Calc *> &calcsOf(Report *report);
     const QStringList &footerFieldsOf(Report *report);

@@ -169,6 +169,7 @@ BreakPlanner::BreakPlanner(std::vector<BlockBreak> breaks, const std::vector<Kee
             tall_.push_back(keep);
             continue;
         }
+        fitting_.push_back(keep);
         const int from = firstAbove(keep.top + Epsilon);
         const int to = firstAbove(keep.bottom - Epsilon); // breaks strictly inside: [from, to)
         if (from < to) {
@@ -232,6 +233,57 @@ double BreakPlanner::choose(double from, double room, bool atColumnTop, bool hon
             return b.y;
     }
     return -1;
+}
+
+double BreakPlanner::chooseGivingWay(double from, double room) const
+{
+    const double limit = from + room;
+    std::vector<KeepSpan> holding;
+    for (const KeepSpan &keep : fitting_)
+        if (keep.bottom > from + Epsilon && keep.top < limit - Epsilon)
+            holding.push_back(keep);
+    std::stable_sort(holding.begin(), holding.end(), [](const KeepSpan &a, const KeepSpan &b) {
+        return a.bottom - a.top > b.bottom - b.top;
+    });
+    const auto top = std::upper_bound(breaks_.begin(), breaks_.end(), from + Epsilon,
+                                      [](double v, const BlockBreak &b) { return v < b.y; });
+    const auto end = std::upper_bound(breaks_.begin(), breaks_.end(), limit + Epsilon,
+                                      [](double v, const BlockBreak &b) { return v < b.y; });
+    for (size_t relaxed = 1; relaxed <= holding.size(); ++relaxed) {
+        for (auto it = end; it != top;) {
+            --it;
+            if (it->glued)
+                continue;
+            const double y = it->y;
+            const bool cutsKept = std::any_of(holding.begin() + qsizetype(relaxed), holding.end(), [y](const KeepSpan &k) {
+                return k.top + Epsilon < y && y < k.bottom - Epsilon;
+            });
+            if (!cutsKept)
+                return y;
+        }
+    }
+    return -1;
+}
+
+bool BreakPlanner::leavesHeadingsOnly(double from, double y) const
+{
+    bool atBreak = false;
+    for (const BlockBreak &b : breaks_) {
+        if (b.y <= from + Epsilon)
+            continue;
+        if (b.y > y + Epsilon)
+            break;
+        if (!b.glued)
+            return false;
+        atBreak = atBreak || qAbs(b.y - y) <= Epsilon;
+    }
+    return atBreak;
+}
+
+bool BreakPlanner::insideKept(double y) const
+{
+    return std::any_of(fitting_.begin(), fitting_.end(),
+                       [y](const KeepSpan &keep) { return keep.top + Epsilon < y && y < keep.bottom - Epsilon; });
 }
 
 double BreakPlanner::chooseAny(double from, double room) const

@@ -117,6 +117,16 @@ public:
     // Without honourGlue, glued breaks count as allowed (for a fresh column
     // where nothing else fits).
     double choose(double from, double room, bool atColumnTop, bool honourGlue = true) const;
+    // For a fresh column that no allowed cut fits: the lowest unglued cut in
+    // (from, from + room] once the fewest kept ranges give way, the largest
+    // first (an outer range is cut before the ranges it holds), or -1.
+    double chooseGivingWay(double from, double room) const;
+    // Whether a cut at y would leave above it, from `from` on, only bands
+    // glued to what follows (titles and group headers): y is a glued break
+    // and so is every break before it.
+    bool leavesHeadingsOnly(double from, double y) const;
+    // Whether y lies strictly inside a kept range that fits a column.
+    bool insideKept(double y) const;
     // Any break in (from, from + room], glued or kept, or -1: for a fresh
     // column where no allowed break fits.
     double chooseAny(double from, double room) const;
@@ -125,6 +135,7 @@ private:
     std::vector<BlockBreak> breaks_; // ascending, one per position
     std::vector<int> keptCover_;     // per break: kept ranges that fit a column around it
     std::vector<KeepSpan> tall_;     // kept ranges taller than a column
+    std::vector<KeepSpan> fitting_;  // kept ranges a column holds
 };
 
 } // namespace reportengine

@@ -4,6 +4,7 @@
 #include "EngineInternal.h"
 #include "LayoutEngine.h"
 #include "ReportPainter.h"
+#include "TextMetrics.h"
 
 #include <QFile>
 #include <QPageLayout>
@@ -136,7 +137,7 @@ void replay(const PageModel &model, PageSink &sink)
 
 void setUpPdf(QPdfWriter &writer, const QString &title)
 {
-    writer.setResolution(1200);
+    writer.setResolution(TextMetrics::referenceDpi);
     writer.setTitle(title);
     writer.setCreator(QStringLiteral("r08 report engine"));
 }

@@ -58,6 +58,59 @@ private:
     QColor penColor_, brushColor_;
     float penWidth_ = 0;
 };
+
+// Texts are placed with the metrics of the reference resolution (that of the
+// layout and of the PDF). A device at another resolution, such as a page
+// picture for the screen, would lay each line out again with its own hinted
+// metrics: wider or narrower than measured, so a text could leave its box.
+// There the page is painted at the reference scale under a transform that
+// brings it down to the device: every line is laid out by the very font
+// engine, at the very size, that measured it, and only the glyphs' drawing
+// is scaled.
+class ReferenceScale {
+public:
+    ReferenceScale(QPainter &painter, double k) : painter_(painter)
+    {
+        constexpr double referenceK = TextMetrics::referenceDpi / 25.4;
+        const int deviceDpi = painter.device() ? painter.device()->logicalDpiY() : TextMetrics::referenceDpi;
+        if (deviceDpi == TextMetrics::referenceDpi && qFuzzyCompare(k, referenceK)) {
+            k_ = k;
+            return;
+        }
+        k_ = referenceK;
+        fontScale_ = double(TextMetrics::referenceDpi) / deviceDpi;
+        painter_.save();
+        painter_.scale(k / referenceK, k / referenceK);
+        scaled_ = true;
+    }
+    ~ReferenceScale()
+    {
+        if (scaled_)
+            painter_.restore();
+    }
+    ReferenceScale(const ReferenceScale &) = delete;
+    ReferenceScale &operator=(const ReferenceScale &) = delete;
+
+    // Pixels per millimetre to paint with.
+    double k() const { return k_; }
+    // The font to paint with: the device resolves it to the size the layout
+    // measured (a font sized in pixels has that size already).
+    QFont font(const QFont &font) const
+    {
+        if (!scaled_ || font.pointSizeF() <= 0)
+            return font;
+        QFont sized = font;
+        sized.setPointSizeF(font.pointSizeF() * fontScale_);
+        return sized;
+    }
+
+private:
+    QPainter &painter_;
+    double k_ = 1.0;
+    double fontScale_ = 1.0;
+    bool scaled_ = false;
+};
+
 } // namespace
 
 void ReportPainter::paintPage(QPainter &painter, const PageModel &model, int pageIndex, double k)
@@ -67,8 +120,10 @@ void ReportPainter::paintPage(QPainter &painter, const PageModel &model, int pag
     paintPage(painter, model.pages[size_t(pageIndex)], model, k);
 }
 
-void ReportPainter::paintPage(QPainter &painter, const Page &page, const PageModel &model, double k)
+void ReportPainter::paintPage(QPainter &painter, const Page &page, const PageModel &model, double pixelsPerMm)
 {
+    const ReferenceScale scale(painter, pixelsPerMm);
+    const double k = scale.k();
     PainterState state(painter, k);
     int currentFont = -1;
     const FontMetricsMm *metrics = nullptr;
@@ -101,7 +156,7 @@ void ReportPainter::paintPage(QPainter &painter, const Page &page, const PageMod
             if (item.text.isEmpty() || item.font < 0 || size_t(item.font) >= model.fonts.size())
                 break;
             if (item.font != currentFont) {
-                painter.setFont(model.fonts[size_t(item.font)]);
+                painter.setFont(scale.font(model.fonts[size_t(item.font)]));
                 metrics = &TextMetrics::forFont(model.fonts[size_t(item.font)]);
                 currentFont = item.font;
             }

@@ -1,7 +1,10 @@
 #pragma once
 // Paints pages of a PageModel on any QPainter: PDF writer, printer, or an
-// image for the screen. Millimetres are converted with the painter device's
-// own resolution; fonts keep their point sizes.
+// image for the screen. Millimetres are converted with the pixels per
+// millimetre given; fonts keep their point sizes. Texts stand where the
+// layout measured them on every device: a device at another resolution than
+// the layout's reference (the screen) gets the page painted at the reference
+// scale and scaled down to it.
 #include "PageModel.h"
 
 #include <QPointF>

@@ -1,19 +1,19 @@
 #include "TextMetrics.h"
 
 #include <QImage>
+#include <QTextBoundaryFinder>
 #include <unordered_map>
 
 namespace reportengine {
 
 namespace {
-constexpr double ReferenceDpi = 1200.0;
-constexpr double MmPerPixel = 25.4 / ReferenceDpi;
+constexpr double MmPerPixel = 25.4 / TextMetrics::referenceDpi;
 
 const QImage &referenceDevice()
 {
     static const QImage device = [] {
         QImage image(1, 1, QImage::Format_RGB32);
-        const int dpm = qRound(ReferenceDpi / 0.0254);
+        const int dpm = qRound(TextMetrics::referenceDpi / 0.0254);
         image.setDotsPerMeterX(dpm);
         image.setDotsPerMeterY(dpm);
         return image;
@@ -63,7 +63,80 @@ int fittingChars(const QString &text, double widthMm, const std::function<double
         else
             high = mid - 1;
     }
-    return qMax(1, low);
+    // Never between a letter and its accent, nor inside a surrogate pair.
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    graphemes.setPosition(qMax(1, low));
+    if (!graphemes.isAtBoundary() && graphemes.toPreviousBoundary() <= 0) {
+        graphemes.setPosition(qMax(1, low));
+        graphemes.toNextBoundary();
+    }
+    return int(graphemes.position() > 0 ? graphemes.position() : qMax(1, low));
+}
+
+// Cuts a piece wider than a line between characters; a separator that would
+// begin a line alone stays at the end of the line before.
+void cutPiece(QString &rest, double widthMm, const std::function<double(const QString &)> &widthOf,
+              QStringList &lines)
+{
+    while (!rest.isEmpty() && widthOf(rest) > widthMm) {
+        int n = fittingChars(rest, widthMm, widthOf);
+        const QString after = rest.mid(n);
+        if (n > 1 && (after == QLatin1String(",") || after == QLatin1String(";")))
+            n = fittingChars(rest.left(n - 1), widthMm, widthOf);
+        lines << rest.left(n);
+        rest = rest.mid(n);
+    }
+}
+
+// Pieces of a paragraph that a line may end after: a run of text up to and
+// including a comma or semicolon, or up to a blank (the blanks come with the
+// piece after them).
+QStringList breakablePieces(const QString &paragraph)
+{
+    QStringList pieces;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < paragraph.size(); ++i) {
+        const QChar c = paragraph.at(i);
+        if (c == QLatin1Char(',') || c == QLatin1Char(';')) {
+            pieces << paragraph.mid(start, i + 1 - start);
+            start = i + 1;
+        } else if (c == QLatin1Char(' ') && i > start && paragraph.at(i - 1) != QLatin1Char(' ')) {
+            pieces << paragraph.mid(start, i - start);
+            start = i;
+        }
+    }
+    if (start < paragraph.size())
+        pieces << paragraph.mid(start);
+    return pieces;
+}
+
+// Greedy word wrap: a line ends after a comma or before a blank (the blanks
+// at a break are dropped); a piece wider than a whole line is cut between
+// characters.
+void wrapWords(const QString &paragraph, double widthMm, const std::function<double(const QString &)> &widthOf,
+               QStringList &lines)
+{
+    const auto trimmedStart = [](const QString &s) {
+        qsizetype n = 0;
+        while (n < s.size() && s.at(n) == QLatin1Char(' '))
+            ++n;
+        return s.mid(n);
+    };
+    QString line;
+    for (const QString &piece : breakablePieces(paragraph)) {
+        const QString candidate = line + piece;
+        if (widthOf(candidate) <= widthMm) {
+            line = candidate;
+            continue;
+        }
+        if (!line.isEmpty())
+            lines << line;
+        QString rest = trimmedStart(piece);
+        cutPiece(rest, widthMm, widthOf, lines);
+        line = rest;
+    }
+    if (!line.isEmpty() || lines.isEmpty())
+        lines << line;
 }
 } // namespace
 
@@ -91,28 +164,7 @@ QStringList breakLines(const QString &text, double widthMm, bool wordWrap, bool 
             }
             continue;
         }
-        // Word wrap: greedy, words separated by spaces.
-        const QStringList words = paragraph.split(QLatin1Char(' '), Qt::KeepEmptyParts);
-        QString line;
-        for (const QString &word : words) {
-            const QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-            if (widthOf(candidate) <= widthMm) {
-                line = candidate;
-                continue;
-            }
-            if (!line.isEmpty())
-                lines << line;
-            // A word wider than the line is cut between characters.
-            QString rest = word;
-            while (!rest.isEmpty() && widthOf(rest) > widthMm) {
-                const int n = fittingChars(rest, widthMm, widthOf);
-                lines << rest.left(n);
-                rest = rest.mid(n);
-            }
-            line = rest;
-        }
-        if (!line.isEmpty() || lines.isEmpty())
-            lines << line;
+        wrapWords(paragraph, widthMm, widthOf, lines);
     }
     return lines;
 }

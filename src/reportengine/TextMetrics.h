@@ -28,6 +28,8 @@ private:
 
 class TextMetrics {
 public:
+    // Resolution texts are measured at; the PDF is written at it too.
+    static constexpr int referenceDpi = 1200;
     // Metrics of a font; the reference stays valid for the process lifetime.
     static const FontMetricsMm &forFont(const QFont &font);
 };

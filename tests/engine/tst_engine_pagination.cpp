@@ -418,7 +418,6 @@ void TestEnginePagination::placementColumns()
     QTest::addColumn<Build>("build");
     QTest::addColumn<Ats>("expected");
     QTest::addColumn<int>("pages");
-    QTest::addColumn<QString>("knownBug"); // empty: none
 }
 
 void TestEnginePagination::verifyPlacement()
@@ -426,7 +425,6 @@ void TestEnginePagination::verifyPlacement()
     QFETCH(Build, build);
     QFETCH(Ats, expected);
     QFETCH(int, pages);
-    QFETCH(QString, knownBug);
 
     Report main(QStringLiteral("main"));
     main.setPageSetup(customPaper(PaperWidth, PaperHeight, Margin));
@@ -480,8 +478,6 @@ void TestEnginePagination::verifyPlacement()
     }
     if (pages > 0 && model.pageCount() != pages)
         wrong << QStringLiteral("%1 pages, expected %2").arg(model.pageCount()).arg(pages);
-    if (!knownBug.isEmpty())
-        QEXPECT_FAIL("", qPrintable(knownBug), Continue);
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; ")) + QLatin1Char('\n') + layout));
 }
 
@@ -500,7 +496,7 @@ void TestEnginePagination::nestedBlocks_data()
                                          ids(QStringLiteral("L"), 1, 4));
            })
         // 14 rows fill y 10 to 80; the title alone would fit under them.
-        << Ats{{"a14", 0, 75}, {"Legenda", 1, 10}, {"L1", 1, 16}, {"L4", 1, 31}} << 2 << QString();
+        << Ats{{"a14", 0, 75}, {"Legenda", 1, 10}, {"L1", 1, 16}, {"L4", 1, 31}} << 2;
 
     QTest::newRow("legend that fits at the foot stays, the list after it moves")
         << Build([](Report &main) {
@@ -516,14 +512,14 @@ void TestEnginePagination::nestedBlocks_data()
                                        ids(QStringLiteral("z"), 1, 3), 5);
            })
         // 10 rows, then the 26 mm legend ends exactly at the foot.
-        << Ats{{"Legenda", 0, 60}, {"L4", 0, 81}, {"z1", 1, 10}} << 2 << QString();
+        << Ats{{"Legenda", 0, 60}, {"L4", 0, 81}, {"z1", 1, 10}} << 2;
 
     QTest::newRow("kept list taller than a page starts a new page and is cut there") << Build([](Report &main) {
         QStringList order;
         Report *outer = leadThenOuter(main, 3, order);
         return order << addRows(innerOf(outer, true), QStringLiteral("b"), ids(QStringLiteral("b"), 1, 20), 5);
     }) << Ats{{"lead3", 0, 30}, {"b1", 1, 10}, {"b16", 1, 85}, {"b17", 2, 10}, {"b20", 2, 25}}
-                                                                                     << 3 << QString();
+                                                                                     << 3;
 
     QTest::newRow("kept list taller than a page after rows of its own block")
         << Build([](Report &main) {
@@ -533,7 +529,7 @@ void TestEnginePagination::nestedBlocks_data()
                return order << addRows(innerOf(outer, true), QStringLiteral("b"), ids(QStringLiteral("b"), 1, 20), 5);
            })
         // The rows before it stay; the kept list is cut only from a page top.
-        << Ats{{"a3", 0, 20}, {"b1", 1, 10}, {"b16", 1, 85}, {"b17", 2, 10}} << 3 << QString();
+        << Ats{{"a3", 0, 20}, {"b1", 1, 10}, {"b16", 1, 85}, {"b17", 2, 10}} << 3;
 
     QTest::newRow("signatures at the bottom of a band that ends the page")
         << Build([](Report &main) {
@@ -542,8 +538,7 @@ void TestEnginePagination::nestedBlocks_data()
                return order << addSignedLists(outer, 4, 2);
            })
         // Band y 40 to 90: lists 20 + 16 mm, the region's 10 mm at its bottom.
-        << Ats{{"s1", 0, 40}, {"Legenda", 0, 61}, {"L2", 0, 72}, {"signLine", 0, 85}, {"Inspetor", 0, 86}} << 1
-        << QString();
+        << Ats{{"s1", 0, 40}, {"Legenda", 0, 61}, {"L2", 0, 72}, {"signLine", 0, 85}, {"Inspetor", 0, 86}} << 1;
 
     QTest::newRow("signatures go with the last list when the band is cut")
         << Build([](Report &main) {
@@ -552,8 +547,7 @@ void TestEnginePagination::nestedBlocks_data()
                return order << addSignedLists(outer, 12, 2);
            })
         // 90 mm band: cut at the legend's top; the region keeps its 3 mm gap.
-        << Ats{{"s12", 0, 65}, {"Legenda", 1, 10}, {"L2", 1, 21}, {"signLine", 1, 34}, {"Inspetor", 1, 35}} << 2
-        << QString();
+        << Ats{{"s12", 0, 65}, {"Legenda", 1, 10}, {"L2", 1, 21}, {"signLine", 1, 34}, {"Inspetor", 1, 35}} << 2;
 
     QTest::newRow("group footer that would start a page goes with the last row")
         << Build([](Report &main) {
@@ -564,7 +558,7 @@ void TestEnginePagination::nestedBlocks_data()
                return order << addLots(innerOf(outer, true), {15, 2}, shape);
            })
         // Header and 15 rows fill the page: the footer alone would start page 2.
-        << Ats{{"r14", 0, 80}, {"r15", 1, 10}, {"fim lote 1", 1, 15}, {"lote 2", 1, 20}} << 2 << QString();
+        << Ats{{"r14", 0, 80}, {"r15", 1, 10}, {"fim lote 1", 1, 15}, {"lote 2", 1, 20}} << 2;
 
     QTest::newRow("group footer that fits at the foot stays") << Build([](Report &main) {
         QStringList order;
@@ -573,7 +567,7 @@ void TestEnginePagination::nestedBlocks_data()
         shape.footer = 5;
         return order << addLots(innerOf(outer, true), {14, 3}, shape);
     }) << Ats{{"r14", 0, 80}, {"fim lote 1", 0, 85}, {"lote 2", 1, 10}}
-                                                              << 2 << QString();
+                                                              << 2;
 
     QTest::newRow("kept group that does not fit at the foot moves whole") << Build([](Report &main) {
         QStringList order;
@@ -583,7 +577,7 @@ void TestEnginePagination::nestedBlocks_data()
         shape.keepTogether = true;
         return order << addLots(innerOf(outer, false), {10, 6}, shape);
     }) << Ats{{"fim lote 1", 0, 65}, {"lote 2", 1, 10}, {"fim lote 2", 1, 45}}
-                                                                          << 2 << QString();
+                                                                          << 2;
 
     QTest::newRow("block cut across three pages")
         << Build([](Report &main) {
@@ -594,8 +588,7 @@ void TestEnginePagination::nestedBlocks_data()
                return order << addLots(innerOf(outer, false), {4, 4, 4, 4, 4, 4, 4, 4}, shape);
            })
         // Three 25 mm lots a page.
-        << Ats{{"lote 3", 0, 60}, {"lote 4", 1, 10}, {"r24", 1, 80}, {"lote 7", 2, 10}, {"r32", 2, 55}} << 3
-        << QString();
+        << Ats{{"lote 3", 0, 60}, {"lote 4", 1, 10}, {"r24", 1, 80}, {"lote 7", 2, 10}, {"r32", 2, 55}} << 3;
 
     QTest::newRow("kept group in a tall kept list under a group header")
         << Build([](Report &main) {
@@ -613,7 +606,7 @@ void TestEnginePagination::nestedBlocks_data()
            })
         // The 90 mm list goes under the room's header; its 45 mm lots are
         // cut between, not inside.
-        << Ats{{"lote 1", 0, 20}, {"r8", 0, 60}, {"lote 2", 1, 10}, {"r16", 1, 50}} << 2 << QString();
+        << Ats{{"lote 1", 0, 20}, {"r8", 0, 60}, {"lote 2", 1, 10}, {"r16", 1, 50}} << 2;
 
     QTest::newRow("kept list that fits a page in a band that does not")
         << Build([](Report &main) {
@@ -623,9 +616,7 @@ void TestEnginePagination::nestedBlocks_data()
                                 ids(QStringLiteral("L"), 1, 14));
            })
         // The 76 mm legend fits; the band's 9 mm below it do not.
-        << Ats{{"Legenda", 0, 10}, {"L13", 0, 76}, {"L14", 0, 81}} << 0
-        << QStringLiteral("no break at the foot of the kept list and every break inside it refused: the fallback "
-                          "cuts the list anywhere");
+        << Ats{{"Legenda", 0, 10}, {"L13", 0, 76}, {"L14", 0, 81}} << 0;
 }
 
 void TestEnginePagination::nestedBlocks()
@@ -641,7 +632,7 @@ void TestEnginePagination::pageFlow_data()
 
     QTest::newRow("group header at the foot goes with its first row") << Build([](Report &main) {
         return addLots(&main, {14, 3}, LotShape());
-    }) << Ats{{"r14", 0, 80}, {"lote 2", 1, 10}, {"r15", 1, 15}} << 2 << QString();
+    }) << Ats{{"r14", 0, 80}, {"lote 2", 1, 10}, {"r15", 1, 15}} << 2;
 
     QTest::newRow("kept group that does not fit moves whole") << Build([](Report &main) {
         LotShape shape;
@@ -649,7 +640,7 @@ void TestEnginePagination::pageFlow_data()
         shape.keepTogether = true;
         return addLots(&main, {10, 6}, shape);
     }) << Ats{{"fim lote 1", 0, 65}, {"lote 2", 1, 10}, {"fim lote 2", 1, 45}}
-                                                              << 2 << QString();
+                                                              << 2;
 
     QTest::newRow("kept group taller than a page: header with the first row, footer with the last") << Build(
         [](Report &main) {
@@ -660,7 +651,7 @@ void TestEnginePagination::pageFlow_data()
             shape.keepTogether = true;
             return addLots(&main, {6, 7}, shape);
         }) << Ats{{"fim lote 1", 0, 80}, {"lote 2", 1, 10}, {"r7", 1, 20},
-                  {"r12", 1, 70},        {"r13", 2, 10},    {"fim lote 2", 2, 20}} << 3 << QString();
+                  {"r12", 1, 70},        {"r13", 2, 10},    {"fim lote 2", 2, 20}} << 3;
 
     QTest::newRow("report title goes with the first part of a block taller than a page")
         << Build([](Report &main) {
@@ -673,7 +664,7 @@ void TestEnginePagination::pageFlow_data()
                                  ids(QStringLiteral("b"), 1, 20), 5);
            })
         // The 100 mm list is cut from the page top, the 6 mm title above it.
-        << Ats{{"Relatório", 0, 10}, {"b1", 0, 16}, {"b14", 0, 81}, {"b15", 1, 10}} << 2 << QString();
+        << Ats{{"Relatório", 0, 10}, {"b1", 0, 16}, {"b14", 0, 81}, {"b15", 1, 10}} << 2;
 
     QTest::newRow("group header of a spanning list at the foot goes with its first row")
         << Build([](Report &main) {
@@ -682,7 +673,7 @@ void TestEnginePagination::pageFlow_data()
                return order << addLots(list, {3}, LotShape());
            })
         // Lead rows end at 82: room for the header alone.
-        << Ats{{"lead6", 0, 70}, {"lote 1", 1, 10}, {"r1", 1, 15}} << 2 << QString();
+        << Ats{{"lead6", 0, 70}, {"lote 1", 1, 10}, {"r1", 1, 15}} << 2;
 
     QTest::newRow("kept group under the header of its outer group")
         << Build([](Report &main) {
@@ -719,7 +710,7 @@ void TestEnginePagination::pageFlow_data()
            })
         // Room 1 ends at 50; lot 2 (40 mm) fits the 40 mm left, but not
         // under the 10 mm header of room 2 it goes with.
-        << Ats{{"fim lote 1", 0, 45}, {"sala 2", 1, 10}, {"lote 2", 1, 20}, {"fim lote 2", 1, 55}} << 2 << QString();
+        << Ats{{"fim lote 1", 0, 45}, {"sala 2", 1, 10}, {"lote 2", 1, 20}, {"fim lote 2", 1, 55}} << 2;
 
     QTest::newRow("kept groups inside a kept group taller than a page")
         << Build([](Report &main) {
@@ -749,8 +740,7 @@ void TestEnginePagination::pageFlow_data()
                return order;
            })
         // 45 mm lots: one a page after the first.
-        << Ats{{"lote 1", 0, 15}, {"lote 2", 1, 10}, {"r8", 1, 45}, {"lote 3", 2, 10}, {"lote 4", 3, 10}} << 4
-        << QString();
+        << Ats{{"lote 1", 0, 15}, {"lote 2", 1, 10}, {"r8", 1, 45}, {"lote 3", 2, 10}, {"lote 4", 3, 10}} << 4;
 
     QTest::newRow("kept group of a spanning list that starts low on the page")
         << Build([](Report &main) {
@@ -761,7 +751,7 @@ void TestEnginePagination::pageFlow_data()
                return order << addLots(list, {10}, shape);
            })
         // 55 mm lot, 30 mm left under the lead rows: a fresh page holds it.
-        << Ats{{"lead5", 0, 50}, {"lote 1", 1, 10}, {"r10", 1, 60}} << 2 << QString();
+        << Ats{{"lead5", 0, 50}, {"lote 1", 1, 10}, {"r10", 1, 60}} << 2;
 
     // A group footer never starts a column alone: when it does not fit below
     // the last block of its group, that block goes along with it.
@@ -772,14 +762,14 @@ void TestEnginePagination::pageFlow_data()
                return addLots(&main, {15, 2}, shape);
            })
         // Header and 15 rows fill the page: the footer alone would start page 2.
-        << Ats{{"r14", 0, 80}, {"r15", 1, 10}, {"fim lote 1", 1, 15}, {"lote 2", 1, 20}} << 2 << QString();
+        << Ats{{"r14", 0, 80}, {"r15", 1, 10}, {"fim lote 1", 1, 15}, {"lote 2", 1, 20}} << 2;
 
     QTest::newRow("group footer that fits at the foot stays") << Build([](Report &main) {
         LotShape shape;
         shape.footer = 5;
         return addLots(&main, {14, 3}, shape);
     }) << Ats{{"r14", 0, 80}, {"fim lote 1", 0, 85}, {"lote 2", 1, 10}}
-                                                              << 2 << QString();
+                                                              << 2;
 
     QTest::newRow("group footer after a kept group takes the whole group along")
         << Build([](Report &main) {
@@ -789,8 +779,7 @@ void TestEnginePagination::pageFlow_data()
                return addRooms(&main, {{2, 4}}, shape);
            })
         // Lot 2 (45 mm) ends at the foot; with the room's footer it fills page 2.
-        << Ats{{"lote 1", 0, 20}, {"r2", 0, 35}, {"lote 2", 1, 10}, {"r6", 1, 45}, {"fim sala 1", 1, 55}} << 2
-        << QString();
+        << Ats{{"lote 1", 0, 20}, {"r2", 0, 35}, {"lote 2", 1, 10}, {"r6", 1, 45}, {"fim sala 1", 1, 55}} << 2;
 
     QTest::newRow("group footer that fits after a kept group stays") << Build([](Report &main) {
         RoomShape shape;
@@ -798,7 +787,7 @@ void TestEnginePagination::pageFlow_data()
         shape.lot.keepTogether = true;
         return addRooms(&main, {{2, 3}, {1}}, shape);
     }) << Ats{{"lote 2", 0, 45}, {"fim sala 1", 0, 80}, {"sala 2", 1, 10}}
-                                                                     << 2 << QString();
+                                                                     << 2;
 
     QTest::newRow("group footer of a spanning list goes with the last row")
         << Build([](Report &main) {
@@ -809,7 +798,7 @@ void TestEnginePagination::pageFlow_data()
                return order << addLots(list, {11, 2}, shape);
            })
         // Lead rows end at 30; lot 1's header and rows fill the rest.
-        << Ats{{"r10", 0, 80}, {"r11", 1, 10}, {"fim lote 1", 1, 15}, {"lote 2", 1, 20}} << 2 << QString();
+        << Ats{{"r10", 0, 80}, {"r11", 1, 10}, {"fim lote 1", 1, 15}, {"lote 2", 1, 20}} << 2;
 
     QTest::newRow("footers of two groups that end together go with the last row")
         << Build([](Report &main) {
@@ -818,9 +807,7 @@ void TestEnginePagination::pageFlow_data()
                return addRooms(&main, {{12}, {1}}, shape);
            })
         // Headers and 12 rows end at 85: the lot footer alone would fit.
-        << Ats{{"r11", 0, 75}, {"r12", 1, 10}, {"fim lote 1", 1, 15}, {"fim sala 1", 1, 20}} << 2
-        << QStringLiteral("the room's footer takes back only the lot's footer placed just before it, which then "
-                          "starts page 2 without its last row");
+        << Ats{{"r11", 0, 75}, {"r12", 1, 10}, {"fim lote 1", 1, 15}, {"fim sala 1", 1, 20}} << 2;
 
     QTest::newRow("kept group and footer taller than a page: the group stays")
         << Build([](Report &main) {
@@ -829,7 +816,7 @@ void TestEnginePagination::pageFlow_data()
                return addRooms(&main, {{1, 15}}, shape);
            })
         // Lot 2 fills page 2 (80 mm): its room's footer cannot join it on any page.
-        << Ats{{"lote 1", 0, 20}, {"lote 2", 1, 10}, {"r16", 1, 85}, {"fim sala 1", 2, 10}} << 3 << QString();
+        << Ats{{"lote 1", 0, 20}, {"lote 2", 1, 10}, {"r16", 1, 85}, {"fim sala 1", 2, 10}} << 3;
 
     QTest::newRow("kept group of one band inside a kept group taller than a page")
         << Build([](Report &main) {
@@ -850,8 +837,10 @@ void TestEnginePagination::pageFlow_data()
                return order << addRows(addSub(row, QStringLiteral("second"), 2, false), QStringLiteral("b"),
                                        ids(QStringLiteral("b"), 1, 7), 5);
            })
-        // The room (85 mm) is split; its lot fits page 2 whole.
-        << Ats{{"sala 1", 0, 10}, {"a1", 1, 10}, {"b1", 1, 46}, {"b7", 1, 76}} << 2 << QString();
+        // The room (85 mm) is split. Its 70 mm lot would fit page 2 whole,
+        // but the room's header is not left alone on page 1: the lot starts
+        // under it and is cut between the rows of its second list.
+        << Ats{{"sala 1", 0, 10}, {"a1", 0, 25}, {"b1", 0, 61}, {"b5", 0, 81}, {"b6", 1, 10}, {"b7", 1, 15}} << 2;
 
     QTest::newRow("group footer after a kept group taller than a page goes with its last row")
         << Build([](Report &main) {
@@ -860,9 +849,7 @@ void TestEnginePagination::pageFlow_data()
                return addRooms(&main, {{29}}, shape);
            })
         // The 150 mm lot is split; its last 16 rows fill page 2.
-        << Ats{{"r13", 0, 85}, {"r28", 1, 80}, {"r29", 2, 10}, {"fim sala 1", 2, 15}} << 3
-        << QStringLiteral("a kept group split as taller than a column leaves no last block to take back: the room's "
-                          "footer starts page 3 alone");
+        << Ats{{"r13", 0, 85}, {"r28", 1, 80}, {"r29", 2, 10}, {"fim sala 1", 2, 15}} << 3;
 
     QTest::newRow("group footer after a spanning list goes with the list's last row")
         << Build([](Report &main) {
@@ -877,8 +864,7 @@ void TestEnginePagination::pageFlow_data()
                       << QStringLiteral("fim sala 1");
            })
         // The list fills page 1.
-        << Ats{{"b15", 0, 80}, {"b16", 1, 10}, {"fim sala 1", 1, 15}} << 2
-        << QStringLiteral("the footer cannot take back what a spanning list placed: it starts page 2 alone");
+        << Ats{{"b15", 0, 80}, {"b16", 1, 10}, {"fim sala 1", 1, 15}} << 2;
 
     QTest::newRow("text beside a spanning list at the foot goes with the list")
         << Build([](Report &main) {
@@ -889,9 +875,7 @@ void TestEnginePagination::pageFlow_data()
                             << addRows(addSpanning(holder, 45), QStringLiteral("b"), ids(QStringLiteral("b"), 1, 3), 5);
            })
         // Lead rows end at 88: no room for the 4 mm caption.
-        << Ats{{"lead13", 0, 82}, {"Lista", 1, 10}, {"b1", 1, 10}} << 2
-        << QStringLiteral("the band's part above the list is measured to the list's top (0 mm): the caption beside "
-                          "the list is placed at 88 and crosses the foot");
+        << Ats{{"lead13", 0, 82}, {"Lista", 1, 10}, {"b1", 1, 10}} << 2;
 
     QTest::newRow("column header of a spanning list that starts at the foot")
         << Build([](Report &main) {
@@ -902,7 +886,7 @@ void TestEnginePagination::pageFlow_data()
                return order << addRows(list, QStringLiteral("b"), ids(QStringLiteral("b"), 1, 3), 5);
            })
         // 2 mm left under the lead rows: the header goes to page 2 with the rows.
-        << Ats{{"coluna", 1, 10}, {"b1", 1, 14}} << 2 << QString();
+        << Ats{{"coluna", 1, 10}, {"b1", 1, 14}} << 2;
 
     QTest::newRow("band of an empty spanning list keeps its height")
         << Build([](Report &main) {
@@ -920,9 +904,7 @@ void TestEnginePagination::pageFlow_data()
                return QStringList{QStringLiteral("a1"), QStringLiteral("a2"), QStringLiteral("a2.1")};
            })
         // a1's list prints nothing: its 4 mm band still holds its 4 mm id.
-        << Ats{{"a1", 0, 10}, {"a2", 0, 14}, {"a2.1", 0, 14}} << 1
-        << QStringLiteral("an empty list takes no room, not even its element's 1 mm: the band is 3 mm and a2's id "
-                          "overlaps a1's");
+        << Ats{{"a1", 0, 10}, {"a2", 0, 14}, {"a2.1", 0, 14}} << 1;
 
     QTest::newRow("spanning list from the second column goes on in the first")
         << Build([](Report &main) {
@@ -937,9 +919,7 @@ void TestEnginePagination::pageFlow_data()
            })
         // lead9 opens column 2 (x 60), the list follows it to 90 and goes on
         // at the top of page 2's first column, the summary under it.
-        << Ats{{"lead9", 0, 10, 60}, {"b1", 0, 20, 60}, {"b14", 0, 85, 60}, {"b15", 1, 10, 5}, {"fim", 1, 40, 5}} << 2
-        << QStringLiteral("the list keeps the second column's x on page 2 while the main report goes on in the "
-                          "first, below the list's height");
+        << Ats{{"lead9", 0, 10, 60}, {"b1", 0, 20, 60}, {"b14", 0, 85, 60}, {"b15", 1, 10, 5}, {"fim", 1, 40, 5}} << 2;
 
     QTest::newRow("kept group of a two-column list that fits neither column where the list starts")
         << Build([](Report &main) {
@@ -951,7 +931,7 @@ void TestEnginePagination::pageFlow_data()
                return order << addLots(list, {6}, shape);
            })
         // The list starts at 70 in both its columns; the 35 mm lot starts page 2.
-        << Ats{{"lead6", 0, 60}, {"lote 1", 1, 10}, {"r6", 1, 40}} << 2 << QString();
+        << Ats{{"lead6", 0, 60}, {"lote 1", 1, 10}, {"r6", 1, 40}} << 2;
 }
 
 void TestEnginePagination::pageFlow()
@@ -968,19 +948,17 @@ void TestEnginePagination::cutBandItems_data()
 {
     QTest::addColumn<Decorate>("decorate");
     QTest::addColumn<double>("captionHeight"); // of each row's caption beside its own list
-    QTest::addColumn<QString>("knownBug");
-    QTest::newRow("captions no taller than the rows beside them") << Decorate() << 3.0 << QString();
-    QTest::newRow("caption taller than the first row beside it") << Decorate() << 4.0 << QString();
+    QTest::newRow("captions no taller than the rows beside them") << Decorate() << 3.0;
+    QTest::newRow("caption taller than the first row beside it") << Decorate() << 4.0;
     QTest::newRow("frame stretched with the band") << Decorate([](Band *band) {
         band->add<Shape>(QStringLiteral("frame"), QRectF(0, 0, 110, 2))->setStretchWithParent(true);
-    }) << 3.0 << QString();
+    }) << 3.0;
 }
 
 void TestEnginePagination::cutBandItems()
 {
     QFETCH(Decorate, decorate);
     QFETCH(double, captionHeight);
-    QFETCH(QString, knownBug);
     Report main(QStringLiteral("main"));
     main.setPageSetup(customPaper(PaperWidth, PaperHeight, Margin));
     addPageNumbers(main, PageNoBand);
@@ -1023,8 +1001,6 @@ void TestEnginePagination::cutBandItems()
                                .arg(item.rect.top())
                                .arg(item.rect.bottom());
         }
-    if (!knownBug.isEmpty())
-        QEXPECT_FAIL("", qPrintable(knownBug), Continue);
     QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QStringLiteral("; "))));
 }
 
@@ -1078,9 +1054,11 @@ struct Printed {
     int unit = -1;
     // Rows: the row holds a spanning list; footers: their group's last row does.
     bool list = false;
-    // Footers: a kept group inside theirs, taller than a column, ended with
-    // their group's last row.
-    bool afterSplit = false;
+    // The height of its band when known (fixed bands of a report laid out in
+    // its page flow, not nested in a block), else -1.
+    double height = -1;
+    bool forced = false; // a group header or summary that starts a new page
+    QString tag;         // of the report that prints it
 };
 
 // A page flow: the main report, or one spanning list.
@@ -1099,6 +1077,7 @@ struct GenKeep {
     // space below it down to the next band top, where it may be cut off.
     double room = 0;
     bool block = false; // a keep span of a block, not a group of a page flow
+    double blank = 0;   // below the texts of its last band: a column's foot takes it
 };
 
 QString describe(const GenReport &r)
@@ -1168,11 +1147,7 @@ public:
         // Ids of a row beside its sub-reports are 14 mm wide: a list's
         // second column is too narrow for sub-reports of its own.
         if (depth < maxDepth && (depth == 0 || r->columns == 1) && chance(subChance)) {
-            // Known: a list keeps the x of the main column it starts in on
-            // the next pages, while the main report goes on in the first
-            // column (pageFlow, "spanning list from the second column goes
-            // on in the first"): lists only in one-column main reports.
-            const bool span = depth == 0 && r->columns == 1 && chance(40);
+            const bool span = depth == 0 && chance(40);
             for (int i = !span && chance(30) ? 2 : 1; i > 0; --i) {
                 GenSub sub;
                 sub.keep = chance(50);
@@ -1205,12 +1180,13 @@ public:
                 int glued = -1)
     {
         static const int most[] = {25, 6, 4, 3};
-        // Known: an empty list takes no room, and its band is short of its
-        // design height by the list element's (pageFlow, "band of an empty
-        // spanning list keeps its height"): lists have a row at least.
-        const int count = std::min(pick(page ? 1 : 0, page && t.depth > 0 ? 30 : most[t.depth]),
-                                   std::max(budget_, page ? 1 : 0));
+        // The main report has a row at least; a list or a block may have none.
+        const bool main = page && t.depth == 0;
+        const int count = std::min(pick(main ? 1 : 0, page && t.depth > 0 ? 30 : most[t.depth]),
+                                   std::max(budget_, main ? 1 : 0));
         budget_ -= count;
+        const QString outerTag = std::exchange(tag_, t.tag);
+        const auto restoreTag = qScopeGuard([&] { tag_ = outerTag; });
         const double fresh = flows[size_t(flow)].fresh;
         const int levels = int(t.groups.size());
         const QString text = parent.isEmpty() ? QStringLiteral("0") : parent;
@@ -1221,15 +1197,22 @@ public:
         // Kept blocks that end where the content ends so far: the next band
         // starts where they may be cut off.
         std::vector<size_t> open;
+        // The blank below the texts of the last band so far.
+        double blank = 0;
         const auto band = [&](double height) {
-            if (height > 0)
+            if (height > 0) {
                 open.clear();
+                blank = std::max(0.0, height - 4);
+            }
         };
-        // A block laid out in a column of its own starts with its column header.
-        double c = page ? 0 : t.columnHeader;
+        // A block laid out in a column of its own starts with its column
+        // header, unless it prints nothing else.
+        double c = page || (count == 0 && t.title == 0 && t.summary == 0) ? 0 : t.columnHeader;
         const int first = int(seq.size());
-        if (t.title > 0)
+        if (t.title > 0) {
             add(Printed::Title, QStringLiteral("titleText") + t.tag, text, flow);
+            seq.back().height = page ? t.title : -1.0;
+        }
         c += t.title;
         int lastRow = first;  // where the block of the last row begins
         bool listRow = false; // the last row holds a spanning list
@@ -1255,19 +1238,19 @@ public:
                 if (group.footer > 0) {
                     add(Printed::Footer, QStringLiteral("footText%1_%2").arg(t.tag).arg(g), keys[g], flow, unitOf(g),
                         listRow);
-                    seq.back().afterSplit = page && buffered > g && buffered < levels && !whole[size_t(buffered)];
+                    seq.back().height = page ? group.footer : -1.0;
                 }
                 band(group.footer);
                 c += group.footer;
-                if (g == 0)
-                    lastUnit = unitOf(-1);
                 if (group.keep) {
                     const double h = c - openedAt[size_t(g)], above = page && g == buffered ? held[size_t(g)] : 0.0;
-                    keeps.push_back({h, openedItem[size_t(g)], int(seq.size()), flow, above, !page});
-                    whole[size_t(g)] = h + above <= fresh + Eps;
+                    keeps.push_back({h, openedItem[size_t(g)], int(seq.size()), flow, above, !page, blank});
+                    whole[size_t(g)] = h - blank + above <= fresh + Eps;
                     if (!page)
                         open.push_back(keeps.size() - 1);
                 }
+                if (g == 0)
+                    lastUnit = unitOf(-1);
             }
         };
         for (int i = 0; i < count; ++i) {
@@ -1291,16 +1274,22 @@ public:
                 held[size_t(g)] = holding;
                 whole[size_t(g)] = false;
                 rowsIn[size_t(g)] = 0;
-                if (t.groups[size_t(g)].header > 0)
+                forceNext_ = forceNext_ || t.groups[size_t(g)].newPage;
+                if (t.groups[size_t(g)].header > 0) {
                     add(Printed::Header, QStringLiteral("headText%1_%2").arg(t.tag).arg(g), keys[g], flow);
+                    seq.back().height = page ? t.groups[size_t(g)].header : -1.0;
+                }
                 band(t.groups[size_t(g)].header);
                 c += t.groups[size_t(g)].header;
                 holding += t.groups[size_t(g)].header;
             }
             const QString id = QStringLiteral("r%1").arg(++rowCount_);
             add(Printed::Row, QStringLiteral("id") + t.tag, id, flow);
+            seq.back().height = page && t.subs.empty() && !t.tall ? t.detail : -1.0;
             const size_t rowItem = seq.size() - 1;
             band(t.detail);
+            if (t.tall)
+                blank = 0;
             lastRow = rowStart;
             listRow = false;
             for (int &n : rowsIn)
@@ -1308,6 +1297,7 @@ public:
             ++t.rows;
             t.table->appendRow({id, parent, levels > 0 ? keys[0] : QString(), levels > 1 ? keys[1] : QString()});
             double row = t.detail;
+            double rowInk = t.tall ? t.detail : std::min(t.detail, 4.0);
             // Kept blocks of the row's sub-reports, with where they end in the band.
             std::vector<std::pair<size_t, double>> inRow;
             for (size_t k = 0; k < t.subs.size(); ++k) {
@@ -1316,7 +1306,7 @@ public:
                 if (sub.span && spans) {
                     flows.push_back({fresh - child.columnHeader, child.columns});
                     const int listFlow = int(flows.size()) - 1;
-                    listHeaders.insert(QStringLiteral("columnText") + child.tag);
+                    listHeaders.insert(QStringLiteral("columnText") + child.tag, listFlow);
                     seq[rowItem].list = listRow = true;
                     fill(child, id, listFlow, true);
                     // A footer after the list goes with the list's last block.
@@ -1327,7 +1317,7 @@ public:
                 std::vector<size_t> childEnding;
                 const double content = fill(child, id, flow, false, &childEnding, k == 0 ? rowStart : -1);
                 if (sub.keep && content > Eps) {
-                    keeps.push_back({content, from, int(seq.size()), flow, 0, true});
+                    keeps.push_back({content, from, int(seq.size()), flow, 0, true, lastBlank_});
                     childEnding.push_back(keeps.size() - 1);
                 }
                 // A sub-report grows the band, and pushes the next one down, by
@@ -1341,8 +1331,12 @@ public:
                     inRow.clear();
                 for (size_t keep : childEnding)
                     inRow.emplace_back(keep, top + content);
+                if (content > Eps)
+                    rowInk = std::max(rowInk, top + content - lastBlank_);
                 row += std::max(0.0, content - 1);
             }
+            if (!t.subs.empty())
+                blank = row - rowInk;
             c += row;
             for (auto &entry : inRow) {
                 keeps[entry.first].room += row - entry.second;
@@ -1357,23 +1351,35 @@ public:
         if (t.summary > 0) {
             lastUnit = int(seq.size());
             add(Printed::Summary, QStringLiteral("summaryText") + t.tag, text, flow);
+            seq.back().height = page ? t.summary : -1.0;
+            seq.back().forced = seq.back().forced || t.summaryNewPage;
         }
         band(t.summary);
         tail_ = count > 0 || t.summary > 0 ? lastUnit : -1;
+        lastBlank_ = c + t.summary > Eps ? blank : 0.0;
         if (ending)
             *ending = open;
         return c + t.summary;
     }
 
     std::vector<Printed> seq;   // every text, in print order
-    QSet<QString> listHeaders;  // names of the spanning lists' column header texts
+    QHash<QString, int> listHeaders; // names of the spanning lists' column header texts, and their flows
     std::vector<GenFlow> flows; // flows[0]: the main report's (its fresh room set by the caller)
     std::vector<GenKeep> keeps; // kept groups and kept sub-reports
 
 private:
     void add(Printed::Kind kind, const QString &name, const QString &text, int flow, int unit = -1, bool list = false)
     {
-        seq.push_back({kind, name + QLatin1Char('|') + text, flow, unit, list});
+        Printed printed;
+        printed.kind = kind;
+        printed.key = name + QLatin1Char('|') + text;
+        printed.flow = flow;
+        printed.unit = unit;
+        printed.list = list;
+        // The first text after a group that starts a new page opens it.
+        printed.forced = std::exchange(forceNext_, false);
+        printed.tag = tag_;
+        seq.push_back(std::move(printed));
     }
 
     std::mt19937 rng_;
@@ -1381,6 +1387,9 @@ private:
     int keyCount_ = 0;
     int rowCount_ = 0;
     int tail_ = -1; // the last block of the instance filled last, or -1
+    bool forceNext_ = false;
+    QString tag_; // of the report being filled
+    double lastBlank_ = 0; // below the texts of the instance filled last
 };
 
 // Turns a generated template into report bands; width: of one of its columns.
@@ -1445,6 +1454,48 @@ void build(GenReport &g, Report *report, double width, PipelineSource *parent)
         Band *summary = report->addBand(BandKind::Summary, QStringLiteral("summary") + d, g.summary);
         summary->setNewPage(g.summaryNewPage);
         once(summary, QStringLiteral("summaryText") + d);
+    }
+}
+
+// Hidden parts added to every report of a template: a title band, a footer
+// for each group without one, a region below each group header's text and
+// a region anchored to the bottom of each detail band. None prints, and
+// none may take room.
+void addHiddenParts(Report *report)
+{
+    const QString tag = report->name();
+    const auto hiddenLabel = [](auto *owner, const QString &name, double height) {
+        owner->template add<Label>(name, QRectF(0, 0, IdWidth, height), QStringLiteral("oculto"));
+    };
+    if (!report->band(BandKind::Title)) {
+        Band *title = report->addBand(BandKind::Title, tag + QStringLiteral("HiddenTitle"), 7);
+        hiddenLabel(title, tag + QStringLiteral("HiddenTitleText"), 4);
+        title->setVisible(false);
+    }
+    for (const auto &group : report->groups()) {
+        if (!group->footer()) {
+            Band *footer = group->addFooter(group->name() + QStringLiteral("HiddenFooter"), 4);
+            hiddenLabel(footer, group->name() + QStringLiteral("HiddenFooterText"), 4);
+            footer->setVisible(false);
+        }
+        if (Band *header = group->header()) {
+            const double top = header->heightMm();
+            header->setHeightMm(top + 3);
+            auto *region = header->add<Region>(group->name() + QStringLiteral("HiddenRegion"), QRectF(0, top, 20, 3));
+            hiddenLabel(region, group->name() + QStringLiteral("HiddenRegionText"), 3);
+            region->setVisible(false);
+        }
+    }
+    if (Band *detail = report->band(BandKind::Detail)) {
+        const double top = detail->heightMm();
+        detail->setHeightMm(top + 6);
+        auto *region = detail->add<Region>(tag + QStringLiteral("HiddenAnchored"), QRectF(0, top, 20, 6));
+        region->setAnchorBottom(true);
+        hiddenLabel(region, tag + QStringLiteral("HiddenAnchoredText"), 4);
+        region->setVisible(false);
+        for (const auto &element : detail->elements())
+            if (auto *sub = dynamic_cast<SubReport *>(element.get()))
+                addHiddenParts(sub->childReport());
     }
 }
 
@@ -1534,8 +1585,9 @@ QStringList checkInvariants(const PageModel &model, const GenReport &main, const
         bool ordered = b.page > a.page;
         if (b.page == a.page) {
             if (gen.seq[i].flow == gen.seq[i - 1].flow)
-                ordered = b.column > a.column
-                          || (b.column == a.column
+                ordered = b.mainColumn > a.mainColumn
+                          || (b.mainColumn == a.mainColumn && b.column > a.column)
+                          || (b.mainColumn == a.mainColumn && b.column == a.column
                               && (b.rect.top() > a.rect.top() + Eps
                                   || (b.rect.top() > a.rect.top() - Eps && b.rect.left() > a.rect.left() + Eps)));
             else
@@ -1554,21 +1606,12 @@ QStringList checkInvariants(const PageModel &model, const GenReport &main, const
                             .arg(a.rect.top());
     }
 
-    // Known: the texts beside a spanning list are placed where the band
-    // starts without a room check and may cross the foot (pageFlow, "text
-    // beside a spanning list at the foot goes with the list").
-    const auto atFoot = [&](const PageItem &item) {
-        const int i = index.value(item.name + QLatin1Char('|') + item.text, -1);
-        const bool beside = i >= 0 && gen.seq[size_t(i)].list;
-        return beside && item.rect.top() < GenBottom + Eps && item.rect.bottom() > GenBottom + Eps;
-    };
-
     // Inside the page: the page header and footer within the margins, the
     // rest between them. Excluded: the box of a band taller than a page,
     // which cannot fit anywhere and is placed whole in its first part.
     for (int p = 0; p < pageCount; ++p)
         for (const PageItem &item : model.pages[size_t(p)].items) {
-            if (item.name == QLatin1String("tallBox") || atFoot(item))
+            if (item.name == QLatin1String("tallBox"))
                 continue;
             const bool pageBand = item.name == QLatin1String("headerPage") || item.name == QLatin1String("footerPage");
             const double top = pageBand ? GenMargin : GenTop, bottom = pageBand ? GenHeight - GenMargin : GenBottom;
@@ -1593,7 +1636,7 @@ QStringList checkInvariants(const PageModel &model, const GenReport &main, const
                 texts.push_back(&item);
         for (size_t i = 0; i < texts.size(); ++i)
             for (size_t j = i + 1; j < texts.size(); ++j)
-                if (overlap(texts[i]->rect, texts[j]->rect) && !atFoot(*texts[i]) && !atFoot(*texts[j]))
+                if (overlap(texts[i]->rect, texts[j]->rect))
                     failures << QStringLiteral("p%1 '%2' overlaps '%3' at y %4")
                                     .arg(p)
                                     .arg(texts[i]->text, texts[j]->text)
@@ -1607,7 +1650,8 @@ QStringList checkInvariants(const PageModel &model, const GenReport &main, const
             return false;
         if (gen.seq[size_t(i)].flow == 0)
             return a.mainColumn == b.mainColumn;
-        return gen.seq[size_t(j)].flow == gen.seq[size_t(i)].flow && a.column == b.column;
+        return gen.seq[size_t(j)].flow == gen.seq[size_t(i)].flow && a.mainColumn == b.mainColumn
+               && a.column == b.column;
     };
     // The topmost text of the column of text i (for the main report's
     // columns, lists in it included).
@@ -1620,26 +1664,48 @@ QStringList checkInvariants(const PageModel &model, const GenReport &main, const
         return top;
     };
 
-    // Known: a kept block that fits in a column but not with the space
-    // below it has no break where it ends; every break inside it is refused
-    // and the cut falls anywhere in it, through the kept groups and past
-    // the footers it holds (nestedBlocks, "kept list that fits a page in a
-    // band that does not").
-    const auto cutAnywhere = [&](int from, int to, const GenKeep *self) {
-        for (const GenKeep &o : gen.keeps) {
-            const double fresh = gen.flows[size_t(o.flow)].fresh;
-            if (&o != self && o.block && o.from <= from && to <= o.to && o.height <= fresh + Eps
-                && o.height + o.room > fresh + Eps)
-                return true;
+    // Where each spanning list starts: its columns there are shorter than
+    // on the next pages.
+    std::vector<std::pair<int, int>> listStart(gen.flows.size(), {-1, -1});
+    for (size_t i = 0; i < gen.seq.size(); ++i) {
+        auto &start = listStart[size_t(gen.seq[i].flow)];
+        if (start.first < 0 && where[i].page >= 0)
+            start = {where[i].page, where[i].mainColumn};
+    }
+    // Text i starts a column under nothing but headings (titles and group
+    // headers above it, or the column header of a list that starts low on
+    // the page): a kept group may be split there rather than leave them bare.
+    const auto underHeadingsOnly = [&](int i) {
+        const int flow = gen.seq[size_t(i)].flow;
+        const int top = topOfColumn(i);
+        if (top > i)
+            return false;
+        const auto listStartsHere = [&] {
+            return flow > 0 && listStart[size_t(flow)] == std::pair(where[size_t(i)].page, where[size_t(i)].mainColumn);
+        };
+        if (top == i)
+            return listStartsHere();
+        // Texts beside it, and the rows of the reports that hold it, do not count.
+        const QString &tag = gen.seq[size_t(i)].tag;
+        bool heading = false;
+        for (int h = top; h < i; ++h) {
+            const Printed &above = gen.seq[size_t(h)];
+            const bool holder = above.kind == Printed::Row && above.tag.size() < tag.size() && tag.startsWith(above.tag);
+            if (where[size_t(h)].rect.top() >= where[size_t(i)].rect.top() - Eps || holder)
+                continue;
+            if (gen.seq[size_t(h)].kind != Printed::Title && gen.seq[size_t(h)].kind != Printed::Header)
+                return false;
+            heading = true;
         }
-        return false;
+        return heading || listStartsHere();
     };
 
     // A kept block that fits in a fresh column with the room it needs there
-    // has all its texts on one page and one column.
+    // has all its texts on one page and one column, unless it starts under
+    // the headings of a list that starts low on the page.
     for (const GenKeep &k : gen.keeps) {
         if (k.from == k.to || k.height + k.room > gen.flows[size_t(k.flow)].fresh + Eps
-            || cutAnywhere(k.from, k.to, &k))
+            || (where[size_t(k.from)].page >= 0 && underHeadingsOnly(k.from)))
             continue;
         ++checked.keeps;
         for (int i = k.from + 1; i < k.to; ++i) {
@@ -1666,18 +1732,7 @@ QStringList checkInvariants(const PageModel &model, const GenReport &main, const
     for (size_t i = 1; i < gen.seq.size(); ++i) {
         const Printed &footer = gen.seq[i];
         if (footer.kind != Printed::Footer || where[i].page < 0 || where[i - 1].page < 0
-            || topOfColumn(int(i)) != int(i) || cutAnywhere(int(i), int(i) + 1, nullptr))
-            continue;
-        // Known: the footer of an outer group takes back only the footer
-        // placed just before it (pageFlow, "footers of two groups that end
-        // together go with the last row"); a footer cannot take back what a
-        // spanning list placed (pageFlow, "group footer after a spanning list
-        // goes with the list's last row"), nor the end of a kept group taller
-        // than a column (pageFlow, "group footer after a kept group taller
-        // than a page goes with its last row").
-        const bool outerBelow = i + 1 < gen.seq.size() && gen.seq[i + 1].kind == Printed::Footer
-                                && where[i + 1].page >= 0 && sameColumn(int(i), int(i + 1));
-        if (outerBelow || footer.list || footer.afterSplit)
+            || topOfColumn(int(i)) != int(i))
             continue;
         ++checked.footers;
         // The block began in an earlier column (it was cut), or at the top
@@ -1692,6 +1747,127 @@ QStringList checkInvariants(const PageModel &model, const GenReport &main, const
                         .arg(where[i].column)
                         .arg(gen.seq[size_t(footer.unit)].key, gen.seq[size_t(top)].key)
                         .arg(where[i - 1].page);
+    }
+
+    // No needless move: a row or kept group (with the headings held above
+    // it and the footers that went with it) that starts a column did not fit
+    // in the space left below the last band of its flow in the column before.
+    for (size_t i = 1; i < gen.seq.size(); ++i) {
+        const Printed &before = gen.seq[i - 1];
+        const int flow = gen.seq[i].flow;
+        if (where[i].page < 0 || where[i - 1].page < 0 || before.flow != flow || before.height < 0
+            || topOfColumn(int(i)) != int(i) || sameColumn(int(i - 1), int(i)))
+            continue;
+        double unit = 0;
+        bool forced = false;
+        size_t j = i;
+        for (; j < gen.seq.size() && (gen.seq[j].kind == Printed::Title || gen.seq[j].kind == Printed::Header)
+               && gen.seq[j].flow == flow && gen.seq[j].height >= 0;
+             ++j) {
+            unit += gen.seq[j].height;
+            forced = forced || gen.seq[j].forced;
+        }
+        // The outermost kept group opened with these headings, when a fresh
+        // column holds it: it moves whole.
+        // The blank below the texts of the group's last band needs no room
+        // at a column's foot.
+        const auto printedHeight = [](const GenKeep &k) { return k.height - k.blank; };
+        const GenKeep *kept = nullptr;
+        for (const GenKeep &k : gen.keeps)
+            if (!k.block && k.flow == flow && k.from >= int(i) && k.from <= int(j)
+                && printedHeight(k) + k.room <= gen.flows[size_t(flow)].fresh + Eps
+                && (!kept || k.from < kept->from || (k.from == kept->from && k.to > kept->to)))
+                kept = &k;
+        double blankAtEnd = 0;
+        if (kept) {
+            unit = kept->height;
+            blankAtEnd = kept->blank;
+            for (int h = int(i); h < kept->from; ++h)
+                unit += gen.seq[size_t(h)].height;
+            forced = forced || gen.seq[size_t(kept->from)].forced;
+            j = size_t(kept->to);
+        } else {
+            if (j >= gen.seq.size() || gen.seq[j].height < 0 || gen.seq[j].flow != flow)
+                continue;
+            forced = forced || gen.seq[j].forced;
+            unit += gen.seq[j++].height;
+        }
+        for (; j < gen.seq.size() && gen.seq[j].kind == Printed::Footer && gen.seq[j].flow == flow
+               && gen.seq[j].height >= 0 && where[j].page >= 0 && sameColumn(int(i), int(j));
+             ++j) {
+            unit += gen.seq[j].height;
+            blankAtEnd = 0;
+        }
+        unit -= blankAtEnd;
+        // The last block of a list goes along with a footer of the report
+        // around the list that does not fit below the whole list.
+        if (j < gen.seq.size() && gen.seq[j].kind == Printed::Footer && gen.seq[j].flow != flow
+            && where[j].page == where[i].page && where[j].mainColumn == where[i].mainColumn)
+            continue;
+        const double spaceLeft = GenBottom - where[i - 1].rect.top() - before.height;
+        if (!forced && unit <= spaceLeft + Eps)
+            failures << QStringLiteral("%1 (%2 mm) starts p%3 column %4, but fit in the %5 mm left after %6 on p%7")
+                            .arg(gen.seq[i].key)
+                            .arg(unit)
+                            .arg(where[i].page)
+                            .arg(where[i].column)
+                            .arg(spaceLeft)
+                            .arg(before.key)
+                            .arg(where[i - 1].page);
+    }
+
+    // No bare headings: a column header has a text of its flow, other than
+    // a group header, below it in its column; a group header or title of a
+    // page flow shares its column with the row that follows it.
+    for (int p = 0; p < pageCount; ++p)
+        for (const PageItem &item : model.pages[size_t(p)].items) {
+            if (!item.name.startsWith(QLatin1String("columnText")))
+                continue;
+            const int flow = gen.listHeaders.value(item.name, 0);
+            const int mainColumn = int((item.rect.left() - GenMargin + Eps) / mainWidth);
+            int column = mainColumn;
+            if (flow > 0) {
+                const double listWidth = (mainWidth - Indent) / gen.flows[size_t(flow)].columns;
+                column = int((item.rect.left() - GenMargin - mainColumn * mainWidth - Indent + Eps) / listWidth);
+            }
+            const bool rowBelow = std::any_of(onPage[size_t(p)].begin(), onPage[size_t(p)].end(), [&](int i) {
+                const Printed &printed = gen.seq[size_t(i)];
+                const Where &w = where[size_t(i)];
+                // Each row's list has a flow of its own, its header the same name.
+                const bool inColumn = flow == 0 ? w.mainColumn == mainColumn
+                                                : printed.flow > 0 && w.mainColumn == mainColumn
+                                                      && w.column == column;
+                // A list without rows shows its title alone: that title is content.
+                return inColumn && w.rect.top() > item.rect.top() + Eps && printed.kind != Printed::Header;
+            });
+            // A band taller than a page shows its box in the columns it crosses.
+            const bool boxBelow = std::any_of(
+                model.pages[size_t(p)].items.begin(), model.pages[size_t(p)].items.end(), [&](const PageItem &box) {
+                    return box.name == QLatin1String("tallBox") && box.rect.top() > item.rect.top() + Eps
+                           && int((box.rect.left() - GenMargin + Eps) / mainWidth) == mainColumn;
+                });
+            if (!rowBelow && !boxBelow)
+                failures << QStringLiteral("p%1 %2 at x %3 y %4 without a row below it")
+                                .arg(p)
+                                .arg(item.name)
+                                .arg(item.rect.left())
+                                .arg(item.rect.top());
+        }
+    for (size_t i = 0; i < gen.seq.size(); ++i) {
+        const Printed &heading = gen.seq[i];
+        if ((heading.kind != Printed::Header && heading.kind != Printed::Title) || heading.height < 0
+            || where[i].page < 0)
+            continue;
+        size_t j = i + 1;
+        while (j < gen.seq.size() && (gen.seq[j].kind == Printed::Header || gen.seq[j].kind == Printed::Title))
+            ++j;
+        if (j < gen.seq.size() && gen.seq[j].kind == Printed::Row && gen.seq[j].flow == heading.flow
+            && gen.seq[j].height >= 0 && where[j].page >= 0 && !sameColumn(int(i), int(j)))
+            failures << QStringLiteral("%1 ends p%2 column %3 without its row %4")
+                            .arg(heading.key)
+                            .arg(where[i].page)
+                            .arg(where[i].column)
+                            .arg(gen.seq[j].key);
     }
     return failures;
 }
@@ -1724,13 +1900,25 @@ void TestEnginePagination::randomReports()
         if (only)
             qInfo().noquote() << describe(*shape) << '\n' << layoutOf(model);
         lists += int(gen.flows.size()) - 1;
-        const QStringList found = checkInvariants(model, *shape, gen, checked);
+        QStringList found = checkInvariants(model, *shape, gen, checked);
+        // The same report with hidden parts added lays out the same pages.
+        if (iteration % 4 == 0) {
+            addHiddenParts(&main);
+            const QStringList withHidden = layoutOf(main.generate()).split(QLatin1Char('\n'));
+            const QStringList without = layoutOf(model).split(QLatin1Char('\n'));
+            for (qsizetype p = 0; p < std::max(withHidden.size(), without.size()); ++p)
+                if (withHidden.value(p) != without.value(p)) {
+                    found << QStringLiteral("hidden parts take room:\n%1\nwithout them:\n%2")
+                                 .arg(withHidden.value(p), without.value(p));
+                    break;
+                }
+        }
         if (!found.isEmpty())
             failures << QStringLiteral("iteration %1 (seed %2, %3 pages): %4\n    template: %5")
                             .arg(iteration)
                             .arg(Seed + quint32(iteration))
                             .arg(model.pageCount())
-                            .arg(found.mid(0, 3).join(QStringLiteral("; ")), describe(*shape));
+                            .arg(found.mid(0, 6).join(QStringLiteral("; ")), describe(*shape));
     }
     qInfo("%d reports, %d pages, %d spanning lists; %d kept blocks held to one column, %d footers at a column top",
           only ? 1 : Iterations, pages, lists, checked.keeps, checked.footers);

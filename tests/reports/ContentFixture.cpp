@@ -1,9 +1,12 @@
 #include "ContentFixture.h"
 
 #include "DbHelpers.h"
+#include "ErrorDisplay.h"
 #include "Errors.h"
+#include "ModalDriver.h"
 #include "SqlQuery.h"
 #include "TestSession.h"
+#include "U_Preview7.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +14,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
+#include <QToolButton>
 
 using namespace reportengine;
 
@@ -161,6 +165,26 @@ Produced Fixture::produce(const R08RunInput &input, const std::function<void(R08
             QDir(keep).filePath(
                 QStringLiteral("%1-%2.pdf").arg(QString::fromLatin1(QTest::currentTestFunction())).arg(pdfCount_)));
     return out;
+}
+
+void Fixture::preview(const std::function<void(TCF_Preview7 *)> &scenario)
+{
+    TCF_Preview7 window;
+    const ModalDriver::Watchdog watchdog(90000);
+    bool ran = false;
+    ModalDriver::when([&window](QWidget *modal) { return modal == &window; },
+                      [&](QWidget *) {
+                          ran = true;
+                          if (QTest::qWaitFor([&window] { return window.Executed; }, 60000))
+                              scenario(&window);
+                          else
+                              QFAIL("the report was not generated");
+                          if (window.isVisible())
+                              window.B_Sair->click();
+                      });
+    window.Execute(&report_->ppRel());
+    QVERIFY(ran);
+    QCOMPARE(lastApplicationError(), QString());
 }
 
 QSqlDatabase Fixture::db() const

@@ -16,6 +16,8 @@
 #include <functional>
 #include <memory>
 
+class TCF_Preview7;
+
 namespace content {
 
 // The demo day of the test cluster.
@@ -78,6 +80,10 @@ public:
     // prepare() (must find rows), then tweak the filter state, generate,
     // write the PDF and read it back.
     Produced produce(const R08RunInput &input, const std::function<void(R08Filters &)> &tweak = {});
+    // Opens the preview window of the prepared run, modal as the form opens
+    // it, and runs scenario inside it once every page is made; the window is
+    // closed afterwards.
+    void preview(const std::function<void(TCF_Preview7 *)> &scenario);
 
     static R08RunInput input(int line, const QStringList &destinos = {}, const QStringList &lotes = {},
                              const QStringList &camaras = {});

@@ -1,4 +1,4 @@
-// r08-page-digest CONNECTION_FILE [--check REFERENCE | --texts]
+// r08-page-digest CONNECTION_FILE [--check REFERENCE | --texts | --stats]
 //
 // Runs the whole report of line 1 on 10/11/2026 (the demo days' line and
 // date) with a fixed print time and prints a digest of its page texts:
@@ -8,14 +8,18 @@
 //                    except "Página K de N"
 // The body digest ignores the page header, the page footer and the column
 // headings, which repeat on every page: it changes only when something is
-// printed differently, not when a page break moves.
+// printed differently, not when a page break moves. Both digests read texts
+// without their white space, so a text wrapped at other places digests the
+// same.
 //
 // With --check, the digest is compared with a reference made earlier. The
 // body must match. Pages may differ only where the reference lists them
 // ("moved K" lines, with the reason beside them): there a kept-together
 // block now starts on the next page. The page count must match, or match
 // its "pages-now N" line when the moves add pages. --texts prints the texts
-// of every page instead, to see what differs.
+// of every page instead, to see what differs. --stats counts what wastes
+// paper: pages of the room lists with column headings and no half-carcass,
+// and legends that start a page, with the room the page before had left.
 #include "R08DataSets.h"
 #include "R08Run.h"
 #include "R08Template.h"
@@ -51,9 +55,25 @@ QSet<QString> frameNames(Report &rel)
     return names;
 }
 
+// Where a text breaks into lines, and its blanks, are layout, not content:
+// the digests read each text without white space.
+QString content(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text)
+        if (!c.isSpace())
+            out += c;
+    return out;
+}
+
 QByteArray sha1(const QStringList &texts)
 {
-    return QCryptographicHash::hash(texts.join(QChar(0x1f)).toUtf8(), QCryptographicHash::Sha1).toHex();
+    QStringList contents;
+    contents.reserve(texts.size());
+    for (const QString &text : texts)
+        contents << content(text);
+    return QCryptographicHash::hash(contents.join(QChar(0x1f)).toUtf8(), QCryptographicHash::Sha1).toHex();
 }
 
 QStringList digest(R08Report &report, const PageModel &model)
@@ -73,6 +93,64 @@ QStringList digest(R08Report &report, const PageModel &model)
         lines << QStringLiteral("page %1 %2").arg(p + 1).arg(QString::fromLatin1(sha1(texts)));
     }
     return lines;
+}
+
+QStringList stats(R08Report &report, const PageModel &model)
+{
+    const QSet<QString> frame = frameNames(report.ppRel());
+    const PageSetup &setup = report.ppRel().pageSetup();
+    const double footer = report.ppRel().band(BandKind::PageFooter)->heightMm();
+    const double contentBottom = setup.paperSizeMm().height() - setup.marginBottomMm - footer;
+    int bare = 0, movedThoughFit = 0;
+    QStringList lines, legends;
+    for (int p = 0; p < model.pageCount(); ++p) {
+        if (!model.itemsNamed(p, QStringLiteral("ppLabel11")).empty()
+            && model.itemsNamed(p, QStringLiteral("ppDBText12")).empty()) {
+            ++bare;
+            lines << QStringLiteral("bare headings on page %1").arg(p + 1);
+        }
+        for (const QString &title :
+             {QStringLiteral("ppLabel31"), QStringLiteral("ppLabel32"), QStringLiteral("ppLabel34")}) {
+            for (const PageItem *item : model.itemsNamed(p, title)) {
+                bool first = true;
+                for (const PageItem &other : model.pages[size_t(p)].items)
+                    if (!frame.contains(other.name) && other.rect.top() < item->rect.top() - 1.5)
+                        first = false;
+                if (!first || p == 0)
+                    continue;
+                double lowest = 0;
+                for (const PageItem &other : model.pages[size_t(p - 1)].items)
+                    if (!frame.contains(other.name))
+                        lowest = std::max(lowest, other.rect.bottom());
+                // The legend reaches down to the next one's title, or to the
+                // lowest text of its page.
+                double end = 0;
+                for (const PageItem &other : model.pages[size_t(p)].items)
+                    if (!frame.contains(other.name) && other.kind != PageItem::Kind::Box
+                        && other.kind != PageItem::Kind::Line)
+                        end = std::max(end, other.rect.bottom());
+                for (const QString &next :
+                     {QStringLiteral("ppLabel31"), QStringLiteral("ppLabel32"), QStringLiteral("ppLabel34")})
+                    for (const PageItem *below : model.itemsNamed(p, next))
+                        if (below->rect.top() > item->rect.top() + 1)
+                            end = std::min(end, below->rect.top());
+                if (end - item->rect.top() + 0.6 <= contentBottom - lowest)
+                    ++movedThoughFit;
+                legends << QStringLiteral("%1 (%2 mm) starts page %3; page %4 had %5 mm left")
+                               .arg(item->text)
+                               .arg(end - item->rect.top() + 0.6, 0, 'f', 1)
+                               .arg(p + 1)
+                               .arg(p)
+                               .arg(contentBottom - lowest, 0, 'f', 1);
+            }
+        }
+    }
+    return QStringList{QStringLiteral("pages %1").arg(model.pageCount()),
+                       QStringLiteral("pages with headings and no rows %1").arg(bare),
+                       QStringLiteral("legends that start a page %1, of which moved though they fit %2")
+                           .arg(legends.size())
+                           .arg(movedThoughFit)}
+           + lines + legends;
 }
 
 int check(const QStringList &made, const QString &referencePath)
@@ -132,8 +210,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments();
     const bool texts = args.size() == 3 && args[2] == QLatin1String("--texts");
-    if (args.size() != 2 && !texts && !(args.size() == 4 && args[2] == QLatin1String("--check"))) {
-        std::fprintf(stderr, "usage: r08-page-digest CONNECTION_FILE [--check REFERENCE | --texts]\n");
+    const bool counts = args.size() == 3 && args[2] == QLatin1String("--stats");
+    if (args.size() != 2 && !texts && !counts && !(args.size() == 4 && args[2] == QLatin1String("--check"))) {
+        std::fprintf(stderr, "usage: r08-page-digest CONNECTION_FILE [--check REFERENCE | --texts | --stats]\n");
         return 2;
     }
     qputenv("R08_TEST_CONNECTION", QFile::encodeName(args[1]));
@@ -159,6 +238,8 @@ int main(int argc, char **argv)
             if (texts) {
                 for (int p = 0; p < model.pageCount(); ++p)
                     lines << QStringLiteral("== page %1").arg(p + 1) << model.texts(p);
+            } else if (counts) {
+                lines = stats(report, model);
             } else {
                 lines = digest(report, model);
             }

@@ -89,9 +89,7 @@ private slots:
     void printsTheCurrentPageOnly();
 
 private:
-    // Opens the preview of line 1 and runs scenario inside it once every
-    // page is made; the window is closed afterwards.
-    void preview(const std::function<void(TCF_Preview7 *)> &scenario);
+    void preview(const std::function<void(TCF_Preview7 *)> &scenario) { fixture.preview(scenario); }
     static void menuItem(TCF_Preview7 *w, QAction *action);
     Fixture fixture;
     QTemporaryDir tmp;
@@ -108,26 +106,6 @@ void TestR08Preview::cleanup()
 {
     ModalDriver::cancelAll();
     fixture.cleanup();
-}
-
-void TestR08Preview::preview(const std::function<void(TCF_Preview7 *)> &scenario)
-{
-    TCF_Preview7 window;
-    const ModalDriver::Watchdog watchdog(90000);
-    bool ran = false;
-    ModalDriver::when([&window](QWidget *modal) { return modal == &window; },
-                      [&](QWidget *) {
-                          ran = true;
-                          if (QTest::qWaitFor([&window] { return window.Executed; }, 60000))
-                              scenario(&window);
-                          else
-                              QFAIL("the report was not generated");
-                          if (window.isVisible())
-                              window.B_Sair->click();
-                      });
-    window.Execute(&fixture.report().ppRel());
-    QVERIFY(ran);
-    QCOMPARE(lastApplicationError(), QString());
 }
 
 // Picks a menu item the way an operator does: the window's menu, then a click.
