@@ -213,7 +213,8 @@ std::vector<LayoutEngine::Area::Placed> LayoutEngine::runSpanning(SubReport *sub
         lastRows = std::move(list.lastPlaced);
         const Area &outer = areas_[areas_.size() - 2];
         const int column = list.cursor.fill() == ColumnFill::TopToBottom ? list.cursor.column() : 0;
-        const double x = outer.cursor.columnX(outer.cursor.fill() == ColumnFill::TopToBottom ? outer.cursor.column() : 0)
+        const double x = outer.cursor.columnX(outer.cursor.fill() == ColumnFill::TopToBottom ? outer.cursor.column()
+                                                                                             : 0)
                          + list.cursor.columnX(column) - list.cursor.columnX(0);
         for (Area::Placed &placed : lastRows) {
             placed.origin.setX(x);

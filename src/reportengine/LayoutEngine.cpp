@@ -92,7 +92,7 @@ public:
 
     // The lowest y in (from, limit] that no text or picture crosses and
     // that allowed() accepts, or -1.
-    template<typename Allowed>
+    template <typename Allowed>
     double lowestClearOfTexts(double from, double limit, Allowed allowed) const
     {
         std::vector<double> candidates{limit};
@@ -410,9 +410,8 @@ void LayoutEngine::notePlaced(Area &a, size_t firstItem, QPointF at, double heig
 {
     if (a.cursor.fill() != ColumnFill::TopToBottom)
         return;
-    const Area::Placed placed{pagesDone_, a.cursor.column(), firstItem,   page_.items.size(), at,
-                              at.y(),     at.y() + height,   footer,      afterOthers,        false,
-                              at.y() + height};
+    const Area::Placed placed{pagesDone_, a.cursor.column(), firstItem, page_.items.size(), at, at.y(), at.y() + height,
+                              footer,     afterOthers,       false,     at.y() + height};
     const bool continues = footer && !a.lastPlaced.empty() && a.lastPlaced.back().page == placed.page
                            && a.lastPlaced.back().column == placed.column && a.lastPlaced.back().endItem == firstItem
                            && qAbs(a.lastPlaced.back().nextTop - placed.top) <= Epsilon;
@@ -517,8 +516,8 @@ void LayoutEngine::placeBounded(Area &a, Block block, bool fullWidth)
         cut = parts->clearOfTexts(from, cut);
         if (columnTop && planner->leavesHeadingsOnly(from, cut)) {
             // Rather through a band, between its texts, than headings alone.
-            const double through = parts->lowestClearOfTexts(
-                from, from + room, [&](double y) { return !planner->insideKept(y); });
+            const double through = parts->lowestClearOfTexts(from, from + room,
+                                                             [&](double y) { return !planner->insideKept(y); });
             if (through > cut + Epsilon)
                 cut = through;
         }

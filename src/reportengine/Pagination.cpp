@@ -242,9 +242,8 @@ double BreakPlanner::chooseGivingWay(double from, double room) const
     for (const KeepSpan &keep : fitting_)
         if (keep.bottom > from + Epsilon && keep.top < limit - Epsilon)
             holding.push_back(keep);
-    std::stable_sort(holding.begin(), holding.end(), [](const KeepSpan &a, const KeepSpan &b) {
-        return a.bottom - a.top > b.bottom - b.top;
-    });
+    std::stable_sort(holding.begin(), holding.end(),
+                     [](const KeepSpan &a, const KeepSpan &b) { return a.bottom - a.top > b.bottom - b.top; });
     const auto top = std::upper_bound(breaks_.begin(), breaks_.end(), from + Epsilon,
                                       [](double v, const BlockBreak &b) { return v < b.y; });
     const auto end = std::upper_bound(breaks_.begin(), breaks_.end(), limit + Epsilon,
@@ -255,9 +254,9 @@ double BreakPlanner::chooseGivingWay(double from, double room) const
             if (it->glued)
                 continue;
             const double y = it->y;
-            const bool cutsKept = std::any_of(holding.begin() + qsizetype(relaxed), holding.end(), [y](const KeepSpan &k) {
-                return k.top + Epsilon < y && y < k.bottom - Epsilon;
-            });
+            const bool cutsKept = std::any_of(
+                holding.begin() + qsizetype(relaxed), holding.end(),
+                [y](const KeepSpan &k) { return k.top + Epsilon < y && y < k.bottom - Epsilon; });
             if (!cutsKept)
                 return y;
         }

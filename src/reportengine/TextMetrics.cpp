@@ -75,8 +75,7 @@ int fittingChars(const QString &text, double widthMm, const std::function<double
 
 // Cuts a piece wider than a line between characters; a separator that would
 // begin a line alone stays at the end of the line before.
-void cutPiece(QString &rest, double widthMm, const std::function<double(const QString &)> &widthOf,
-              QStringList &lines)
+void cutPiece(QString &rest, double widthMm, const std::function<double(const QString &)> &widthOf, QStringList &lines)
 {
     while (!rest.isEmpty() && widthOf(rest) > widthMm) {
         int n = fittingChars(rest, widthMm, widthOf);

@@ -851,20 +851,19 @@ void TestEnginePagination::pageFlow_data()
         // The 150 mm lot is split; its last 16 rows fill page 2.
         << Ats{{"r13", 0, 85}, {"r28", 1, 80}, {"r29", 2, 10}, {"fim sala 1", 2, 15}} << 3;
 
-    QTest::newRow("group footer after a spanning list goes with the list's last row")
-        << Build([](Report &main) {
-               main.setPipeline(addTable(&main, QStringLiteral("rooms"),
-                                         {QStringLiteral("ROOM"), QStringLiteral("END")},
-                                         {{QStringLiteral("sala 1"), QStringLiteral("fim sala 1")}}));
-               Group *room = main.addGroup(QStringLiteral("room"), QStringLiteral("ROOM"));
-               fieldBand(room->addFooter(QStringLiteral("roomFooter"), 5), QStringLiteral("roomEnd"),
-                         QStringLiteral("END"));
-               Report *list = addSpanning(main.addBand(BandKind::Detail, QStringLiteral("holder"), 1), 0);
-               return addRows(list, QStringLiteral("b"), ids(QStringLiteral("b"), 1, 16), 5)
-                      << QStringLiteral("fim sala 1");
-           })
-        // The list fills page 1.
-        << Ats{{"b15", 0, 80}, {"b16", 1, 10}, {"fim sala 1", 1, 15}} << 2;
+    QTest::newRow("group footer after a spanning list goes with the list's last row") << Build([](Report &main) {
+        main.setPipeline(addTable(&main, QStringLiteral("rooms"), {QStringLiteral("ROOM"), QStringLiteral("END")},
+                                  {{QStringLiteral("sala 1"), QStringLiteral("fim sala 1")}}));
+        Group *room = main.addGroup(QStringLiteral("room"), QStringLiteral("ROOM"));
+        fieldBand(room->addFooter(QStringLiteral("roomFooter"), 5), QStringLiteral("roomEnd"), QStringLiteral("END"));
+        Report *list = addSpanning(main.addBand(BandKind::Detail, QStringLiteral("holder"), 1), 0);
+        return addRows(list, QStringLiteral("b"), ids(QStringLiteral("b"), 1, 16), 5) << QStringLiteral("fim sala 1");
+    })
+                                                                                      // The list fills page 1.
+                                                                                      << Ats{{"b15", 0, 80},
+                                                                                             {"b16", 1, 10},
+                                                                                             {"fim sala 1", 1, 15}}
+                                                                                      << 2;
 
     QTest::newRow("text beside a spanning list at the foot goes with the list")
         << Build([](Report &main) {
@@ -1362,10 +1361,10 @@ public:
         return c + t.summary;
     }
 
-    std::vector<Printed> seq;   // every text, in print order
+    std::vector<Printed> seq;        // every text, in print order
     QHash<QString, int> listHeaders; // names of the spanning lists' column header texts, and their flows
-    std::vector<GenFlow> flows; // flows[0]: the main report's (its fresh room set by the caller)
-    std::vector<GenKeep> keeps; // kept groups and kept sub-reports
+    std::vector<GenFlow> flows;      // flows[0]: the main report's (its fresh room set by the caller)
+    std::vector<GenKeep> keeps;      // kept groups and kept sub-reports
 
 private:
     void add(Printed::Kind kind, const QString &name, const QString &text, int flow, int unit = -1, bool list = false)
@@ -1388,7 +1387,7 @@ private:
     int rowCount_ = 0;
     int tail_ = -1; // the last block of the instance filled last, or -1
     bool forceNext_ = false;
-    QString tag_; // of the report being filled
+    QString tag_;          // of the report being filled
     double lastBlank_ = 0; // below the texts of the instance filled last
 };
 
@@ -1585,8 +1584,7 @@ QStringList checkInvariants(const PageModel &model, const GenReport &main, const
         bool ordered = b.page > a.page;
         if (b.page == a.page) {
             if (gen.seq[i].flow == gen.seq[i - 1].flow)
-                ordered = b.mainColumn > a.mainColumn
-                          || (b.mainColumn == a.mainColumn && b.column > a.column)
+                ordered = b.mainColumn > a.mainColumn || (b.mainColumn == a.mainColumn && b.column > a.column)
                           || (b.mainColumn == a.mainColumn && b.column == a.column
                               && (b.rect.top() > a.rect.top() + Eps
                                   || (b.rect.top() > a.rect.top() - Eps && b.rect.left() > a.rect.left() + Eps)));
@@ -1690,7 +1688,8 @@ QStringList checkInvariants(const PageModel &model, const GenReport &main, const
         bool heading = false;
         for (int h = top; h < i; ++h) {
             const Printed &above = gen.seq[size_t(h)];
-            const bool holder = above.kind == Printed::Row && above.tag.size() < tag.size() && tag.startsWith(above.tag);
+            const bool holder = above.kind == Printed::Row && above.tag.size() < tag.size()
+                                && tag.startsWith(above.tag);
             if (where[size_t(h)].rect.top() >= where[size_t(i)].rect.top() - Eps || holder)
                 continue;
             if (gen.seq[size_t(h)].kind != Printed::Title && gen.seq[size_t(h)].kind != Printed::Header)
@@ -1835,8 +1834,7 @@ QStringList checkInvariants(const PageModel &model, const GenReport &main, const
                 const Where &w = where[size_t(i)];
                 // Each row's list has a flow of its own, its header the same name.
                 const bool inColumn = flow == 0 ? w.mainColumn == mainColumn
-                                                : printed.flow > 0 && w.mainColumn == mainColumn
-                                                      && w.column == column;
+                                                : printed.flow > 0 && w.mainColumn == mainColumn && w.column == column;
                 // A list without rows shows its title alone: that title is content.
                 return inColumn && w.rect.top() > item.rect.top() + Eps && printed.kind != Printed::Header;
             });

@@ -190,15 +190,14 @@ void TestEngineRules::wrap_data()
                                                << QStringList{"HIL,UE,CHN,", "CHL,EUA,RUS,", "LST,MI"};
     QTest::newRow("comma and blank: the blank is dropped")
         << "12, 15, 203, 7" << 8.0 << true << false << QStringList{"12, 15,", "203, 7"};
-    QTest::newRow("a number is never split") << "1234,5678" << 6.0 << true << false
-                                             << QStringList{"1234,", "5678"};
+    QTest::newRow("a number is never split") << "1234,5678" << 6.0 << true << false << QStringList{"1234,", "5678"};
     QTest::newRow("semicolons like commas") << "AB;CD;EF" << 4.0 << true << false << QStringList{"AB;", "CD;", "EF"};
-    QTest::newRow("blanks between words") << "Carne  bovina  resfriada" << 14.0 << true << false
-                                          << QStringList{"Carne  bovina", "resfriada"};
+    QTest::newRow("blanks between words")
+        << "Carne  bovina  resfriada" << 14.0 << true << false << QStringList{"Carne  bovina", "resfriada"};
     QTest::newRow("code wider than the line: cut, comma kept at a line end")
         << "ABCDEFGH,IJ" << 4.0 << true << false << QStringList{"ABCD", "EFG", "H,IJ"};
-    QTest::newRow("accented letters count once") << "Ação,Pão,Côté" << 5.0 << true << false
-                                                 << QStringList{"Ação,", "Pão,", "Côté"};
+    QTest::newRow("accented letters count once")
+        << "Ação,Pão,Côté" << 5.0 << true << false << QStringList{"Ação,", "Pão,", "Côté"};
     QTest::newRow("a cut never parts a letter from its accent")
         << QStringLiteral("Franc\u0327a") << 5.0 << true << false << QStringList{"Fran", QStringLiteral("c\u0327a")};
     QTest::newRow("any-char wrap keeps accents on their letters")

@@ -4,17 +4,18 @@
 // exit status, the one line printed, that nothing is left beside the target
 // and that the existing target is untouched.
 //
-// The cases stop the server, so they run on a cluster of their own. A
+// The cases stop the server, so they run on a cluster of their own (DAY). A
 // trigger there holds the run at its first summary legend row (written while
 // the PDF is being painted) for as long as the test holds an advisory lock:
 // the faults strike at a known point of the run, without any timing.
-#include "OwnCluster.h"
+#include "DayCluster.h"
 #include "TestEnv.h"
 
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
 #include <sys/stat.h>
@@ -40,8 +41,9 @@ private slots:
 
 private:
     QString cli;
-    OwnCluster cluster;
+    QTemporaryDir work;
     QString clusterDir;
+    bool clusterUp = true;
     QString outDir;
     QString target;
 
@@ -82,10 +84,10 @@ void TestR08CliFaults::initTestCase()
     cli = qEnvironmentVariable("R08_CLI");
     if (cli.isEmpty())
         QSKIP("r08 command missing");
-    const QString started = cluster.start();
-    QVERIFY2(started.isEmpty(), qPrintable(started));
-    clusterDir = cluster.dir();
-    outDir = cluster.workPath(QStringLiteral("out"));
+    clusterDir = TestEnv::dbDir();
+    QVERIFY(QFile::exists(TestEnv::connectionFile()));
+    QVERIFY(work.isValid());
+    outDir = work.filePath(QStringLiteral("out"));
     QVERIFY(QDir().mkpath(outDir));
     QVERIFY2(superuser().isOpen(), qPrintable(superuser().lastError().text()));
 
@@ -105,7 +107,6 @@ void TestR08CliFaults::initTestCase()
 void TestR08CliFaults::cleanupTestCase()
 {
     QSqlDatabase::removeDatabase(QStringLiteral("r08-faults-superuser"));
-    cluster.stop();
 }
 
 void TestR08CliFaults::init()
@@ -121,7 +122,7 @@ void TestR08CliFaults::init()
 
 void TestR08CliFaults::cleanup()
 {
-    if (cluster.isUp() && superuser().isOpen())
+    if (clusterUp && superuser().isOpen())
         scalar(QStringLiteral("SELECT pg_advisory_unlock_all()::text"));
 }
 
@@ -226,7 +227,8 @@ void TestR08CliFaults::serverStoppedMidRun()
     QProcess p;
     startHeld(p);
     // The test's session keeps holding the run until the server ends it.
-    QVERIFY(cluster.stop());
+    QVERIFY(DayCluster::stop());
+    clusterUp = false;
     QVERIFY(p.waitForFinished(60000));
     checkFailure(p, 1, QStringLiteral("Não foi possível consultar o banco de dados. "),
                  QStringLiteral("terminating connection"));
@@ -235,7 +237,7 @@ void TestR08CliFaults::serverStoppedMidRun()
 
 void TestR08CliFaults::serverDownAtStart()
 {
-    QVERIFY(!cluster.isUp());
+    QVERIFY(!clusterUp);
     QProcess p;
     p.start(cli, {"report", "--connection", clusterDir + QStringLiteral("/connection.txt"), "--line", "1", "--date",
                   "10/11/2026", "--pdf", target});

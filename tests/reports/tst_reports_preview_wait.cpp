@@ -10,12 +10,13 @@
 // The summary reads no table of its own, so the test wraps the form's kept
 // text of it around an advisory lock the test's session holds.
 //
-// One case stops the server, so the cases run on a cluster of their own.
+// One case stops the server, so the cases run on a cluster of their own
+// (DAY small).
 #include "DbConnection.h"
 #include "FormKeys.h"
 #include "ErrorDisplay.h"
 #include "ModalDriver.h"
-#include "OwnCluster.h"
+#include "DayCluster.h"
 #include "R08DataSets.h"
 #include "R08Widgets.h"
 #include "ReportViewer.h"
@@ -65,7 +66,7 @@ private slots:
     void serverStoppedDuringStatement();
 
 private:
-    OwnCluster cluster;
+    bool clusterUp = true;
     TF_RMapeamentoCamaraResfriamentoV6 *form = nullptr;
     int reportPages = 0;
     QStringList reportTexts;
@@ -85,9 +86,8 @@ private:
 
 void TestPreviewWait::initTestCase()
 {
-    const QString started = cluster.start();
-    QVERIFY2(started.isEmpty(), qPrintable(started));
-    qputenv("R08_TEST_CONNECTION", QFile::encodeName(cluster.connectionFile()));
+    if (!TestSession::available())
+        QFAIL("the test's own cluster is missing (R08_TEST_CONNECTION)");
     TestSession::connect();
 
     // The report as it comes without any interruption.
@@ -106,7 +106,6 @@ void TestPreviewWait::cleanupTestCase()
     TestSession::disconnect();
     QSqlDatabase::removeDatabase(QStringLiteral("r08-wait-holder"));
     QSqlDatabase::removeDatabase(QStringLiteral("r08-wait-checker"));
-    cluster.stop();
 }
 
 void TestPreviewWait::init()
@@ -121,7 +120,7 @@ void TestPreviewWait::init()
 void TestPreviewWait::cleanup()
 {
     ModalDriver::cancelAll();
-    if (cluster.isUp())
+    if (clusterUp)
         release();
     delete form;
     form = nullptr;
@@ -308,7 +307,8 @@ void TestPreviewWait::serverStoppedDuringStatement()
             details = box->detailedText();
             box->accept();
         });
-        stopped = cluster.stop();
+        stopped = DayCluster::stop();
+        clusterUp = !stopped;
         Q_UNUSED(w);
         done = true;
     });
@@ -324,8 +324,9 @@ void TestPreviewWait::serverStoppedDuringStatement()
     holding = false;
     QSqlDatabase::database(QStringLiteral("r08-wait-holder"), false).close();
     QSqlDatabase::database(QStringLiteral("r08-wait-checker"), false).close();
-    const QString started = cluster.start();
+    const QString started = DayCluster::start();
     QVERIFY2(started.isEmpty(), qPrintable(started));
+    clusterUp = true;
     clearLastApplicationError();
     int pages = 0;
     QStringList texts;
