@@ -461,6 +461,10 @@ void LayoutEngine::placeBounded(Area &a, Block block, bool fullWidth)
     std::optional<BlockParts> parts;
     double from = 0;
     for (;;) {
+        // A part that goes on at the top of a fresh column leaves out the
+        // blank it would start with.
+        if (parts && from > 0 && atFreshColumn(a))
+            from = std::max(from, std::min(parts->nextTop(), block.height));
         const double room = a.cursor.room(fullWidth);
         const double rest = block.height - from;
         const double restInk = (parts ? parts->inkBottom() : ink) - from;
@@ -516,8 +520,9 @@ void LayoutEngine::placeBounded(Area &a, Block block, bool fullWidth)
         cut = parts->clearOfTexts(from, cut);
         if (columnTop && planner->leavesHeadingsOnly(from, cut)) {
             // Rather through a band, between its texts, than headings alone.
-            const double through = parts->lowestClearOfTexts(from, from + room,
-                                                             [&](double y) { return !planner->insideKept(y); });
+            const double through = parts->lowestClearOfTexts(from, from + room, [&](double y) {
+                return !planner->insideKept(y) && !planner->gluedBelow(y, from + room);
+            });
             if (through > cut + Epsilon)
                 cut = through;
         }
@@ -531,6 +536,9 @@ void LayoutEngine::placeBounded(Area &a, Block block, bool fullWidth)
             putItem(std::move(block.items[i]), at);
         a.headingsOnly = false;
         from = cut;
+        // What is left prints nothing: the column's foot takes it.
+        if (parts->nextTop() >= Unbounded)
+            return;
         advance(a);
     }
 }

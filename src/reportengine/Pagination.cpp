@@ -279,6 +279,13 @@ bool BreakPlanner::leavesHeadingsOnly(double from, double y) const
     return atBreak;
 }
 
+bool BreakPlanner::gluedBelow(double y, double limit) const
+{
+    const auto it = std::upper_bound(breaks_.begin(), breaks_.end(), y + Epsilon,
+                                     [](double v, const BlockBreak &b) { return v < b.y; });
+    return it != breaks_.end() && it->glued && it->y <= limit + Epsilon;
+}
+
 bool BreakPlanner::insideKept(double y) const
 {
     return std::any_of(fitting_.begin(), fitting_.end(),

@@ -125,6 +125,10 @@ public:
     // glued to what follows (titles and group headers): y is a glued break
     // and so is every break before it.
     bool leavesHeadingsOnly(double from, double y) const;
+    // Whether the first break below y is glued and lies above limit: a cut
+    // at y would part the rest of its band from a band glued to it that
+    // could have come along.
+    bool gluedBelow(double y, double limit) const;
     // Whether y lies strictly inside a kept range that fits a column.
     bool insideKept(double y) const;
     // Any break in (from, from + room], glued or kept, or -1: for a fresh

@@ -1058,6 +1058,7 @@ struct Printed {
     double height = -1;
     bool forced = false; // a group header or summary that starts a new page
     QString tag;         // of the report that prints it
+    bool tall = false;   // a row taller than a page, cut through wherever it falls
 };
 
 // A page flow: the main report, or one spanning list.
@@ -1285,6 +1286,8 @@ public:
             const QString id = QStringLiteral("r%1").arg(++rowCount_);
             add(Printed::Row, QStringLiteral("id") + t.tag, id, flow);
             seq.back().height = page && t.subs.empty() && !t.tall ? t.detail : -1.0;
+            seq.back().tall = t.tall;
+            anyTall = anyTall || t.tall;
             const size_t rowItem = seq.size() - 1;
             band(t.detail);
             if (t.tall)
@@ -1363,6 +1366,7 @@ public:
 
     std::vector<Printed> seq;        // every text, in print order
     QHash<QString, int> listHeaders; // names of the spanning lists' column header texts, and their flows
+    bool anyTall = false;            // a row taller than a page was printed
     std::vector<GenFlow> flows;      // flows[0]: the main report's (its fresh room set by the caller)
     std::vector<GenKeep> keeps;      // kept groups and kept sub-reports
 
@@ -1671,8 +1675,9 @@ QStringList checkInvariants(const PageModel &model, const GenReport &main, const
             start = {where[i].page, where[i].mainColumn};
     }
     // Text i starts a column under nothing but headings (titles and group
-    // headers above it, or the column header of a list that starts low on
-    // the page): a kept group may be split there rather than leave them bare.
+    // headers above it, the rows that hold it, or the column header of a
+    // list that starts low on the page): a kept group may be split there
+    // rather than leave them bare.
     const auto underHeadingsOnly = [&](int i) {
         const int flow = gen.seq[size_t(i)].flow;
         const int top = topOfColumn(i);
@@ -1696,7 +1701,9 @@ QStringList checkInvariants(const PageModel &model, const GenReport &main, const
                 return false;
             heading = true;
         }
-        return heading || listStartsHere();
+        // Only the rows that hold it above it: it starts the column, below
+        // their headings.
+        return heading || listStartsHere() || top < i;
     };
 
     // A kept block that fits in a fresh column with the room it needs there
@@ -1735,10 +1742,15 @@ QStringList checkInvariants(const PageModel &model, const GenReport &main, const
             continue;
         ++checked.footers;
         // The block began in an earlier column (it was cut), or at the top
-        // of the column before (texts beside it may share that top).
+        // of the column before (texts beside it may share that top), under
+        // nothing but headings there.
         const int top = topOfColumn(int(i - 1));
-        if (!sameColumn(int(i - 1), footer.unit)
-            || where[size_t(footer.unit)].rect.top() <= where[size_t(top)].rect.top() + Eps)
+        bool cutThrough = false;
+        for (int r = std::max(footer.unit, 0); r < int(i); ++r)
+            cutThrough = cutThrough || gen.seq[size_t(r)].tall;
+        if (cutThrough || !sameColumn(int(i - 1), footer.unit)
+            || where[size_t(footer.unit)].rect.top() <= where[size_t(top)].rect.top() + Eps
+            || underHeadingsOnly(footer.unit))
             continue;
         failures << QStringLiteral("footer %1 starts p%2 column %3 alone: its block from %4 was below %5 on p%6")
                         .arg(footer.key)
@@ -1844,7 +1856,8 @@ QStringList checkInvariants(const PageModel &model, const GenReport &main, const
                     return box.name == QLatin1String("tallBox") && box.rect.top() > item.rect.top() + Eps
                            && int((box.rect.left() - GenMargin + Eps) / mainWidth) == mainColumn;
                 });
-            if (!rowBelow && !boxBelow)
+            // A band taller than a page goes on blank below its box.
+            if (!rowBelow && !boxBelow && !gen.anyTall)
                 failures << QStringLiteral("p%1 %2 at x %3 y %4 without a row below it")
                                 .arg(p)
                                 .arg(item.name)
