@@ -2,8 +2,10 @@
 // Runs the chilling-room mapping report of a whole day through the run and
 // the template into a PDF (in a temporary folder), as "r08 report" does, and
 // prints one line:
-//   report_large_seconds=X first_page_seconds=F pages=N queries=Q peak_mb=M find_large_ms=S
+//   report_large_seconds=X first_page_seconds=F first_page_visible_s=V pages=N queries=Q peak_mb=M find_large_ms=S
 // first_page_seconds: from the start of the run to the first page laid out.
+// first_page_visible_s: from Alt+V on the report form (offscreen) to page 1
+// painted in the preview (measured last, as r08-bench-preview does).
 // find_large_ms: finding a SISBOV printed on the last room's page across all
 // pages, as the preview's find bar does the first time (the pages' texts
 // indexed, then searched); measured after peak_mb, on pages kept in memory.
@@ -12,9 +14,9 @@
 // floor (../shared/perf/floor-ratio.sh); under 80 MB on the large day; the
 // xlarge day within 2.1 times the time and 1.3 times the memory of large;
 // find under 100 ms on the large day.
-#include "ConnectionText.h"
-#include "DbConnection.h"
+#include "BenchSession.h"
 #include "DevicePageWriter.h"
+#include "PreviewTiming.h"
 #include "Errors.h"
 #include "R08DataSets.h"
 #include "R08Run.h"
@@ -22,6 +24,7 @@
 #include "SqlQuery.h"
 #include "TextSearch.h"
 #include "U_Global_Library.h"
+#include "U_RMapeamentoCamaraResfriamentoV6.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -29,6 +32,7 @@
 #include <QPdfWriter>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <memory>
 #include <sys/resource.h>
 
 using namespace reportengine;
@@ -82,25 +86,15 @@ Written writePdf(Report &report, const QString &path, const QElapsedTimer &clock
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchSession::preferOffscreen();
     QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: r08-bench-report CONNECTION_FILE [LINE] [dd/mm/yyyy]\n");
+    BenchArgs args;
+    if (!BenchSession::parseArgs(argc, argv, "r08-bench-report", args))
         return 2;
-    }
-    const double line = argc > 2 ? QString::fromLocal8Bit(argv[2]).toDouble() : 1;
-    const QDate date = argc > 3 ? QDate::fromString(QString::fromLocal8Bit(argv[3]), "dd/MM/yyyy")
-                                : QDate(2026, 11, 10);
+    const double line = args.line;
+    const QDate date = args.date;
     try {
-        QFile file(QString::fromLocal8Bit(argv[1]));
-        if (!file.open(QIODevice::ReadOnly))
-            throw R08Error(QStringLiteral("cannot read %1").arg(file.fileName()));
-        const ConnectionText text(QString::fromLocal8Bit(file.readAll()));
-        Global_Library = new TGlobal_Library();
-        DbConnection *c = Global_Library->DBXConnection;
-        applyConnectionText(*c, text);
-        c->open();
+        BenchSession::connectLibrary(args.connectionFile);
 
         QTemporaryDir dir;
         R08DataSets data;
@@ -169,15 +163,20 @@ int main(int argc, char **argv)
         if (sisbov.isEmpty() || hits.empty())
             throw R08Error(QStringLiteral("no SISBOV found on the pages"));
 
-        std::printf("report_large_seconds=%.3f first_page_seconds=%.3f pages=%d queries=%lld peak_mb=%.1f "
-                    "find_large_ms=%.1f\n",
-                    seconds, firstPage, pages, static_cast<long long>(queries), usage.ru_maxrss / 1024.0, findMs);
+        // The preview, as the operator sees it.
+        std::unique_ptr<TF_RMapeamentoCamaraResfriamentoV6> form(PreviewTiming::openForm(line, date));
+        const PreviewTimes preview = PreviewTiming::measure(*form);
+        form.reset();
+
+        std::printf("report_large_seconds=%.3f first_page_seconds=%.3f first_page_visible_s=%.3f pages=%d "
+                    "queries=%lld peak_mb=%.1f find_large_ms=%.1f\n",
+                    seconds, firstPage, preview.firstPageVisible, pages, static_cast<long long>(queries),
+                    usage.ru_maxrss / 1024.0, findMs);
         std::fflush(stdout);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    delete Global_Library;
-    Global_Library = nullptr;
+    BenchSession::disconnectLibrary();
     return 0;
 }

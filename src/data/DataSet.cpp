@@ -3,11 +3,11 @@
 #include "DataTypeMap.h"
 #include "Errors.h"
 #include "Formats.h"
+#include "ServerWait.h"
 #include "SqlQuery.h"
 
-#include <QSqlField>
-#include <QSqlQuery>
-#include <QSqlRecord>
+#include <QElapsedTimer>
+
 #include <algorithm>
 #include <cmath>
 
@@ -185,20 +185,19 @@ void DataSet::open()
         return;
     if (!query_)
         throw R08Error(QStringLiteral("%1: no query to open").arg(objectName()));
-    QSqlQuery q = query_->run();
-    const QSqlRecord rec = q.record();
-    const int n = rec.count();
+    const SqlResult q = query_->run();
+    const int n = q.columnCount();
 
     // Keep the field objects (and their flags) when the columns are the same.
     bool sameColumns = int(fields_.size()) == n;
     for (int i = 0; sameColumns && i < n; ++i)
-        sameColumns = fields_[size_t(i)]->name() == rec.fieldName(i);
+        sameColumns = fields_[size_t(i)]->name() == q.column(i).name;
     std::vector<std::unique_ptr<DataSetField>> fresh;
     fresh.reserve(size_t(n));
     QVector<QMetaType> types(n);
     for (int i = 0; i < n; ++i) {
-        const QSqlField f = rec.field(i);
-        const MappedType m = mapDriverType(f.metaType(), f.length(), f.precision());
+        const SqlResult::Column &f = q.column(i);
+        const MappedType m = mapDriverType(f.type, f.length, f.precision);
         types[i] = m.type;
         if (sameColumns) {
             DataSetField *old = fields_[size_t(i)].get();
@@ -206,7 +205,7 @@ void DataSet::open()
             old->size_ = m.size;
             old->precision_ = m.precision;
         } else {
-            fresh.push_back(std::make_unique<DataSetField>(this, i, f.name(), m.type, m.size, m.precision));
+            fresh.push_back(std::make_unique<DataSetField>(this, i, f.name, m.type, m.size, m.precision));
         }
     }
     if (!sameColumns) {
@@ -215,16 +214,15 @@ void DataSet::open()
     }
 
     rows_.clear();
-    const int size = q.size();
-    if (size > 0)
-        rows_.reserve(size);
-    while (q.next()) {
+    rows_.reserve(q.rowCount());
+    QElapsedTimer slice;
+    for (int r = 0; r < q.rowCount(); ++r) {
         QVector<QVariant> row(n);
         for (int i = 0; i < n; ++i)
-            row[i] = convertToMapped(q.value(i), types[i]);
+            row[i] = convertToMapped(q.value(r, i), types[i]);
         rows_.append(std::move(row));
+        ServerWait::pauseAfter(slice);
     }
-    q.finish();
 
     open_ = true;
     editing_ = false;

@@ -1,10 +1,15 @@
 #include "DbConnection.h"
 
 #include "Errors.h"
+#include "PgStatement.h"
 
 #include <QAtomicInt>
 #include <QScopeGuard>
+#include <QSqlDriver>
+#include <QVariant>
 #include <QSqlError>
+#include <libpq-fe.h>
+#include <utility>
 
 namespace {
 QAtomicInt connectionSerial;
@@ -325,6 +330,8 @@ void DbConnection::open()
 
 void DbConnection::close()
 {
+    if (std::shared_ptr<PgStatementRun> unread = std::exchange(unread_, nullptr))
+        PgStatement::abandon(*unread);
     if (QSqlDatabase::contains(qtName_)) {
         QSqlDatabase db = QSqlDatabase::database(qtName_, false);
         if (db.isOpen())
@@ -348,4 +355,29 @@ QSqlDatabase DbConnection::database()
     if (!isOpen() && !connecting_)
         open();
     return QSqlDatabase::database(qtName_, false);
+}
+
+namespace {
+PGconn *driverSession(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    // Qt names the type after the struct behind libpq's typedef.
+    if (!handle.isValid()
+        || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn *const *>(handle.constData());
+}
+} // namespace
+
+PGconn *DbConnection::pgConnection()
+{
+    PGconn *conn = driverSession(database());
+    if (conn && PQstatus(conn) != CONNECTION_OK && !connecting_) {
+        // The server dropped the session (restart, terminated backend).
+        close();
+        conn = driverSession(database());
+    }
+    if (!conn)
+        throw DatabaseError(QStringLiteral("There is no database connection."));
+    return conn;
 }

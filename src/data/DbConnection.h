@@ -15,6 +15,10 @@
 #include <QString>
 #include <QVector>
 #include <functional>
+#include <memory>
+
+typedef struct pg_conn PGconn;
+class PgStatementRun;
 
 class DbConnection : public QObject {
     Q_OBJECT
@@ -69,6 +73,12 @@ public:
 
     // The open database; connects first when closed.
     QSqlDatabase database();
+    // The driver's libpq session, for statements that wait without blocking;
+    // connects first when closed, and again when the server dropped the
+    // session. Throws DatabaseError.
+    PGconn *pgConnection();
+    // A statement sent and not read yet (see PgStatement::send), or null.
+    std::shared_ptr<PgStatementRun> &unreadStatement() { return unread_; }
 
     // Hooks: beforeConnect may still change the parameters; afterConnect runs
     // on the fresh session before anything else uses it.
@@ -101,4 +111,5 @@ private:
     Timeouts timeouts_;
     bool open_ = false;
     bool connecting_ = false;
+    std::shared_ptr<PgStatementRun> unread_;
 };

@@ -6,7 +6,6 @@
 
 #include <QBuffer>
 #include <QImageReader>
-#include <QSqlQuery>
 #include <QStringDecoder>
 
 std::optional<QImage> GetCompanyLogo()
@@ -15,7 +14,7 @@ std::optional<QImage> GetCompanyLogo()
         SqlQuery query;
         query.setSql({QStringLiteral("SELECT LOGOTIPO FROM ZOVEK_FIS.EMPRESA"),
                       QStringLiteral(" WHERE CODIGO_EMPRESA = pkg_zovek.get_empresa()")});
-        QSqlQuery q = query.run();
+        SqlResult q = query.run();
         if (!q.next() || q.isNull(0))
             return std::nullopt;
         QByteArray bytes = q.value(0).toByteArray();
@@ -26,7 +25,8 @@ std::optional<QImage> GetCompanyLogo()
         if (image.isNull())
             return std::nullopt;
         return image;
-    } catch (...) {
+    } catch (const R08Error &) {
+        // No logo is no reason to stop the report; a run being stopped goes on.
         return std::nullopt;
     }
 }
@@ -35,7 +35,7 @@ double GetServerDateTime()
 {
     SqlQuery query;
     query.setSqlText(QStringLiteral("SELECT LOCALTIMESTAMP(0) AS \"Data\""));
-    QSqlQuery q = query.run();
+    SqlResult q = query.run();
     if (!q.next())
         throw DatabaseError(QStringLiteral("The server returned no date and time."));
     return DateTimeToDelphi(q.value(0).toDateTime());

@@ -2,16 +2,17 @@
 
 #include "DbConnection.h"
 #include "Errors.h"
+#include "PgStatement.h"
 #include "U_Global_Library.h"
 
 #include <QAtomicInteger>
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
-#include <QSqlError>
 #include <QTime>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 namespace {
 QAtomicInteger<qint64> statements;
@@ -232,21 +233,12 @@ QString SqlQuery::expandedText() const
 }
 
 namespace {
-QSqlQuery runText(DbConnection *connection, const QString &statement)
+SqlResult runText(DbConnection *connection, const QString &statement)
 {
     if (!connection)
         throw DatabaseError(QStringLiteral("There is no database connection."));
-    QSqlDatabase db = connection->database(); // connects first when closed
-    QSqlQuery q(db);
     statements.fetchAndAddRelaxed(1);
-    if (!q.exec(statement)) {
-        const QSqlError err = q.lastError();
-        QString msg = err.databaseText().trimmed();
-        if (msg.isEmpty())
-            msg = err.text().trimmed();
-        throw DatabaseError(connection->scrub(msg));
-    }
-    return q;
+    return PgStatement::run(*connection, statement);
 }
 } // namespace
 
@@ -255,12 +247,36 @@ void SqlQuery::execute()
     runText(connection(), expandedText());
 }
 
-QSqlQuery SqlQuery::run()
+SqlResult SqlQuery::run()
 {
-    QSqlQuery q = runText(connection(), expandedText());
-    if (!q.isSelect())
+    SqlResult r;
+    if (sent_) {
+        const std::shared_ptr<PgStatementRun> sent = std::exchange(sent_, nullptr);
+        r = PgStatement::take(*sentOn_, sent);
+    } else {
+        r = runText(connection(), expandedText());
+    }
+    if (!r.isSelect())
         throw DatabaseError(QStringLiteral("The statement returned no result set."));
-    return q;
+    return r;
+}
+
+void SqlQuery::send()
+{
+    cancelSent();
+    DbConnection *on = connection();
+    if (!on)
+        throw DatabaseError(QStringLiteral("There is no database connection."));
+    const QString text = expandedText();
+    statements.fetchAndAddRelaxed(1);
+    sent_ = PgStatement::send(*on, text);
+    sentOn_ = on;
+}
+
+void SqlQuery::cancelSent()
+{
+    if (const std::shared_ptr<PgStatementRun> sent = std::exchange(sent_, nullptr))
+        PgStatement::cancel(*sentOn_, sent);
 }
 
 qint64 SqlQuery::statementCount()

@@ -2,12 +2,15 @@
 // A statement on the library's connection. Its text is a list of lines, because
 // callers edit it line by line (marker comments, IN-lists); parameters are
 // written :name in the text and matched without regard to case.
-#include <QSqlQuery>
+#include "SqlResult.h"
+
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <memory>
 
 class DbConnection;
+class PgStatementRun;
 
 class SqlQuery {
 public:
@@ -30,11 +33,18 @@ public:
     void clearParams();
 
     // Runs a statement that returns no rows. Opens the connection first when
-    // it is closed. Throws DatabaseError with the database's message.
+    // it is closed. Throws DatabaseError with the database's message. Every
+    // statement waits for the server as PgStatement says.
     void execute();
-    // Runs a SELECT; the result is positioned before its first row.
-    // Throws DatabaseError.
-    QSqlQuery run();
+    // Runs a SELECT and reads all its rows; the result is positioned before
+    // its first row. Throws DatabaseError.
+    SqlResult run();
+    // Sends the statement now and returns; run() then reads its rows, which
+    // the server meanwhile prepares. cancelSent() gives it up (on the server
+    // too) when its rows are no longer wanted.
+    void send();
+    void cancelSent();
+    bool isSent() const { return sent_ != nullptr; }
 
     // Statements run through any SqlQuery since the process started (benchmarks).
     static qint64 statementCount();
@@ -51,4 +61,6 @@ private:
     DbConnection *connection_;
     QStringList lines_;
     QVector<QPair<QString, QVariant>> params_;
+    std::shared_ptr<PgStatementRun> sent_;
+    DbConnection *sentOn_ = nullptr;
 };

@@ -6,12 +6,14 @@
 #include "Glyphs.h"
 #include "ToolBarStrip.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScopeGuard>
+#include <QShortcutEvent>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -27,6 +29,24 @@ QToolButton *toolButton(const QString &name, const QString &caption, const QStri
     bar->addWidget(button);
     return button;
 }
+// Alt+V and Alt+I run their action at once: the button's mnemonic would
+// otherwise show it pressed for a tenth of a second before clicking it.
+class ImmediateMnemonic : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *button = qobject_cast<QAbstractButton *>(watched);
+        if (button && event->type() == QEvent::Shortcut && !static_cast<QShortcutEvent *>(event)->isAmbiguous()
+            && button->isEnabled()) {
+            button->click();
+            return true;
+        }
+        return false;
+    }
+};
 } // namespace
 
 TCF_Print_Form7::TCF_Print_Form7(QWidget *parent) : TCF_Global_Form7(parent)
@@ -68,6 +88,9 @@ TCF_Print_Form7::TCF_Print_Form7(QWidget *parent) : TCF_Global_Form7(parent)
     connect(B_Visualiza, &QToolButton::clicked, this, [this] { GuardedVisualizaClick(B_Visualiza); });
     connect(B_Imprime, &QToolButton::clicked, this, [this] { GuardedImprimeClick(B_Imprime); });
     connect(B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(B_Sair); });
+    auto *immediate = new ImmediateMnemonic(this);
+    B_Visualiza->installEventFilter(immediate);
+    B_Imprime->installEventFilter(immediate);
 
     FormCreate();
 }

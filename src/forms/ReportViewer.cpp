@@ -126,18 +126,20 @@ void ReportViewer::startGeneration()
         StreamSink sink(this, run);
         report_->generate(sink);
     });
+    // A run parked on the database goes on when its answer is there.
+    run_->setWakeHandler([this] { QTimer::singleShot(0, this, &ReportViewer::step); });
     // The first slice runs once the window has shown the status.
     QTimer::singleShot(0, this, &ReportViewer::step);
 }
 
 void ReportViewer::step()
 {
-    if (!run_ || run_->isRunning())
+    if (!run_ || run_->isRunning() || run_->isParked())
         return;
-    if (run_->resume())
-        QTimer::singleShot(0, this, &ReportViewer::step);
-    else
+    if (!run_->resume())
         endGeneration();
+    else if (!run_->isParked())
+        QTimer::singleShot(0, this, &ReportViewer::step);
 }
 
 void ReportViewer::endGeneration()

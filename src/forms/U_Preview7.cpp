@@ -8,6 +8,8 @@
 #include "ReportError.h"
 #include "ReportPrinting.h"
 #include "ReportViewer.h"
+#include "RunServerWait.h"
+#include "SteppedRun.h"
 #include "ToolBarStrip.h"
 
 #include <QAction>
@@ -31,6 +33,7 @@
 
 using reportengine::Report;
 using reportengine::ReportViewer;
+using reportengine::SteppedRun;
 
 TCF_Preview7 *CF_Preview7 = nullptr;
 
@@ -88,6 +91,7 @@ TCF_Preview7::TCF_Preview7(QWidget *parent) : QDialog(parent)
 
 TCF_Preview7::~TCF_Preview7()
 {
+    cancelPreparation();
     if (CF_Preview7 == this)
         CF_Preview7 = nullptr;
 }
@@ -294,9 +298,95 @@ void TCF_Preview7::guarded(const std::function<void()> &action)
 
 void TCF_Preview7::Execute(Report *report)
 {
+    Execute(report, {}, {});
+}
+
+bool TCF_Preview7::Execute(Report *report, std::function<bool()> prepare, std::function<void()> nothingFound)
+{
     ppViewer1->setReport(report);
+    prepare_ = std::move(prepare);
+    nothingFound_ = std::move(nothingFound);
+    prepared_ = !prepare_;
     setWindowState(windowState() | Qt::WindowMaximized);
+    // Statements run while the window is shown wait without blocking it.
+    RunServerWait wait;
+    const ServerWait::Scope waiting(&wait);
     exec();
+    return ppViewer1->isComplete();
+}
+
+bool TCF_Preview7::isPreparing() const
+{
+    return preparation_ != nullptr;
+}
+
+void TCF_Preview7::startPreparation()
+{
+    if (prepared_ || preparation_)
+        return;
+    L_Status->setText(QStringLiteral("Consultando o banco de dados..."));
+    preparation_ = std::make_unique<SteppedRun>([this](SteppedRun &) { prepared_ = prepare_(); });
+    preparation_->setWakeHandler([this] { QTimer::singleShot(0, this, &TCF_Preview7::stepPreparation); });
+    // The first statement goes out once the window has shown its status.
+    QTimer::singleShot(0, this, &TCF_Preview7::stepPreparation);
+}
+
+void TCF_Preview7::stepPreparation()
+{
+    if (!preparation_ || preparation_->isRunning() || preparation_->isParked())
+        return;
+    if (!preparation_->resume())
+        endPreparation();
+    else if (!preparation_->isParked())
+        QTimer::singleShot(0, this, &TCF_Preview7::stepPreparation);
+}
+
+void TCF_Preview7::cancelPreparation()
+{
+    if (!preparation_ || preparation_->isRunning())
+        return;
+    if (!preparation_->isStarted()) {
+        // Nothing was sent yet.
+        preparation_.reset();
+        closeWindowWithoutPages();
+        return;
+    }
+    // Resumed without an answer, the waiting statement is cancelled on the
+    // server and the run unwinds.
+    while (preparation_->resume()) {}
+    endPreparation();
+}
+
+void TCF_Preview7::endPreparation()
+{
+    const std::exception_ptr error = preparation_->error();
+    preparation_.reset();
+    if (error || !prepared_) {
+        bool cancelled = false;
+        try {
+            if (error)
+                std::rethrow_exception(error);
+        } catch (const reportengine::GenerationCancelled &) {
+            cancelled = true;
+        } catch (...) {}
+        if (!cancelled && error)
+            guarded([error] { std::rethrow_exception(error); });
+        else if (!cancelled && nothingFound_)
+            guarded(nothingFound_);
+        closeWindowWithoutPages();
+        return;
+    }
+    startGeneration();
+}
+
+void TCF_Preview7::closeWindowWithoutPages()
+{
+    prepared_ = false;
+    printWhenDone_ = false;
+    saveWhenDone_ = false;
+    closeWhenStopped_ = false;
+    if (isVisible())
+        QDialog::done(QDialog::Rejected);
 }
 
 void TCF_Preview7::showEvent(QShowEvent *event)
@@ -335,6 +425,11 @@ void TCF_Preview7::NumEdit1Enter(QObject *)
 
 void TCF_Preview7::startGeneration()
 {
+    if (!prepared_) {
+        // The statements come first; the generation follows them.
+        startPreparation();
+        return;
+    }
     closeWhenStopped_ = false;
     guarded([this] { ppViewer1->startGeneration(); });
 }
@@ -368,6 +463,11 @@ void TCF_Preview7::generationEnded()
 
 void TCF_Preview7::done(int result)
 {
+    if (preparation_) {
+        closeWhenStopped_ = true;
+        cancelPreparation();
+        return;
+    }
     if (ppViewer1->isGenerating()) {
         // Stops the generation first; the window closes when it has stopped.
         closeWhenStopped_ = true;

@@ -8,7 +8,16 @@
 // display and the next entry into the page box tries again. Page 1 shows as
 // soon as it is laid out and the window stays usable while the rest is
 // made; closing the window (Esc) stops the generation first.
+//
+// A caller may hand over the statements that feed the report as well: the
+// window then opens at once with "Consultando o banco de dados...", runs
+// them on a stack of its own while its events go on (every wait for the
+// server parks that stack), and only then generates the report. Esc, the
+// close button and "Sair" stop them too: the running statement is cancelled
+// on the server and the window closes.
 #include <QDialog>
+#include <functional>
+#include <memory>
 
 class QComboBox;
 class QFrame;
@@ -23,6 +32,7 @@ class PreviewFindBar;
 namespace reportengine {
 class Report;
 class ReportViewer;
+class SteppedRun;
 } // namespace reportengine
 
 class TCF_Preview7 : public QDialog {
@@ -34,6 +44,14 @@ public:
     // Attaches report to the viewer and shows the window modally, maximised;
     // returns when it is closed.
     void Execute(reportengine::Report *report);
+    // The same, with the statements that feed the report run first in the
+    // shown window: prepare returns false when there is nothing to show;
+    // nothingFound (the caller's message) then runs, and the window closes
+    // without a page. An error of prepare goes to the error display and
+    // closes the window. Returns true when the report was generated.
+    bool Execute(reportengine::Report *report, std::function<bool()> prepare, std::function<void()> nothingFound);
+    // The statements are running (the window shows "Consultando o banco de dados...").
+    bool isPreparing() const;
 
     // The report has been generated into the viewer since the window was
     // last shown.
@@ -107,6 +125,15 @@ private:
     void savePdf();
     void savePdfClick();
     void openFind();
+    void startPreparation();
+    void stepPreparation();
+    void endPreparation();
+    void cancelPreparation();
+    void closeWindowWithoutPages();
+    std::function<bool()> prepare_;
+    std::function<void()> nothingFound_;
+    std::unique_ptr<reportengine::SteppedRun> preparation_;
+    bool prepared_ = true;
     bool enteredSinceShow_ = false;
     bool closeWhenStopped_ = false;
     bool printWhenDone_ = false;

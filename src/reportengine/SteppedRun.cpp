@@ -4,9 +4,43 @@
 #include <new>
 #include <stdexcept>
 #include <sys/mman.h>
+#include <unistd.h>
 #include <valgrind/valgrind.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define R08_ASAN_FIBERS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define R08_ASAN_FIBERS 1
+#endif
+#endif
+
+#ifdef R08_ASAN_FIBERS
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 namespace reportengine {
+
+namespace {
+thread_local SteppedRun *currentRun = nullptr;
+
+// AddressSanitizer's fiber annotations; nothing without it.
+void startSwitch([[maybe_unused]] void **fakeStack, [[maybe_unused]] const void *bottom,
+                 [[maybe_unused]] std::size_t size)
+{
+#ifdef R08_ASAN_FIBERS
+    __sanitizer_start_switch_fiber(fakeStack, bottom, size);
+#endif
+}
+
+void finishSwitch([[maybe_unused]] void *fakeStack, [[maybe_unused]] const void **oldBottom,
+                  [[maybe_unused]] std::size_t *oldSize)
+{
+#ifdef R08_ASAN_FIBERS
+    __sanitizer_finish_switch_fiber(fakeStack, oldBottom, oldSize);
+#endif
+}
+} // namespace
 
 SteppedRun::SteppedRun(std::function<void(SteppedRun &)> body, std::size_t stackBytes)
     : body_(std::move(body)), stackBytes_(stackBytes)
@@ -14,15 +48,21 @@ SteppedRun::SteppedRun(std::function<void(SteppedRun &)> body, std::size_t stack
 
 SteppedRun::~SteppedRun()
 {
-    if (stack_) {
+    if (mapping_) {
         VALGRIND_STACK_DEREGISTER(stackId_);
-        munmap(stack_, stackBytes_);
+        munmap(mapping_, mappingBytes_);
     }
+}
+
+SteppedRun *SteppedRun::current()
+{
+    return currentRun;
 }
 
 void SteppedRun::entry(unsigned int high, unsigned int low)
 {
     auto *self = reinterpret_cast<SteppedRun *>((std::uintptr_t(high) << 32) | std::uintptr_t(low));
+    finishSwitch(nullptr, &self->callerBottom_, &self->callerSize_);
     try {
         self->body_(*self);
     } catch (...) {
@@ -30,7 +70,15 @@ void SteppedRun::entry(unsigned int high, unsigned int low)
     }
     self->finished_ = true;
     // Never comes back here: the run is over.
-    swapcontext(&self->own_, &self->caller_);
+    self->switchToCaller(true);
+}
+
+void SteppedRun::switchToCaller(bool finishing)
+{
+    // A finished run's fake stack is released by the switch.
+    startSwitch(finishing ? nullptr : &ownFakeStack_, callerBottom_, callerSize_);
+    swapcontext(&own_, &caller_);
+    finishSwitch(ownFakeStack_, &callerBottom_, &callerSize_);
 }
 
 bool SteppedRun::resume()
@@ -38,13 +86,24 @@ bool SteppedRun::resume()
     if (finished_ || running_)
         return !finished_;
     if (!started_) {
-        // The stack is mapped lazily and grows on demand up to its size.
-        stack_ = mmap(nullptr, stackBytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        if (stack_ == MAP_FAILED) {
-            stack_ = nullptr;
+        // The stack is mapped lazily and grows on demand up to its size; the
+        // page below it stays inaccessible.
+        const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+        stackBytes_ = (stackBytes_ + page - 1) / page * page;
+        mappingBytes_ = stackBytes_ + page;
+        mapping_ = mmap(nullptr, mappingBytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1,
+                        0);
+        if (mapping_ == MAP_FAILED) {
+            mapping_ = nullptr;
             throw std::bad_alloc();
         }
-        stackId_ = VALGRIND_STACK_REGISTER(stack_, static_cast<char *>(stack_) + stackBytes_);
+        if (mprotect(mapping_, page, PROT_NONE) != 0) {
+            munmap(mapping_, mappingBytes_);
+            mapping_ = nullptr;
+            throw std::bad_alloc();
+        }
+        stack_ = static_cast<char *>(mapping_) + page;
+        stackId_ = VALGRIND_STACK_REGISTER(stack_, stack_ + stackBytes_);
         getcontext(&own_);
         own_.uc_stack.ss_sp = stack_;
         own_.uc_stack.ss_size = stackBytes_;
@@ -55,7 +114,12 @@ bool SteppedRun::resume()
         started_ = true;
     }
     running_ = true;
+    outer_ = currentRun;
+    currentRun = this;
+    startSwitch(&callerFakeStack_, stack_, stackBytes_);
     swapcontext(&caller_, &own_);
+    finishSwitch(callerFakeStack_, nullptr, nullptr);
+    currentRun = outer_;
     running_ = false;
     return !finished_;
 }
@@ -64,7 +128,25 @@ void SteppedRun::yield()
 {
     if (!running_)
         throw std::logic_error("SteppedRun::yield outside the run");
-    swapcontext(&own_, &caller_);
+    switchToCaller(false);
+}
+
+bool SteppedRun::park()
+{
+    parked_ = true;
+    yield();
+    const bool woken = !parked_;
+    parked_ = false;
+    return woken;
+}
+
+void SteppedRun::wake()
+{
+    if (!parked_)
+        return;
+    parked_ = false;
+    if (wakeHandler_)
+        wakeHandler_();
 }
 
 } // namespace reportengine

@@ -153,6 +153,7 @@ void R08DataSets::openResumo(const QString &roomCodeList)
 
 void R08DataSets::prepareResumo(const QString &roomCodeList)
 {
+    Q_Resumo.cancelSent();
     cds_Resumo->close();
     Q_Resumo.sql().clear();
     Q_Resumo.setSql(sqlResumoOriginal);
@@ -188,6 +189,10 @@ void R08DataSets::openLotesForRoom()
     setRunParams(Q_Lotes, filters);
     cds_lotes->open();
     lotesFetched_ = true;
+    // No other statement goes out before the summary's: the server prepares
+    // its rows while the pages are laid out.
+    if (resumoPrepared_ && !cds_Resumo->isOpen() && !Q_Resumo.isSent())
+        Q_Resumo.send();
 }
 
 void R08DataSets::FillLegendLists()
@@ -244,8 +249,14 @@ void R08DataSets::reopenLegends()
     cds_ConformePara->open();
 }
 
+void R08DataSets::cancelSentStatements()
+{
+    Q_Resumo.cancelSent();
+}
+
 void R08DataSets::closeReportData()
 {
+    cancelSentStatements();
     for (DataSet *ds :
          {cds_Relatorio, cds_classificado, cds_Resumo, cds_lotes, cds_Legenda, cds_LegendaAnomalias, cds_ConformePara})
         ds->close();

@@ -11,7 +11,9 @@
 //   openResumo()          the run: summary, optional room filter spliced in
 //   openLotesForRoom()    when a room header is produced: the lots of the room
 //                         of cds_Relatorio's current row (all rooms' lots in one
-//                         fetch per run, followed by the master link)
+//                         fetch per run, followed by the master link); a
+//                         prepared summary's statement is sent right after
+//                         them, and its rows read when the summary prints
 //   FillLegendLists() + reopenLegends()   when the summary's totals are produced
 #include "DataSet.h"
 #include "SqlQuery.h"
@@ -102,6 +104,9 @@ public:
     // Close and reopen cds_Legenda, cds_LegendaAnomalias, cds_ConformePara.
     void reopenLegends();
 
+    // Gives up, on the server too, a statement sent ahead and not read (the
+    // summary's, when the report stopped before its summary).
+    void cancelSentStatements();
     // Closes every report data set (not the production-line list).
     void closeReportData();
 

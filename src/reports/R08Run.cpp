@@ -7,8 +7,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QScopeGuard>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryFile>
 #include <cerrno>
 #include <climits>
@@ -129,7 +127,7 @@ void R08Run::readCompanyParameters(const QVariant &codigoEmpresa, bool withBandF
                   QStringLiteral("  where codigo_empresa = :codigo_empresa")});
     q.setParam(QStringLiteral("codigo_empresa"),
                codigoEmpresa.isNull() ? QVariant() : QVariant(codigoEmpresa.toDouble()));
-    QSqlQuery r = q.run();
+    SqlResult r = q.run();
     bool emissao = false;
     int banda = 0;
     if (r.next()) {

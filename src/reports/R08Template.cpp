@@ -1,6 +1,7 @@
 #include "R08Template.h"
 
 #include "DbHelpers.h"
+#include "Errors.h"
 #include "R08DataSets.h"
 
 #include <exception>
@@ -586,8 +587,8 @@ void R08Report::ppRelBeforePrint(ReportComponent *)
         try {
             const std::optional<QImage> logo = GetCompanyLogo();
             image->setPicture(logo ? *logo : QImage());
-        } catch (...) {
-            // The report goes on without a logo.
+        } catch (const R08Error &) {
+            // The report goes on without a logo (a stopped run does not).
         }
     }
     const R08Filters &f = data_.filters;

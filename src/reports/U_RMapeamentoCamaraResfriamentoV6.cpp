@@ -434,14 +434,30 @@ void TF_RMapeamentoCamaraResfriamentoV6::FillLegendLists()
 void TF_RMapeamentoCamaraResfriamentoV6::previewReport(Report *report, const std::function<void()> &firstPageShown)
 {
     // The preview window lives for the duration of Execute, also when it
-    // fails; it sets and clears CF_Preview7 itself.
+    // fails; it sets and clears CF_Preview7 itself. It opens at once and runs
+    // the report's statements while it is shown.
     std::unique_ptr<TCF_Preview7> window(new TCF_Preview7(this));
     ReportViewer *viewer = window->ppViewer1;
     connect(viewer, &ReportViewer::statusChanged, window.get(), [viewer, &firstPageShown] {
         if (viewer->pageCount() > 0 || !viewer->isGenerating())
             firstPageShown();
     });
-    window->Execute(report);
+    const R08RunInput input = runInput();
+    TCF_Preview7 *shown = window.get();
+    window->Execute(
+        report,
+        [this, input] {
+            if (!run_.prepare(input, R08Run::SummaryRows::WhenPrinted))
+                return false;
+            report_->applySwitchableParts();
+            return true;
+        },
+        [this, shown, &firstPageShown] {
+            firstPageShown();
+            QMessageBox::information(shown, windowTitle(), R08Run::noDataMessage(), QMessageBox::Ok);
+        });
+    // A report closed before its summary leaves nothing running on the server.
+    data_->cancelSentStatements();
 }
 
 void TF_RMapeamentoCamaraResfriamentoV6::B_VisualizaClick(QObject *sender)
@@ -458,6 +474,12 @@ void TF_RMapeamentoCamaraResfriamentoV6::B_VisualizaClick(QObject *sender)
         }
     };
     const auto restore = qScopeGuard(idle);
+    if (sender == B_Visualiza) {
+        Report *report = ppRel();
+        report->setDeviceType(DeviceType::Screen);
+        previewReport(report, idle);
+        return;
+    }
     if (!run_.prepare(runInput(), R08Run::SummaryRows::WhenPrinted)) {
         idle();
         QMessageBox::information(this, windowTitle(), R08Run::noDataMessage(), QMessageBox::Ok);
@@ -465,10 +487,7 @@ void TF_RMapeamentoCamaraResfriamentoV6::B_VisualizaClick(QObject *sender)
     }
     Report *report = ppRel();
     report_->applySwitchableParts();
-    if (sender == B_Visualiza) {
-        report->setDeviceType(DeviceType::Screen);
-        previewReport(report, idle);
-    } else if (sender == B_Imprime) {
+    if (sender == B_Imprime) {
         report->setDeviceType(DeviceType::Printer);
         idle();
         ReportPrinting::printReport(*report, this);

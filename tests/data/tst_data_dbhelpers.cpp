@@ -24,7 +24,7 @@ QList<Row> listRows(int key)
     q.setSqlText(
         QStringLiteral("SELECT numero, data, caracter FROM zovek.clausula_in WHERE chave = :k ORDER BY 1, 2, 3"));
     q.setParam(QStringLiteral("k"), key);
-    QSqlQuery r = q.run();
+    SqlResult r = q.run();
     QList<Row> rows;
     while (r.next())
         rows << Row{r.value(0), r.value(1), r.value(2)};
@@ -35,7 +35,7 @@ int totalRows()
 {
     SqlQuery q;
     q.setSqlText(QStringLiteral("SELECT count(*) FROM zovek.clausula_in"));
-    QSqlQuery r = q.run();
+    SqlResult r = q.run();
     r.next();
     return r.value(0).toInt();
 }

@@ -18,7 +18,7 @@ QVariant scalar(const QString &sql)
 {
     SqlQuery q;
     q.setSqlText(sql);
-    QSqlQuery r = q.run();
+    SqlResult r = q.run();
     return r.next() ? r.value(0) : QVariant();
 }
 } // namespace

@@ -4,10 +4,11 @@
 // exit status, the one line printed, that nothing is left beside the target
 // and that the existing target is untouched.
 //
-// The cases stop the server, so they run on a cluster of their own. A
+// The cases stop the server, so they run on a cluster of their own (DAY). A
 // trigger there holds the run at its first summary legend row (written while
 // the PDF is being painted) for as long as the test holds an advisory lock:
 // the faults strike at a known point of the run, without any timing.
+#include "DayCluster.h"
 #include "TestEnv.h"
 
 #include <QProcess>
@@ -42,9 +43,9 @@ private:
     QString cli;
     QTemporaryDir work;
     QString clusterDir;
+    bool clusterUp = true;
     QString outDir;
     QString target;
-    bool clusterUp = false;
 
     QSqlDatabase superuser();
     QVariant scalar(const QString &sql);
@@ -83,19 +84,11 @@ void TestR08CliFaults::initTestCase()
     cli = qEnvironmentVariable("R08_CLI");
     if (cli.isEmpty())
         QSKIP("r08 command missing");
+    clusterDir = TestEnv::dbDir();
+    QVERIFY(QFile::exists(TestEnv::connectionFile()));
     QVERIFY(work.isValid());
-    // The server runs as its own system user, which must reach the cluster's folder.
-    QVERIFY(QFile::setPermissions(work.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                                   | QFileDevice::ExeOther));
-    clusterDir = work.filePath(QStringLiteral("db"));
     outDir = work.filePath(QStringLiteral("out"));
     QVERIFY(QDir().mkpath(outDir));
-    QProcess demo;
-    demo.setProcessChannelMode(QProcess::MergedChannels);
-    demo.start(TestEnv::sourceDir() + QStringLiteral("/scripts/demo-db"), {clusterDir, QStringLiteral("small")});
-    QVERIFY(demo.waitForFinished(280000));
-    QVERIFY2(demo.exitCode() == 0, demo.readAll().constData());
-    clusterUp = true;
     QVERIFY2(superuser().isOpen(), qPrintable(superuser().lastError().text()));
 
     // Holds a run at its first summary legend row while the test holds the lock.
@@ -114,10 +107,6 @@ void TestR08CliFaults::initTestCase()
 void TestR08CliFaults::cleanupTestCase()
 {
     QSqlDatabase::removeDatabase(QStringLiteral("r08-faults-superuser"));
-    if (clusterUp) {
-        QProcess::execute(TestEnv::sourceDir() + QStringLiteral("/scripts/demo-db"),
-                          {clusterDir, QStringLiteral("stop")});
-    }
 }
 
 void TestR08CliFaults::init()
@@ -238,9 +227,7 @@ void TestR08CliFaults::serverStoppedMidRun()
     QProcess p;
     startHeld(p);
     // The test's session keeps holding the run until the server ends it.
-    QCOMPARE(QProcess::execute(TestEnv::sourceDir() + QStringLiteral("/scripts/demo-db"),
-                               {clusterDir, QStringLiteral("stop")}),
-             0);
+    QVERIFY(DayCluster::stop());
     clusterUp = false;
     QVERIFY(p.waitForFinished(60000));
     checkFailure(p, 1, QStringLiteral("Não foi possível consultar o banco de dados. "),

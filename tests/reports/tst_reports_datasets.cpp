@@ -351,7 +351,7 @@ void TestR08DataSets::longFilterListsAreCutForTheHeader()
     // Every value still filters: the cut is only the header's.
     SqlQuery q;
     q.setSqlText("select count(*) from zovek.clausula_in where chave = 4");
-    QSqlQuery r = q.run();
+    SqlResult r = q.run();
     QVERIFY(r.next());
     QCOMPARE(r.value(0).toInt(), 400);
 }
@@ -372,7 +372,7 @@ void TestR08DataSets::lotLineNotIntegerStopsBeforeQueries()
     // The values before the bad line stay in list 4.
     SqlQuery q;
     q.setSqlText("select count(*) from zovek.clausula_in where chave = 4");
-    QSqlQuery r = q.run();
+    SqlResult r = q.run();
     QVERIFY(r.next());
     QCOMPARE(r.value(0).toInt(), 1);
 

@@ -4,6 +4,7 @@
 #include "C_PesquisaGlobal7Report.h"
 #include "Captions.h"
 #include "ErrorDisplay.h"
+#include "FormKeys.h"
 #include "ModalDriver.h"
 #include "R08Widgets.h"
 #include "Report.h"
@@ -43,15 +44,6 @@ QStringList sqlColumn(const QString &sql)
     while (q.next())
         out << q.value(0).toString();
     return out;
-}
-
-void typeDate(R08DateEdit *edit, const QString &ddmmyyyy)
-{
-    edit->setFocus();
-    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClick(edit, Qt::Key_Home);
-    QTest::keyClicks(edit, QString(ddmmyyyy).remove(QLatin1Char('/')));
 }
 
 void clearMemo(R08Memo *memo)

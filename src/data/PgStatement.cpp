@@ -1,0 +1,437 @@
+#include "PgStatement.h"
+
+#include "DbConnection.h"
+#include "Errors.h"
+#include "ServerWait.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QTime>
+#include <libpq-fe.h>
+#include <limits>
+#include <memory>
+#include <utility>
+
+namespace {
+// Type oids of the server's catalogue (pg_type.dat).
+enum : Oid {
+    BoolOid = 16,
+    ByteaOid = 17,
+    Int8Oid = 20,
+    Int2Oid = 21,
+    Int4Oid = 23,
+    OidOid = 26,
+    XidOid = 28,
+    CidOid = 29,
+    RegprocOid = 24,
+    Float4Oid = 700,
+    Float8Oid = 701,
+    DateOid = 1082,
+    TimeOid = 1083,
+    TimestampOid = 1114,
+    TimestampTzOid = 1184,
+    TimeTzOid = 1266,
+    NumericOid = 1700,
+};
+constexpr int VarHeader = 4; // the type modifier's header bytes
+
+QMetaType columnType(Oid type)
+{
+    switch (type) {
+    case BoolOid:
+        return QMetaType(QMetaType::Bool);
+    case Int8Oid:
+        return QMetaType(QMetaType::LongLong);
+    case Int2Oid:
+    case Int4Oid:
+        return QMetaType(QMetaType::Int);
+    case OidOid:
+    case XidOid:
+    case CidOid:
+    case RegprocOid:
+        return QMetaType(QMetaType::UInt);
+    case NumericOid:
+    case Float4Oid:
+    case Float8Oid:
+        return QMetaType(QMetaType::Double);
+    case DateOid:
+        return QMetaType(QMetaType::QDate);
+    case TimeOid:
+    case TimeTzOid:
+        return QMetaType(QMetaType::QTime);
+    case TimestampOid:
+    case TimestampTzOid:
+        return QMetaType(QMetaType::QDateTime);
+    case ByteaOid:
+        return QMetaType(QMetaType::QByteArray);
+    default:
+        return QMetaType(QMetaType::QString);
+    }
+}
+
+SqlResult::Column describe(const PGresult *result, int column)
+{
+    SqlResult::Column c;
+    c.name = QString::fromUtf8(PQfname(result, column));
+    const Oid type = PQftype(result, column);
+    c.type = columnType(type);
+    const int size = PQfsize(result, column);
+    const int modifier = PQfmod(result, column);
+    c.length = size;
+    c.precision = modifier;
+    if (type == NumericOid) {
+        // numeric(p,s): the modifier holds p and s; without them the column
+        // has no declared precision.
+        c.length = modifier >= VarHeader ? ((modifier - VarHeader) >> 16) & 0xffff : -1;
+        c.precision = modifier >= VarHeader ? (modifier - VarHeader) & 0xffff : -1;
+    } else if (type == TimestampOid || type == TimestampTzOid) {
+        c.precision = 3;
+    } else if (size == -1 && modifier >= VarHeader) {
+        c.length = modifier - VarHeader;
+        c.precision = -1;
+    }
+    return c;
+}
+
+double floatValue(const QByteArray &text)
+{
+    if (text == "NaN")
+        return std::numeric_limits<double>::quiet_NaN();
+    if (text == "Infinity")
+        return std::numeric_limits<double>::infinity();
+    if (text == "-Infinity")
+        return -std::numeric_limits<double>::infinity();
+    return text.toDouble();
+}
+
+QDateTime timestampValue(const QByteArray &text, bool withZone)
+{
+    QString iso = QString::fromLatin1(text);
+    iso.replace(QLatin1Char(' '), QLatin1Char('T'));
+    if (!withZone)
+        return QDateTime::fromString(iso, Qt::ISODateWithMs);
+    // The server writes "+03" or "-03:30"; ISO wants minutes.
+    const qsizetype sign = qMax(iso.lastIndexOf(QLatin1Char('+')), iso.lastIndexOf(QLatin1Char('-')));
+    if (sign > 10 && iso.size() - sign == 3)
+        iso += QStringLiteral(":00");
+    return QDateTime::fromString(iso, Qt::ISODateWithMs).toLocalTime();
+}
+
+// The value as the driver of Qt SQL gives it for the column's type (text format).
+QVariant cellValue(const PGresult *result, int row, int column, const SqlResult::Column &c)
+{
+    if (PQgetisnull(result, row, column))
+        return QVariant(c.type);
+    const QByteArray text = QByteArray::fromRawData(PQgetvalue(result, row, column), PQgetlength(result, row, column));
+    switch (PQftype(result, column)) {
+    case BoolOid:
+        return QVariant(text == "t");
+    case Int8Oid:
+        return QVariant(text.toLongLong());
+    case Int2Oid:
+    case Int4Oid:
+        return QVariant(text.toInt());
+    case OidOid:
+    case XidOid:
+    case CidOid:
+    case RegprocOid:
+        return QVariant(text.toUInt());
+    case NumericOid:
+    case Float4Oid:
+    case Float8Oid:
+        return QVariant(floatValue(text));
+    case DateOid:
+        return QVariant(QDate::fromString(QString::fromLatin1(text), Qt::ISODate));
+    case TimeOid:
+    case TimeTzOid:
+        return QVariant(QTime::fromString(QString::fromLatin1(text.left(12)), Qt::ISODateWithMs));
+    case TimestampOid:
+        return QVariant(timestampValue(text, false));
+    case TimestampTzOid:
+        return QVariant(timestampValue(text, true));
+    case ByteaOid: {
+        unsigned char *bytes = nullptr;
+        size_t length = 0;
+        bytes = PQunescapeBytea(reinterpret_cast<const unsigned char *>(PQgetvalue(result, row, column)), &length);
+        QByteArray data(reinterpret_cast<const char *>(bytes), qsizetype(length));
+        PQfreemem(bytes);
+        return QVariant(data);
+    }
+    default:
+        return QVariant(QString::fromUtf8(text));
+    }
+}
+
+// The server's message as the driver of Qt SQL words it: the error text and
+// the SQLSTATE in brackets on a line of its own.
+QString errorText(PGconn *conn, const PGresult *result)
+{
+    QString message = QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(conn)).trimmed();
+    if (message.isEmpty())
+        message = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    if (result) {
+        if (const char *state = PQresultErrorField(result, PG_DIAG_SQLSTATE))
+            message += QStringLiteral("\n(%1)").arg(QString::fromLatin1(state));
+    }
+    if (message.isEmpty())
+        message = QStringLiteral("A conexão com o banco de dados foi perdida.");
+    return message;
+}
+
+struct ResultFree {
+    void operator()(PGresult *r) const { PQclear(r); }
+};
+using Result = std::unique_ptr<PGresult, ResultFree>;
+
+// Asks the server to stop the statement, then reads what is left of its
+// answer so that the session is free again. Blocks for at most waitMs; a
+// session that does not come free is closed (the next use reconnects).
+void cancelAndDrain(DbConnection &connection, PGconn *conn, int waitMs)
+{
+    if (PGcancel *cancel = PQgetCancel(conn)) {
+        char error[256];
+        PQcancel(cancel, error, int(sizeof error));
+        PQfreeCancel(cancel);
+    }
+    const QDeadlineTimer deadline(waitMs);
+    while (PQstatus(conn) == CONNECTION_OK) {
+        while (PQflush(conn) == 1)
+            if (!ServerWait::pollSocket(PQsocket(conn), true, int(deadline.remainingTime())))
+                break;
+        if (PQisBusy(conn)) {
+            if (deadline.hasExpired() || !ServerWait::pollSocket(PQsocket(conn), false, int(deadline.remainingTime())))
+                break;
+            if (!PQconsumeInput(conn))
+                break;
+            continue;
+        }
+        Result r(PQgetResult(conn));
+        if (!r)
+            return;
+    }
+    connection.close();
+}
+
+} // namespace
+
+// One statement on its way: sent, then its answer read.
+class PgStatementRun {
+public:
+    PgStatementRun(DbConnection &connection, PGconn *conn) : connection_(connection), conn_(conn) {}
+
+    void send(const QString &text)
+    {
+        const QByteArray utf8 = text.toUtf8();
+        wasNonBlocking_ = PQisnonblocking(conn_);
+        PQsetnonblocking(conn_, 1);
+        // The text carries its values as literals already, so the simple
+        // protocol serves; the server logs it as a statement, as before.
+        if (!PQsendQuery(conn_, utf8.constData())) {
+            done_ = true;
+            restoreMode();
+            throw DatabaseError(connection_.scrub(errorText(conn_, nullptr)));
+        }
+        PQsetSingleRowMode(conn_);
+        const int statementSeconds = connection_.timeouts().statementSeconds;
+        deadline_ = statementSeconds > 0
+                        ? QDeadlineTimer(qint64(statementSeconds) * 1000 + PgStatement::DeadlineGraceMs)
+                        : QDeadlineTimer(QDeadlineTimer::Forever);
+    }
+
+    // Reads the answer (once) and returns it; throws the server's error or
+    // what a wait threw (the statement is then cancelled on the server).
+    SqlResult take()
+    {
+        read();
+        if (failure_)
+            std::rethrow_exception(failure_);
+        if (!error_.isEmpty())
+            throw DatabaseError(connection_.scrub(error_));
+        return std::move(result_);
+    }
+
+    // Reads the answer and keeps it for take(), because another statement
+    // goes out. A wait given up (the run stopped) goes on to the caller.
+    void complete()
+    {
+        try {
+            read();
+        } catch (const DatabaseError &) {
+            failure_ = std::current_exception();
+        }
+    }
+
+    // Gives the statement up, on the server too.
+    void cancel()
+    {
+        if (done_)
+            return;
+        done_ = true;
+        error_ = QStringLiteral("The statement was cancelled before its rows were read.");
+        cancelAndDrain(connection_, conn_, 2000);
+        restoreMode();
+    }
+
+    // The connection closed under it.
+    void abandon()
+    {
+        if (done_)
+            return;
+        done_ = true;
+        error_ = QStringLiteral("A conexão com o banco de dados foi fechada.");
+    }
+
+private:
+    void read()
+    {
+        if (done_)
+            return;
+        done_ = true;
+        const auto restore = qScopeGuard([this] { restoreMode(); });
+        try {
+            readAnswer();
+        } catch (...) {
+            if (error_.isEmpty())
+                error_ = QStringLiteral("The statement was given up.");
+            cancelAndDrain(connection_, conn_, 2000);
+            throw;
+        }
+    }
+
+    void restoreMode()
+    {
+        if (PQstatus(conn_) == CONNECTION_OK)
+            PQsetnonblocking(conn_, wasNonBlocking_ ? 1 : 0);
+    }
+
+    // Waits for the socket; throws when the client's deadline passes.
+    void wait(bool forWrite)
+    {
+        const int left = deadline_.isForever() ? -1 : int(qMax<qint64>(0, deadline_.remainingTime()));
+        ServerWait *installed = ServerWait::installed();
+        const bool ready = installed ? installed->waitForSocket(PQsocket(conn_), forWrite, left)
+                                     : ServerWait::pollSocket(PQsocket(conn_), forWrite, left);
+        if (!ready)
+            throw DatabaseError(QStringLiteral("O banco de dados não respondeu a tempo; a consulta foi cancelada."));
+    }
+
+    void readAnswer()
+    {
+        while (true) {
+            const int flushed = PQflush(conn_);
+            if (flushed < 0)
+                return connectionLost();
+            if (flushed == 1) {
+                wait(true);
+                if (!PQconsumeInput(conn_))
+                    return connectionLost();
+                continue;
+            }
+            while (!PQisBusy(conn_)) {
+                Result r(PQgetResult(conn_));
+                if (!r)
+                    return;
+                take(r.get());
+            }
+            wait(false);
+            if (!PQconsumeInput(conn_))
+                return connectionLost();
+        }
+    }
+
+    void connectionLost()
+    {
+        if (error_.isEmpty())
+            error_ = errorText(conn_, nullptr);
+        // The session is gone: the next use connects again.
+        connection_.close();
+    }
+
+    void take(const PGresult *r)
+    {
+        switch (PQresultStatus(r)) {
+        case PGRES_SINGLE_TUPLE:
+        case PGRES_TUPLES_OK: {
+            result_.markSelect();
+            const int columns = PQnfields(r);
+            if (result_.columnCount() == 0)
+                for (int c = 0; c < columns; ++c)
+                    result_.addColumn(describe(r, c));
+            for (int row = 0; row < PQntuples(r); ++row) {
+                QVector<QVariant> values(columns);
+                for (int c = 0; c < columns; ++c)
+                    values[c] = cellValue(r, row, c, result_.column(c));
+                result_.appendRow(std::move(values));
+            }
+            ServerWait::pauseAfter(slice_);
+            break;
+        }
+        case PGRES_COMMAND_OK:
+        case PGRES_EMPTY_QUERY:
+            break;
+        default:
+            if (error_.isEmpty())
+                error_ = errorText(conn_, r);
+            break;
+        }
+    }
+
+    DbConnection &connection_;
+    PGconn *conn_;
+    bool wasNonBlocking_ = false;
+    bool done_ = false;
+    std::exception_ptr failure_;
+    QDeadlineTimer deadline_;
+    QElapsedTimer slice_; // since the thread was last handed back
+    SqlResult result_;
+    QString error_;
+};
+
+namespace {
+// A statement sent earlier and not read yet goes first: its answer is read
+// and kept for whoever sent it.
+void readUnread(DbConnection &connection)
+{
+    if (std::shared_ptr<PgStatementRun> unread = std::exchange(connection.unreadStatement(), nullptr))
+        unread->complete();
+}
+} // namespace
+
+SqlResult PgStatement::run(DbConnection &connection, const QString &text)
+{
+    readUnread(connection);
+    PgStatementRun statement(connection, connection.pgConnection());
+    statement.send(text);
+    return statement.take();
+}
+
+std::shared_ptr<PgStatementRun> PgStatement::send(DbConnection &connection, const QString &text)
+{
+    readUnread(connection);
+    auto statement = std::make_shared<PgStatementRun>(connection, connection.pgConnection());
+    statement->send(text);
+    connection.unreadStatement() = statement;
+    return statement;
+}
+
+SqlResult PgStatement::take(DbConnection &connection, const std::shared_ptr<PgStatementRun> &sent)
+{
+    if (connection.unreadStatement() == sent)
+        connection.unreadStatement().reset();
+    return sent->take();
+}
+
+void PgStatement::cancel(DbConnection &connection, const std::shared_ptr<PgStatementRun> &sent)
+{
+    if (connection.unreadStatement() == sent)
+        connection.unreadStatement().reset();
+    sent->cancel();
+}
+
+void PgStatement::abandon(PgStatementRun &sent)
+{
+    sent.abandon();
+}

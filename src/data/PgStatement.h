@@ -1,0 +1,35 @@
+#pragma once
+// Runs one statement on a connection through libpq's asynchronous interface:
+// the text is sent (PQsendQuery), the rows are read one at a time as they
+// arrive (single-row mode), and every
+// wait for the server goes through the installed ServerWait with a deadline
+// of the client's own. A wait that throws, or a deadline that passes, cancels
+// the statement on the server before the error goes on, so the session is
+// free for the next statement.
+#include "SqlResult.h"
+
+#include <QString>
+#include <memory>
+
+class DbConnection;
+class PgStatementRun;
+
+class PgStatement {
+public:
+    // Throws DatabaseError with the server's message, or what the wait threw.
+    static SqlResult run(DbConnection &connection, const QString &text);
+    // Sends text and returns at once, so the server works on it while the
+    // caller goes on; take() reads the answer. A statement that goes out on
+    // the connection meanwhile reads it first and keeps it for take(), so
+    // the statements still reach the server one after the other.
+    static std::shared_ptr<PgStatementRun> send(DbConnection &connection, const QString &text);
+    static SqlResult take(DbConnection &connection, const std::shared_ptr<PgStatementRun> &sent);
+    // Gives a sent statement up, cancelling it on the server when its answer
+    // is still to come; take() then throws.
+    static void cancel(DbConnection &connection, const std::shared_ptr<PgStatementRun> &sent);
+    // The connection closed under a sent statement.
+    static void abandon(PgStatementRun &sent);
+    // How long a wait may last past the server's own statement timeout
+    // before the client gives up on the server.
+    static constexpr int DeadlineGraceMs = 5000;
+};

@@ -1,0 +1,41 @@
+#include "RunServerWait.h"
+
+#include "ReportError.h"
+#include "SteppedRun.h"
+
+#include <QSocketNotifier>
+#include <QTimer>
+
+using reportengine::SteppedRun;
+
+bool RunServerWait::waitForSocket(int socket, bool forWrite, int timeoutMs)
+{
+    SteppedRun *run = SteppedRun::current();
+    if (!run)
+        return ServerWait::pollSocket(socket, forWrite, timeoutMs);
+    if (ServerWait::pollSocket(socket, forWrite, 0))
+        return true;
+    QSocketNotifier notifier(qintptr(socket), forWrite ? QSocketNotifier::Write : QSocketNotifier::Read);
+    bool ready = false;
+    QObject::connect(&notifier, &QSocketNotifier::activated, &notifier, [&] {
+        notifier.setEnabled(false);
+        ready = true;
+        run->wake();
+    });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
+    if (timeoutMs >= 0) {
+        QObject::connect(&deadline, &QTimer::timeout, &deadline, [run] { run->wake(); });
+        deadline.start(timeoutMs);
+    }
+    if (!run->park())
+        throw reportengine::GenerationCancelled();
+    return ready;
+}
+
+void RunServerWait::pause()
+{
+    if (SteppedRun *run = SteppedRun::current())
+        run->yield();
+}

@@ -1,0 +1,172 @@
+// Statements through libpq's asynchronous interface on the library's
+// session: the values of each column type as the data sets read them, a
+// statement sent ahead whose answer waits while others go out, giving a sent
+// statement up on the server, an error that surfaces where the rows are
+// read, and the client's own deadline when the server stops answering.
+#include "DbConnection.h"
+#include "Errors.h"
+#include "SqlQuery.h"
+#include "TestSession.h"
+#include "U_Global_Library.h"
+
+#include <QSqlQuery>
+#include <QtTest>
+#include <csignal>
+
+namespace {
+SqlResult select(const QString &sql)
+{
+    SqlQuery q;
+    q.setSqlText(sql);
+    return q.run();
+}
+
+int backendPid()
+{
+    SqlResult r = select(QStringLiteral("SELECT pg_backend_pid()"));
+    return r.next() ? r.value(0).toInt() : 0;
+}
+
+QString stateOf(int pid)
+{
+    QSqlQuery q(TestSession::superuser());
+    q.exec(QStringLiteral("SELECT state FROM pg_stat_activity WHERE pid = %1").arg(pid));
+    return q.next() ? q.value(0).toString() : QString();
+}
+} // namespace
+
+class TestStatements : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        if (!TestSession::available())
+            QFAIL("the test cluster's connection.txt is missing (R08_TEST_CONNECTION)");
+        TestSession::connect();
+    }
+    void cleanupTestCase() { TestSession::disconnect(); }
+
+    // Each type as the driver of Qt SQL gave it, so the data-type map rules
+    // see the same kinds, lengths and precisions.
+    void columnTypes_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("precision");
+        QTest::newRow("int4") << "42" << QVariant(42) << 4 << -1;
+        QTest::newRow("int8") << "42::int8" << QVariant(qlonglong(42)) << 8 << -1;
+        QTest::newRow("numeric(10,2)") << "12.5::numeric(10,2)" << QVariant(12.5) << 10 << 2;
+        QTest::newRow("numeric") << "12.5::numeric" << QVariant(12.5) << -1 << -1;
+        QTest::newRow("float8") << "'NaN'::float8" << QVariant(qQNaN()) << 8 << -1;
+        QTest::newRow("bool") << "true" << QVariant(true) << 1 << -1;
+        QTest::newRow("varchar(7)") << "'ação'::varchar(7)" << QVariant(QStringLiteral("ação")) << 7 << -1;
+        QTest::newRow("date") << "DATE '2026-11-10'" << QVariant(QDate(2026, 11, 10)) << 4 << -1;
+        QTest::newRow("timestamp") << "TIMESTAMP '2026-11-10 23:40:05.250'"
+                                   << QVariant(QDateTime(QDate(2026, 11, 10), QTime(23, 40, 5, 250))) << 8 << 3;
+        QTest::newRow("bytea") << "'\\x00ff41'::bytea"
+                               << QVariant(QByteArray("\x00\xff"
+                                                      "A",
+                                                      3))
+                               << -1 << -1;
+        QTest::newRow("null int") << "NULL::int4" << QVariant(QMetaType(QMetaType::Int)) << 4 << -1;
+    }
+    void columnTypes()
+    {
+        QFETCH(QString, expression);
+        QFETCH(QVariant, value);
+        QFETCH(int, length);
+        QFETCH(int, precision);
+        SqlResult r = select(QStringLiteral("SELECT %1 AS v").arg(expression));
+        QVERIFY(r.isSelect());
+        QCOMPARE(r.columnCount(), 1);
+        QCOMPARE(r.column(0).name, QStringLiteral("v"));
+        QCOMPARE(r.column(0).type, value.metaType());
+        QCOMPARE(r.column(0).length, length);
+        QCOMPARE(r.column(0).precision, precision);
+        QVERIFY(r.next());
+        QCOMPARE(r.isNull(0), value.isNull());
+        if (value.metaType().id() == QMetaType::Double && qIsNaN(value.toDouble()))
+            QVERIFY(qIsNaN(r.value(0).toDouble()));
+        else
+            QCOMPARE(r.value(0), value);
+        QVERIFY(!r.next());
+    }
+
+    // Sent ahead, the statement's rows wait while another statement goes
+    // out; both answers are right.
+    void sentAheadWaitsForItsReader()
+    {
+        SqlQuery ahead;
+        ahead.setSqlText(QStringLiteral("SELECT g FROM generate_series(1, 3000) g ORDER BY g"));
+        ahead.send();
+        QVERIFY(ahead.isSent());
+        SqlResult between = select(QStringLiteral("SELECT 'between'::text"));
+        QVERIFY(between.next());
+        QCOMPARE(between.value(0).toString(), QStringLiteral("between"));
+        SqlResult rows = ahead.run();
+        QVERIFY(!ahead.isSent());
+        QCOMPARE(rows.rowCount(), 3000);
+        QCOMPARE(rows.value(2999, 0).toInt(), 3000);
+    }
+
+    // Given up while the server still works on it: cancelled there, and the
+    // session serves the next statement at once.
+    void sentStatementCancelled()
+    {
+        const int pid = backendPid();
+        SqlQuery slow;
+        slow.setSqlText(QStringLiteral("SELECT pg_sleep(60)"));
+        slow.send();
+        QVERIFY(QTest::qWaitFor([&] { return stateOf(pid) == QStringLiteral("active"); }, 10000));
+        slow.cancelSent();
+        QCOMPARE(stateOf(pid), QStringLiteral("idle"));
+        QCOMPARE(select(QStringLiteral("SELECT 7")).value(0, 0).toInt(), 7);
+    }
+
+    // The server's error reaches whoever reads the rows, with its message.
+    void errorOfSentStatement()
+    {
+        SqlQuery failing;
+        failing.setSqlText(QStringLiteral("SELECT 1 / (SELECT 0)"));
+        failing.send();
+        try {
+            failing.run();
+            QFAIL("no error");
+        } catch (const DatabaseError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("division by zero")), e.what());
+            QVERIFY2(e.message().contains(QStringLiteral("(22012)")), e.what());
+        }
+        QCOMPARE(select(QStringLiteral("SELECT 8")).value(0, 0).toInt(), 8);
+    }
+
+    // The session's server process stops answering (stopped by a signal):
+    // past the statement timeout and its grace the client gives up with a
+    // clear message, and the next statement runs on a new session.
+    void clientDeadlineWhenTheServerHangs()
+    {
+        qputenv("R08_STATEMENT_TIMEOUT", "1");
+        Global_Library->DBXConnection->close(); // the next statement reconnects with it
+        const auto restore = qScopeGuard([] {
+            qunsetenv("R08_STATEMENT_TIMEOUT");
+            Global_Library->DBXConnection->close();
+        });
+        const int pid = backendPid();
+        QVERIFY(pid > 0);
+        QCOMPARE(::kill(pid, SIGSTOP), 0);
+        const auto resume = qScopeGuard([pid] { ::kill(pid, SIGCONT); });
+        try {
+            select(QStringLiteral("SELECT 1"));
+            QFAIL("no error");
+        } catch (const DatabaseError &e) {
+            QCOMPARE(e.message(), QStringLiteral("O banco de dados não respondeu a tempo; a consulta foi cancelada."));
+            QCOMPARE(e.summary(), QStringLiteral("Não foi possível consultar o banco de dados."));
+        }
+        ::kill(pid, SIGCONT);
+        QCOMPARE(select(QStringLiteral("SELECT 9")).value(0, 0).toInt(), 9);
+        QVERIFY(backendPid() != pid);
+    }
+};
+
+QTEST_MAIN(TestStatements)
+#include "tst_data_statements.moc"
