@@ -2,6 +2,7 @@
 
 #include "PageModel.h"
 #include "Report.h"
+#include "WaitingRun.h"
 
 #include <QPrintDialog>
 #include <QPrinter>
@@ -47,8 +48,10 @@ bool printReport(reportengine::Report &report, QWidget *parent)
     PageRange range;
     if (report.printDialogEnabled() && !askPages(printer, 0, 0, parent, range))
         return false;
-    report.printTo(printer, range.from, range.to);
-    return true;
+    // The band events query while the pages are laid out: the windows keep
+    // answering, and Cancelar stops the job.
+    return WaitingRun::run(parent, QStringLiteral("Imprimindo o relatório..."),
+                           [&] { report.printTo(printer, range.from, range.to); });
 }
 
 bool printPages(const reportengine::Report &report, const reportengine::PageModel &pages, int currentPage,

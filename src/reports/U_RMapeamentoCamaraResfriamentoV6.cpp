@@ -9,6 +9,7 @@
 #include "R08Widgets.h"
 #include "Report.h"
 #include "ReportPrinting.h"
+#include "WaitingRun.h"
 #include "SharedSearchDialog.h"
 
 #include "ReportViewer.h"
@@ -480,7 +481,13 @@ void TF_RMapeamentoCamaraResfriamentoV6::B_VisualizaClick(QObject *sender)
         previewReport(report, idle);
         return;
     }
-    if (!run_.prepare(runInput(), R08Run::SummaryRows::WhenPrinted)) {
+    // The statements wait in a box that answers, and Esc cancels them.
+    bool found = false;
+    const R08RunInput input = runInput();
+    if (!WaitingRun::run(this, QStringLiteral("Consultando o banco de dados..."),
+                         [&] { found = run_.prepare(input, R08Run::SummaryRows::WhenPrinted); }))
+        return;
+    if (!found) {
         idle();
         QMessageBox::information(this, windowTitle(), R08Run::noDataMessage(), QMessageBox::Ok);
         return;

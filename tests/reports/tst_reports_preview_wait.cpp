@@ -28,6 +28,8 @@
 
 #include <QLabel>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QProgressDialog>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -64,6 +66,7 @@ private slots:
     void escapeDuringStatement();
     void timerTicksWhileStatementHeld();
     void serverStoppedDuringStatement();
+    void printWaitsWithoutBlocking();
 
 private:
     bool clusterUp = true;
@@ -334,5 +337,51 @@ void TestPreviewWait::serverStoppedDuringStatement()
     QCOMPARE(pages, reportPages);
 }
 
+// Alt+I while the rooms statement waits: a box says what is going on and
+// answers (a timer ticks), Esc in it cancels the statement on the server and
+// leaves the form usable; once the statement may go on, Alt+I reaches the
+// print dialog.
+void TestPreviewWait::printWaitsWithoutBlocking()
+{
+    const int pid = sessionPid();
+    hold(QStringLiteral("zovek_pec.registro_abate"));
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(10);
+    connect(&timer, &QTimer::timeout, this, [&ticks] { ++ticks; });
+    bool held = false, ticking = false, done = false;
+    QString label;
+    whenShown<QProgressDialog>([&](QProgressDialog *box) {
+        held = QTest::qWaitFor([&] { return waitsOnLock(pid); }, 20000);
+        timer.start();
+        ticking = QTest::qWaitFor([&] { return ticks >= 20; }, 20000);
+        label = box->labelText();
+        QTest::keyClick(box, Qt::Key_Escape);
+        done = true;
+    });
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    QTest::keyClick(form, Qt::Key_I, Qt::AltModifier);
+    QVERIFY(QTest::qWaitFor([&] { return done && !form->BotaoClicado; }, 60000));
+    QVERIFY(held);
+    QVERIFY(ticking);
+    QCOMPARE(label, QStringLiteral("Consultando o banco de dados..."));
+    QCOMPARE(sessionState(pid), QStringLiteral("idle"));
+    QCOMPARE(lastApplicationError(), QString());
+    release();
+
+    bool asked = false;
+    whenShown<QPrintDialog>([&](QPrintDialog *dialog) {
+        asked = true;
+        dialog->reject();
+    });
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    QTest::keyClick(form, Qt::Key_I, Qt::AltModifier);
+    QVERIFY(QTest::qWaitFor([&] { return asked && !form->BotaoClicado; }, 60000));
+    QCOMPARE(lastApplicationError(), QString());
+}
+
 QTEST_MAIN(TestPreviewWait)
+
 #include "tst_reports_preview_wait.moc"
