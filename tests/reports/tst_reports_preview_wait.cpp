@@ -52,6 +52,22 @@ QStringList pageTexts(const reportengine::PageModel &model)
                 out << text;
     return out;
 }
+// A 10 ms timer: it ticks only while the event loop runs.
+struct Ticker {
+    QTimer timer;
+    int ticks = 0;
+    Ticker()
+    {
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [this] { ++ticks; });
+    }
+    // Starts it and waits for 20 ticks.
+    bool ticksWhileWaiting()
+    {
+        timer.start();
+        return QTest::qWaitFor([this] { return ticks >= 20; }, 20000);
+    }
+};
 } // namespace
 
 class TestPreviewWait : public QObject {
@@ -268,16 +284,12 @@ void TestPreviewWait::timerTicksWhileStatementHeld()
 {
     const int pid = sessionPid();
     hold(QStringLiteral("zovek_pec.registro_abate"));
-    int ticks = 0;
-    QTimer timer;
-    timer.setInterval(10);
-    connect(&timer, &QTimer::timeout, this, [&ticks] { ++ticks; });
+    Ticker ticker;
     bool held = false, ticking = false, stillHeld = false, complete = false, done = false;
     int pages = 0;
     whenShown<TCF_Preview7>([&](TCF_Preview7 *w) {
         held = QTest::qWaitFor([&] { return waitsOnLock(pid); }, 20000);
-        timer.start();
-        ticking = QTest::qWaitFor([&] { return ticks >= 20; }, 20000);
+        ticking = ticker.ticksWhileWaiting();
         stillHeld = waitsOnLock(pid) && w->isVisible();
         release();
         complete = QTest::qWaitFor([w] { return w->Executed; }, 30000);
@@ -345,16 +357,12 @@ void TestPreviewWait::printWaitsWithoutBlocking()
 {
     const int pid = sessionPid();
     hold(QStringLiteral("zovek_pec.registro_abate"));
-    int ticks = 0;
-    QTimer timer;
-    timer.setInterval(10);
-    connect(&timer, &QTimer::timeout, this, [&ticks] { ++ticks; });
+    Ticker ticker;
     bool held = false, ticking = false, done = false;
     QString label;
     whenShown<QProgressDialog>([&](QProgressDialog *box) {
         held = QTest::qWaitFor([&] { return waitsOnLock(pid); }, 20000);
-        timer.start();
-        ticking = QTest::qWaitFor([&] { return ticks >= 20; }, 20000);
+        ticking = ticker.ticksWhileWaiting();
         label = box->labelText();
         QTest::keyClick(box, Qt::Key_Escape);
         done = true;
