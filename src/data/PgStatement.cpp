@@ -234,7 +234,11 @@ public:
             restoreMode();
             throw DatabaseError(connection_.scrub(errorText(conn_, nullptr)));
         }
-        PQsetSingleRowMode(conn_);
+        // Row by row only where a window waits: its wait hands the thread
+        // back between rows. A thread that just waits takes the answer whole,
+        // which costs libpq less.
+        if (ServerWait::installed())
+            PQsetSingleRowMode(conn_);
         const int statementSeconds = connection_.timeouts().statementSeconds;
         deadline_ = statementSeconds > 0
                         ? QDeadlineTimer(qint64(statementSeconds) * 1000 + PgStatement::DeadlineGraceMs)
