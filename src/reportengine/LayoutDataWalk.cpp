@@ -185,16 +185,13 @@ std::vector<LayoutEngine::Area::Placed> LayoutEngine::runSpanning(SubReport *sub
     a.ownColumns = columnsOf(setup, 0.0);
     a.columnHeader = child->band(BandKind::ColumnHeader);
     a.columnFooter = child->band(BandKind::ColumnFooter);
-    rebaseList(a, parent);
-    a.cursor.startPage(parent.cursor.y(), parent.cursor.bottom() - visibleHeight(a.columnFooter));
     // On the next pages the list starts where the parent's columns start.
     a.fresh = parent.fresh - visibleHeight(a.columnFooter) - visibleHeight(a.columnHeader);
-    a.headingsOnly = parent.headingsOnly;
     areas_.push_back(std::move(a));
     const int startPage = pagesDone_;
     const size_t beforeHeader = page_.items.size();
-    const double top = areas_.back().cursor.y();
-    placeColumnHeader(areas_.back());
+    const double top = parent.cursor.y();
+    startListColumn(areas_.back(), parent);
     const size_t afterHeader = page_.items.size();
     runReport(child);
     Area &list = areas_.back();
@@ -213,9 +210,7 @@ std::vector<LayoutEngine::Area::Placed> LayoutEngine::runSpanning(SubReport *sub
         lastRows = std::move(list.lastPlaced);
         const Area &outer = areas_[areas_.size() - 2];
         const int column = list.cursor.fill() == ColumnFill::TopToBottom ? list.cursor.column() : 0;
-        const double x = outer.cursor.columnX(outer.cursor.fill() == ColumnFill::TopToBottom ? outer.cursor.column()
-                                                                                             : 0)
-                         + list.cursor.columnX(column) - list.cursor.columnX(0);
+        const double x = outer.cursor.currentColumnX() + list.cursor.currentColumnX() - list.cursor.columnX(0);
         for (Area::Placed &placed : lastRows) {
             placed.origin.setX(x);
             placed.column = outer.cursor.column();

@@ -184,15 +184,14 @@ void LayoutEngine::startPage()
     const double bottom = contentBottom();
     for (size_t i = 0; i < areas_.size(); ++i) {
         Area &a = areas_[i];
-        if (i > 0) {
-            top = areas_[i - 1].cursor.y();
-            rebaseList(a, areas_[i - 1]);
+        if (i == 0) {
+            a.cursor.startPage(top, bottom - visibleHeight(a.columnFooter));
+            a.lastPlaced.clear();
+            a.headingsOnly = false;
+            placeColumnHeader(a);
+        } else {
+            startListColumn(a, areas_[i - 1]);
         }
-        const double areaBottom = (i == 0 ? bottom : areas_[i - 1].cursor.bottom()) - visibleHeight(a.columnFooter);
-        a.cursor.startPage(top, areaBottom);
-        a.lastPlaced.clear();
-        a.headingsOnly = false;
-        placeColumnHeader(a);
         a.fresh = a.cursor.room();
     }
 }
@@ -248,24 +247,23 @@ void LayoutEngine::advance(Area &a)
             if (used > Epsilon)
                 parent.cursor.place(used);
             nextColumn(parent);
-            rebaseList(a, parent);
-            a.cursor.startPage(parent.cursor.y(), parent.cursor.bottom() - visibleHeight(a.columnFooter));
-            a.lastPlaced.clear();
-            a.headingsOnly = parent.headingsOnly;
-            placeColumnHeader(a);
+            startListColumn(a, parent);
             return;
         }
     }
     newPage();
 }
 
-void LayoutEngine::rebaseList(Area &list, const Area &parent)
+void LayoutEngine::startListColumn(Area &list, const Area &parent)
 {
-    const int column = parent.cursor.fill() == ColumnFill::TopToBottom ? parent.cursor.column() : 0;
     std::vector<double> x;
     for (double own : list.ownColumns)
-        x.push_back(parent.cursor.columnX(column) + list.leftInParent + own);
+        x.push_back(parent.cursor.currentColumnX() + list.leftInParent + own);
     list.cursor = ColumnCursor(std::move(x), list.cursor.fill());
+    list.cursor.startPage(parent.cursor.y(), parent.cursor.bottom() - visibleHeight(list.columnFooter));
+    list.lastPlaced.clear();
+    list.headingsOnly = parent.headingsOnly;
+    placeColumnHeader(list);
 }
 
 void LayoutEngine::endColumn(Area &a)
@@ -275,7 +273,7 @@ void LayoutEngine::endColumn(Area &a)
     auto block = bands_.render(a.columnFooter, a.report, false);
     if (!block)
         return;
-    const double x = a.cursor.columnX(a.cursor.fill() == ColumnFill::TopToBottom ? a.cursor.column() : 0);
+    const double x = a.cursor.currentColumnX();
     const double y = a.columnFooter->alignToBottom() && bounded() ? a.cursor.bottom() : a.cursor.y();
     putBlock(std::move(*block), QPointF(x, y));
 }
@@ -629,7 +627,7 @@ void LayoutEngine::flushBuffer(Area &a)
     const bool afterOthers = a.cursor.hasContent();
     const int startPage = pagesDone_, startColumn = a.cursor.column();
     const size_t firstItem = page_.items.size();
-    const QPointF at(a.cursor.columnX(a.cursor.fill() == ColumnFill::TopToBottom ? startColumn : 0), a.cursor.y());
+    const QPointF at(a.cursor.currentColumnX(), a.cursor.y());
     for (auto &entry : buffer) {
         entry.first.glue = Glue::None;
         placeBlock(std::move(entry.first), entry.second);

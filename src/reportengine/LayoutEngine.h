@@ -108,8 +108,9 @@ private:
     // the page (nullopt when it cannot be).
     std::optional<Block> takeBackLast(Area &area);
     void notePlaced(Area &area, size_t firstItem, QPointF at, double height, bool footer, bool afterOthers);
-    // A spanning list's area at its parent's current column.
-    void rebaseList(Area &list, const Area &parent);
+    // A spanning list's area starts a column at its parent's current column
+    // and cursor, with its column header.
+    void startListColumn(Area &list, const Area &parent);
 
     // the data walk (LayoutDataWalk.cpp)
     void runReport(Report *report, bool started = false);

@@ -147,6 +147,11 @@ ColumnCursor::Move ColumnCursor::moveFor(double height, bool fullWidth) const
     return Move::NextPage;
 }
 
+bool KeepSpan::cutBy(double y) const
+{
+    return top + Epsilon < y && y < bottom - Epsilon;
+}
+
 BreakPlanner::BreakPlanner(std::vector<BlockBreak> breaks, const std::vector<KeepSpan> &keeps, double freshRoom)
 {
     std::stable_sort(breaks.begin(), breaks.end(), [](const BlockBreak &a, const BlockBreak &b) { return a.y < b.y; });
@@ -226,7 +231,7 @@ double BreakPlanner::choose(double from, double room, bool atColumnTop, bool hon
         bool allowed = true;
         for (size_t k = 0; k < tall_.size() && allowed; ++k) {
             const KeepSpan &keep = tall_[k];
-            if (keep.top + Epsilon < b.y && b.y < keep.bottom - Epsilon)
+            if (keep.cutBy(b.y))
                 allowed = mayCut[k];
         }
         if (allowed)
@@ -254,9 +259,8 @@ double BreakPlanner::chooseGivingWay(double from, double room) const
             if (it->glued)
                 continue;
             const double y = it->y;
-            const bool cutsKept = std::any_of(
-                holding.begin() + qsizetype(relaxed), holding.end(),
-                [y](const KeepSpan &k) { return k.top + Epsilon < y && y < k.bottom - Epsilon; });
+            const bool cutsKept = std::any_of(holding.begin() + qsizetype(relaxed), holding.end(),
+                                              [y](const KeepSpan &k) { return k.cutBy(y); });
             if (!cutsKept)
                 return y;
         }
@@ -288,8 +292,7 @@ bool BreakPlanner::gluedBelow(double y, double limit) const
 
 bool BreakPlanner::insideKept(double y) const
 {
-    return std::any_of(fitting_.begin(), fitting_.end(),
-                       [y](const KeepSpan &keep) { return keep.top + Epsilon < y && y < keep.bottom - Epsilon; });
+    return std::any_of(fitting_.begin(), fitting_.end(), [y](const KeepSpan &keep) { return keep.cutBy(y); });
 }
 
 double BreakPlanner::chooseAny(double from, double room) const

@@ -54,6 +54,9 @@ public:
     int column() const { return column_; }
     int columnCount() const { return int(columnX_.size()); }
     double columnX(int column) const { return columnX_[size_t(column)]; }
+    // The left edge of the column blocks go to now (the first one when
+    // filled left to right, where a row spans them all).
+    double currentColumnX() const { return columnX(fill_ == ColumnFill::TopToBottom ? column_ : 0); }
     double top() const { return top_; }
     double bottom() const { return bottom_; }
     void setBottom(double bottom) { bottom_ = bottom; }
@@ -105,6 +108,8 @@ struct BlockBreak {
 struct KeepSpan {
     double top = 0;
     double bottom = 0;
+    // A cut at y would part the range.
+    bool cutBy(double y) const;
 };
 
 class BreakPlanner {
