@@ -214,15 +214,7 @@ void DataSet::open()
     }
 
     rows_.clear();
-    rows_.reserve(q.rowCount());
-    QElapsedTimer slice;
-    for (int r = 0; r < q.rowCount(); ++r) {
-        QVector<QVariant> row(n);
-        for (int i = 0; i < n; ++i)
-            row[i] = convertToMapped(q.value(r, i), types[i]);
-        rows_.append(std::move(row));
-        ServerWait::pauseAfter(slice);
-    }
+    convertRows(q, types);
 
     open_ = true;
     editing_ = false;
@@ -239,6 +231,44 @@ void DataSet::open()
     bof_ = true;
     eof_ = visible_.isEmpty();
     Q_EMIT afterOpen();
+    Q_EMIT rowsReset();
+    Q_EMIT currentChanged(current_);
+}
+
+void DataSet::convertRows(const SqlResult &q, const QVector<QMetaType> &types)
+{
+    rows_.reserve(rows_.size() + q.rowCount());
+    QElapsedTimer slice;
+    const int n = int(types.size());
+    for (int r = 0; r < q.rowCount(); ++r) {
+        QVector<QVariant> row(n);
+        for (int i = 0; i < n; ++i)
+            row[i] = convertToMapped(q.value(r, i), types[i]);
+        rows_.append(std::move(row));
+        ServerWait::pauseAfter(slice);
+    }
+}
+
+void DataSet::appendRows(const SqlResult &more)
+{
+    if (!open_)
+        throw R08Error(QStringLiteral("%1: rows added to a closed data set").arg(objectName()));
+    bool sameColumns = more.columnCount() == int(fields_.size());
+    for (int i = 0; sameColumns && i < more.columnCount(); ++i)
+        sameColumns = fields_[size_t(i)]->name() == more.column(i).name;
+    if (!sameColumns)
+        throw R08Error(QStringLiteral("%1: the added rows have other columns").arg(objectName()));
+    if (editing_)
+        post();
+    QVector<QMetaType> types(more.columnCount());
+    for (int i = 0; i < more.columnCount(); ++i)
+        types[i] = fields_[size_t(i)]->type();
+    convertRows(more, types);
+    rebuildSorted();
+    rebuildVisible();
+    current_ = visible_.isEmpty() ? -1 : 0;
+    bof_ = true;
+    eof_ = visible_.isEmpty();
     Q_EMIT rowsReset();
     Q_EMIT currentChanged(current_);
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 class SqlQuery;
+class SqlResult;
 class DataSet;
 
 enum class ProviderFlag {
@@ -78,6 +79,11 @@ public:
 
     // Fetches the whole result; throws DatabaseError. Emits afterOpen.
     void open();
+    // Adds the rows of another statement with the same columns to an open
+    // set (a result read in parts); the visible rows are rebuilt and the
+    // cursor goes to the first of them. Throws R08Error when the set is
+    // closed or the columns differ.
+    void appendRows(const SqlResult &more);
     void close();
     bool isOpen() const { return open_; }
 
@@ -129,6 +135,7 @@ signals:
 
 private:
     friend class DataSetField;
+    void convertRows(const SqlResult &q, const QVector<QMetaType> &types);
     void rebuildVisible();
     void rebuildSorted();
     void resolveLinks();

@@ -131,18 +131,66 @@ void R08DataSets::OpenClassifiedData()
         roomIds_ << cds_Relatorio->fieldByName(QStringLiteral("id_camara"))->asString();
     cds_Relatorio->first();
 
+    Q_ClassificadoOutrasCamaras.cancelSent();
+    otherRoomsPending_ = false;
     cds_classificado->close();
     cds_classificado->setIndexFieldNames(QStringLiteral("ID_CAMARA;SEQ_LOTE;SEQUENCIA_ABATE;BANDA"));
     cds_classificado->setMasterSource(cds_Relatorio, QStringLiteral("ID_CAMARA"));
 
-    Q_Classificado.setSql(r08sql::withRoomList(sqlClassificadoOriginal, roomIds_));
+    // The first page needs only the first room: its rows come first, and the
+    // others' while its pages are laid out. Each statement counts its own
+    // rooms' rows (TOTAL_CAMARA), so the split changes no value.
+    firstRoomId_ = roomIds_.isEmpty() ? QString() : roomIds_.first();
+    QStringList otherIds;
+    for (const QString &id : std::as_const(roomIds_))
+        if (id != firstRoomId_)
+            otherIds << id;
+    const QStringList firstIds = otherIds.isEmpty() ? roomIds_ : QStringList{firstRoomId_};
+
+    Q_Classificado.setSql(r08sql::withRoomList(sqlClassificadoOriginal, firstIds));
     Q_Classificado.clearParams();
     setRunParams(Q_Classificado, filters);
+    if (!otherIds.isEmpty()) {
+        Q_ClassificadoOutrasCamaras.setSql(r08sql::withRoomList(sqlClassificadoOriginal, otherIds));
+        Q_ClassificadoOutrasCamaras.clearParams();
+        setRunParams(Q_ClassificadoOutrasCamaras, filters);
+    }
     cds_classificado->open();
+    otherRoomsPending_ = !otherIds.isEmpty();
 
     // The lots of these rooms are fetched when the first room header asks.
     cds_lotes->close();
     lotesFetched_ = false;
+}
+
+void R08DataSets::addOtherRoomsWhenReached()
+{
+    if (otherRoomsPending_ && !cds_Relatorio->eof()
+        && cds_Relatorio->fieldByName(QStringLiteral("id_camara"))->asString() != firstRoomId_)
+        addOtherRooms();
+}
+
+void R08DataSets::addOtherRooms()
+{
+    if (!otherRoomsPending_)
+        return;
+    otherRoomsPending_ = false;
+    cds_classificado->appendRows(Q_ClassificadoOutrasCamaras.run());
+    sendAhead();
+}
+
+// One statement at a time goes ahead: the other rooms' half-carcasses, then
+// the summary's rows, so that the server prepares them while pages are laid
+// out. Nothing else goes out before them.
+void R08DataSets::sendAhead()
+{
+    if (otherRoomsPending_) {
+        if (!Q_ClassificadoOutrasCamaras.isSent())
+            Q_ClassificadoOutrasCamaras.send();
+        return;
+    }
+    if (resumoPrepared_ && !cds_Resumo->isOpen() && !Q_Resumo.isSent())
+        Q_Resumo.send();
 }
 
 void R08DataSets::openResumo(const QString &roomCodeList)
@@ -168,6 +216,7 @@ void R08DataSets::fetchResumo()
 {
     if (!resumoPrepared_ || cds_Resumo->isOpen())
         return;
+    addOtherRooms();
     cds_Resumo->open();
     resumoPrepared_ = false;
 }
@@ -189,10 +238,7 @@ void R08DataSets::openLotesForRoom()
     setRunParams(Q_Lotes, filters);
     cds_lotes->open();
     lotesFetched_ = true;
-    // No other statement goes out before the summary's: the server prepares
-    // its rows while the pages are laid out.
-    if (resumoPrepared_ && !cds_Resumo->isOpen() && !Q_Resumo.isSent())
-        Q_Resumo.send();
+    sendAhead();
 }
 
 void R08DataSets::FillLegendLists()
@@ -251,12 +297,14 @@ void R08DataSets::reopenLegends()
 
 void R08DataSets::cancelSentStatements()
 {
+    Q_ClassificadoOutrasCamaras.cancelSent();
     Q_Resumo.cancelSent();
 }
 
 void R08DataSets::closeReportData()
 {
     cancelSentStatements();
+    otherRoomsPending_ = false;
     for (DataSet *ds :
          {cds_Relatorio, cds_classificado, cds_Resumo, cds_lotes, cds_Legenda, cds_LegendaAnomalias, cds_ConformePara})
         ds->close();

@@ -5,15 +5,19 @@
 // Who opens what:
 //   openLinhaProducao()   form show (production-line combo box)
 //   openRelatorio()       the run: one row per room
-//   OpenClassifiedData()  the run: the half-carcasses of every room in ONE fetch,
-//                         linked to cds_Relatorio on ID_CAMARA (the master link
-//                         shows the current room's rows; never reopened per room)
+//   OpenClassifiedData()  the run: the half-carcasses of the first room, then
+//                         those of every other room in one more fetch, sent
+//                         ahead and read when the second room's header prints
+//                         (addOtherRooms()); linked to cds_Relatorio on
+//                         ID_CAMARA (the master link shows the current room's
+//                         rows; never reopened per room)
 //   openResumo()          the run: summary, optional room filter spliced in
 //   openLotesForRoom()    when a room header is produced: the lots of the room
 //                         of cds_Relatorio's current row (all rooms' lots in one
-//                         fetch per run, followed by the master link); a
-//                         prepared summary's statement is sent right after
-//                         them, and its rows read when the summary prints
+//                         fetch per run, followed by the master link); the
+//                         other rooms' half-carcasses are sent right after
+//                         them, then a prepared summary's statement, whose
+//                         rows are read when the summary prints
 //   FillLegendLists() + reopenLegends()   when the summary's totals are produced
 #include "DataSet.h"
 #include "SqlQuery.h"
@@ -54,6 +58,7 @@ public:
     // Queries (text + parameters) ...
     SqlQuery Q_Relatorio;
     SqlQuery Q_Classificado;
+    SqlQuery Q_ClassificadoOutrasCamaras; // the half-carcasses of the rooms after the first
     SqlQuery Q_Resumo;
     SqlQuery Q_Lotes;
     SqlQuery Q_Legenda;
@@ -80,10 +85,19 @@ public:
     void openLinhaProducao();
     // Sets Q_Relatorio's parameters from filters and opens cds_Relatorio.
     void openRelatorio();
-    // One fetch of the half-carcasses of every room in cds_Relatorio,
-    // master-linked to it on ID_CAMARA, ordered ID_CAMARA;SEQ_LOTE;SEQUENCIA_ABATE;BANDA.
+    // The half-carcasses of the rooms in cds_Relatorio, master-linked to it
+    // on ID_CAMARA, ordered ID_CAMARA;SEQ_LOTE;SEQUENCIA_ABATE;BANDA. The
+    // first room's rows are read now, so that its pages can be laid out
+    // while the server reads the others; addOtherRooms() adds them.
     // Leaves cds_Relatorio on its first row.
     void OpenClassifiedData();
+    // Adds the other rooms' half-carcasses to cds_classificado when the room
+    // of cds_Relatorio's current row is not the first one (and they are not
+    // in yet). Called before anything of that room is printed.
+    void addOtherRoomsWhenReached();
+    // Adds them whatever the current room: afterwards cds_classificado holds
+    // every room's rows.
+    void addOtherRooms();
     // Rebuilds Q_Resumo from sqlResumoOriginal; roomCodeList (integers that
     // passed conversion, "12,15") replaces the room marker when not blank.
     void openResumo(const QString &roomCodeList);
@@ -104,14 +118,18 @@ public:
     // Close and reopen cds_Legenda, cds_LegendaAnomalias, cds_ConformePara.
     void reopenLegends();
 
-    // Gives up, on the server too, a statement sent ahead and not read (the
-    // summary's, when the report stopped before its summary).
+    // Gives up, on the server too, the statements sent ahead and not read
+    // (the other rooms' and the summary's, when the report stopped early).
     void cancelSentStatements();
     // Closes every report data set (not the production-line list).
     void closeReportData();
 
 private:
-    QStringList roomIds_;         // ID_CAMARA of the run's rooms, as fetched
-    bool lotesFetched_ = false;   // cds_lotes holds the lots of roomIds_
-    bool resumoPrepared_ = false; // Q_Resumo is shaped and cds_Resumo not fetched yet
+    void sendAhead();
+
+    QStringList roomIds_;            // ID_CAMARA of the run's rooms, as fetched
+    QString firstRoomId_;            // the room whose half-carcasses are read first
+    bool otherRoomsPending_ = false; // cds_classificado lacks the other rooms' rows
+    bool lotesFetched_ = false;      // cds_lotes holds the lots of roomIds_
+    bool resumoPrepared_ = false;    // Q_Resumo is shaped and cds_Resumo not fetched yet
 };

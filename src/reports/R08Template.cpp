@@ -607,7 +607,8 @@ void R08Report::ppHeaderBand2BeforePrint(ReportComponent *)
 
 void R08Report::ppGroupHeaderBand2BeforePrint(ReportComponent *)
 {
-    // The header lists the lots of its own room: the room row is current now.
+    // The header shows its own room's total and lots: the room row is current now.
+    data_.addOtherRoomsWhenReached();
     data_.openLotesForRoom();
 }
 

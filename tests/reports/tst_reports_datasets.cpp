@@ -45,7 +45,7 @@ private slots:
     void memoLineToInteger();
     void buildRoomCodeList();
 
-    void roomsAndOneFetch();
+    void roomsAndTwoFetches();
     void roomSelectionAndSecondRun();
     void lotsPerRoom();
     void summaryRoomFilterAndLegends();
@@ -145,21 +145,26 @@ void TestR08DataSets::buildRoomCodeList()
     QCOMPARE(R08Rules::memoLines(""), QStringList());
 }
 
-void TestR08DataSets::roomsAndOneFetch()
+void TestR08DataSets::roomsAndTwoFetches()
 {
     R08DataSets data;
     R08Run run(data);
-    QVERIFY(run.prepare(day()));
+    QVERIFY(run.prepare(day(), R08Run::SummaryRows::WhenPrinted));
     // One row per room and opening state; room 2 has two opening records.
     QCOMPARE(column(data.cds_Relatorio, "NUMERO_CAMARA"), (QStringList{"1", "2", "2", "3", "10"}));
     data.cds_Relatorio->first();
     QCOMPARE(data.cds_Relatorio->value("DESCRICAOFILTROCAMARA").toString(), QStringLiteral("<Todas>"));
     QCOMPARE(data.cds_Relatorio->value("DESC_MATURACAO").toString(), QStringLiteral("MATURAÇÃO"));
 
-    // The half-carcasses were fetched once; the master link shows each room's rows.
+    // The first room's half-carcasses came with the run, the other rooms' come
+    // in one more statement when the walk reaches the second room (as its
+    // header asks); the master link shows each room's rows.
     const qint64 before = SqlQuery::statementCount();
     int total = 0;
     for (data.cds_Relatorio->first(); !data.cds_Relatorio->eof(); data.cds_Relatorio->next()) {
+        data.addOtherRoomsWhenReached();
+        if (data.cds_Relatorio->value("NUMERO_CAMARA").toInt() == 1)
+            QCOMPARE(SqlQuery::statementCount(), before);
         const int idCamara = data.cds_Relatorio->value("ID_CAMARA").toInt();
         const int expected =
             scalar(
@@ -194,10 +199,18 @@ void TestR08DataSets::roomsAndOneFetch()
         }
         total += expected;
     }
-    QCOMPARE(SqlQuery::statementCount(), before); // walking the rooms queries nothing
+    // One statement for all the other rooms, then the summary's goes ahead.
+    QCOMPARE(SqlQuery::statementCount(), before + 2);
+    QVERIFY(data.Q_Resumo.isSent());
     QVERIFY(total > 0);
-    // The room condition became an IN-list of the report's rooms.
-    QVERIFY(data.Q_Classificado.text().contains(QStringLiteral("E.ID_CAMARA                IN (")));
+    data.addOtherRooms(); // nothing left to add
+    QCOMPARE(SqlQuery::statementCount(), before + 2);
+    // The room condition became an IN-list: the first room, then the others.
+    data.cds_Relatorio->first();
+    const QString firstRoom = data.cds_Relatorio->value("ID_CAMARA").toString();
+    QVERIFY(data.Q_Classificado.text().contains(QStringLiteral("E.ID_CAMARA                IN (%1)").arg(firstRoom)));
+    QVERIFY(data.Q_ClassificadoOutrasCamaras.text().contains(QStringLiteral("E.ID_CAMARA                IN (")));
+    QVERIFY(!data.Q_ClassificadoOutrasCamaras.text().contains(QStringLiteral("(%1,").arg(firstRoom)));
     QVERIFY(!data.Q_Classificado.text().contains(QStringLiteral(":ID_CAMARA"), Qt::CaseInsensitive));
 }
 
