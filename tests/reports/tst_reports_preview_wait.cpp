@@ -8,7 +8,9 @@
 //   half-carcasses   zovek_pec.dia (read only by that statement)
 //
 // The summary reads no table of its own, so the test wraps the form's kept
-// text of it around an advisory lock the test's session holds.
+// text of it around an advisory lock the test's session holds. The other
+// rooms' half-carcasses read the same tables as the first room's, so their
+// text waits on that lock at their first row of a room after the first.
 //
 // One case stops the server, so the cases run on a cluster of their own
 // (DAY small).
@@ -40,6 +42,8 @@ using ModalDriver::whenShown;
 
 namespace {
 constexpr int HoldKey = 8425;
+// hold(): the other rooms' half-carcasses wait on the advisory lock.
+const QString OtherRooms = QStringLiteral("other rooms");
 
 // The page texts without the print date-time, which moves from run to run.
 QStringList pageTexts(const reportengine::PageModel &model)
@@ -90,11 +94,13 @@ private:
     int reportPages = 0;
     QStringList reportTexts;
     QStringList keptSummary;
+    QStringList keptHalfCarcasses;
     bool holding = false;
 
     QSqlDatabase holder() { return TestSession::superuser(QStringLiteral("r08-wait-holder")); }
     QSqlDatabase checker() { return TestSession::superuser(QStringLiteral("r08-wait-checker")); }
-    void hold(const QString &table);
+    // A table locked, the summary (empty) or OtherRooms held on the server.
+    void hold(const QString &what);
     void release();
     int sessionPid();
     QString sessionState(int pid);
@@ -145,18 +151,29 @@ void TestPreviewWait::cleanup()
     form = nullptr;
 }
 
-void TestPreviewWait::hold(const QString &table)
+void TestPreviewWait::hold(const QString &what)
 {
     QSqlDatabase db = holder();
     QVERIFY(db.transaction());
     holding = true;
     QSqlQuery q(db);
-    if (!table.isEmpty()) {
-        QVERIFY2(q.exec(QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(table)),
+    if (!what.isEmpty() && what != OtherRooms) {
+        QVERIFY2(q.exec(QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(what)),
                  qPrintable(q.lastError().text()));
         return;
     }
     QVERIFY(q.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(HoldKey)));
+    if (what == OtherRooms) {
+        QVERIFY(q.exec(QStringLiteral("SELECT id_camara FROM zovek_mat.camara WHERE numero_camara = 1")) && q.next());
+        QStringList &halfCarcasses = form->data().sqlClassificadoOriginal;
+        keptHalfCarcasses = halfCarcasses;
+        halfCarcasses.prepend(QStringLiteral("SELECT s.* FROM ("));
+        halfCarcasses.append(QStringLiteral(") s WHERE CASE WHEN s.ID_CAMARA = %1 THEN true"
+                                            " ELSE pg_advisory_xact_lock_shared(%2)::text = '' END")
+                                 .arg(q.value(0).toInt())
+                                 .arg(HoldKey));
+        return;
+    }
     QStringList &summary = form->data().sqlResumoOriginal;
     keptSummary = summary;
     summary.prepend(
@@ -172,6 +189,9 @@ void TestPreviewWait::release()
     if (!keptSummary.isEmpty())
         form->data().sqlResumoOriginal = keptSummary;
     keptSummary.clear();
+    if (!keptHalfCarcasses.isEmpty())
+        form->data().sqlClassificadoOriginal = keptHalfCarcasses;
+    keptHalfCarcasses.clear();
 }
 
 int TestPreviewWait::sessionPid()
@@ -231,14 +251,22 @@ bool TestPreviewWait::runPreview(int *pages, QStringList *texts)
 
 void TestPreviewWait::escapeDuringStatement_data()
 {
-    QTest::addColumn<QString>("table"); // empty: the summary's advisory lock
+    QTest::addColumn<QString>("table"); // empty: an advisory lock (summary or other rooms)
     QTest::addColumn<QString>("status");
+    // What the half-carcass set shows while the statement is held: "closed",
+    // "none yet" (the room reached is not in yet) or "rows".
+    QTest::addColumn<QString>("halfCarcasses");
     QTest::newRow("rooms") << "zovek_pec.registro_abate"
-                           << "Consultando o banco de dados...";
+                           << "Consultando o banco de dados..."
+                           << "closed";
     QTest::newRow("half-carcasses") << "zovek_pec.dia"
-                                    << "Consultando o banco de dados...";
+                                    << "Consultando o banco de dados..."
+                                    << "closed";
+    QTest::newRow("other rooms' half-carcasses") << OtherRooms << "Gerando o relatório..."
+                                                 << "none yet";
     QTest::newRow("summary") << ""
-                             << "Gerando o relatório...";
+                             << "Gerando o relatório..."
+                             << "rows";
 }
 
 // Esc while the statement waits: the statement is cancelled on the server
@@ -248,19 +276,26 @@ void TestPreviewWait::escapeDuringStatement()
 {
     QFETCH(QString, table);
     QFETCH(QString, status);
+    QFETCH(QString, halfCarcasses);
     const int pid = sessionPid();
     QVERIFY(pid > 0);
     hold(table);
     bool held = false, done = false;
     QString statusShown;
+    QString halfCarcassesShown;
     whenShown<TCF_Preview7>([&](TCF_Preview7 *w) {
         held = QTest::qWaitFor([&] { return waitsOnLock(pid); }, 20000);
+        const DataSet *shown = form->data().cds_classificado;
+        halfCarcassesShown = !shown->isOpen()   ? QStringLiteral("closed")
+                             : shown->isEmpty() ? QStringLiteral("none yet")
+                                                : QStringLiteral("rows");
         statusShown = w->L_Status->text();
         QTest::keyClick(w, Qt::Key_Escape);
         done = true;
     });
     QVERIFY(pressAltV(done));
     QVERIFY(held);
+    QCOMPARE(halfCarcassesShown, halfCarcasses);
     QVERIFY2(statusShown.startsWith(status), qPrintable(statusShown));
     QCOMPARE(CF_Preview7, nullptr);
     // Still held by the test, yet nothing of the session runs any more.
