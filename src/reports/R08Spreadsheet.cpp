@@ -40,7 +40,7 @@ const char *const kTitle = "R08 - Mapeamento de Câmaras de Resfriamento";
 // Widths in characters: a column fits its longest text within these.
 constexpr double kMinWidth = 6;
 constexpr double kMaxWidth = 60;
-constexpr lxw_color_t kRenderingRed = 0xFF0000; // the pages' clRed
+constexpr lxw_color_t kRenderingRed = 0xFF0000;  // the pages' clRed
 constexpr lxw_color_t kHeadingSilver = 0xC0C0C0; // the pages' clSilver
 
 QByteArray utf8(const QString &text)
@@ -121,8 +121,8 @@ private:
     static void check(lxw_error error)
     {
         if (error != LXW_NO_ERROR)
-            throw R08Error(QStringLiteral("Não foi possível montar a planilha: %1")
-                               .arg(QString::fromUtf8(lxw_strerror(error))));
+            throw R08Error(
+                QStringLiteral("Não foi possível montar a planilha: %1").arg(QString::fromUtf8(lxw_strerror(error))));
     }
 
     lxw_worksheet *sheet_;
@@ -264,8 +264,7 @@ private:
     void setProperties()
     {
         const QByteArray title(kTitle);
-        const QByteArray subject =
-            utf8(filters_.lines().mid(0, 2).join(QStringLiteral(" - ")));
+        const QByteArray subject = utf8(filters_.lines().mid(0, 2).join(QStringLiteral(" - ")));
         const QByteArray author = utf8(filters_.usuario);
         const QByteArray keywords("R08");
         const QByteArray comments = utf8(filters_.lines().join(QLatin1Char('\n')));
@@ -319,10 +318,14 @@ private:
     {
         Sheet sheet(book_, mappingSheet());
         const int head = writeHeaderBlock(sheet);
-        QStringList names{QStringLiteral("Câmara"),      QStringLiteral("Data Fechamento"),
-                          QStringLiteral("Maturação"),   QStringLiteral("Lote"),
-                          QStringLiteral("Seq."),        QStringLiteral("Banda"),
-                          QStringLiteral("Habilitação"), QStringLiteral("SISBOV"),
+        QStringList names{QStringLiteral("Câmara"),
+                          QStringLiteral("Data Fechamento"),
+                          QStringLiteral("Maturação"),
+                          QStringLiteral("Lote"),
+                          QStringLiteral("Seq."),
+                          QStringLiteral("Banda"),
+                          QStringLiteral("Habilitação"),
+                          QStringLiteral("SISBOV"),
                           QStringLiteral("Motivo Desclassificação")};
         if (conformePara())
             names << QStringLiteral("Conforme Para");
@@ -492,8 +495,8 @@ void save(R08DataSets &data, const QString &path, const std::function<void(const
     const QString problem = R08Run::outputTargetProblem(path);
     if (!problem.isEmpty())
         throw R08Error(problem);
-    R08Run::writeFileAtomically(QFileInfo(path).absoluteFilePath(),
-                                [&](const QString &part) { writeAs(data, part, path); }, partFileChanged);
+    R08Run::writeFileAtomically(
+        QFileInfo(path).absoluteFilePath(), [&](const QString &part) { writeAs(data, part, path); }, partFileChanged);
 }
 
 } // namespace R08Spreadsheet

@@ -65,17 +65,14 @@ struct Book {
             return QString::number(v.toDouble(), 'f', 0);
         return v.toString();
     }
-    static QString type(const QJsonArray &row, int col)
-    {
-        return cell(row, col).value(QStringLiteral("t")).toString();
-    }
+    static QString type(const QJsonArray &row, int col) { return cell(row, col).value(QStringLiteral("t")).toString(); }
 };
 
 Book readBack(const QString &path)
 {
     QProcess p;
     const QString python = QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                                                  : QStringLiteral("python3");
+                                                                                 : QStringLiteral("python3");
     p.start(python, {TestEnv::sourceDir() + QStringLiteral("/tests/reports/xlsx_dump.py"), path});
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
         qFatal("xlsx_dump.py failed: %s", p.readAllStandardError().constData());
@@ -115,8 +112,9 @@ QVector<QPair<QString, QString>> openings(const QSqlDatabase &db, int idCamara, 
     return out;
 }
 
-const QStringList kMappingHeadings{"Câmara", "Data Fechamento", "Maturação", "Lote", "Seq.", "Banda",
-                                   "Habilitação", "SISBOV", "Motivo Desclassificação", "Conforme Para"};
+const QStringList kMappingHeadings{
+    "Câmara", "Data Fechamento",         "Maturação",    "Lote", "Seq.", "Banda", "Habilitação",
+    "SISBOV", "Motivo Desclassificação", "Conforme Para"};
 constexpr int kHeadingRow = 7; // 0-based: the title, five filters and a blank line above it
 const QString kRed = QStringLiteral("FFFF0000");
 
@@ -142,13 +140,12 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("lotes");
         QTest::addColumn<QStringList>("camaras");
         QTest::addColumn<bool>("conformePara");
-        QTest::newRow("half-carcasses, every room") << kLineBand << QStringList() << QStringList() << QStringList()
-                                                    << true;
+        QTest::newRow("half-carcasses, every room")
+            << kLineBand << QStringList() << QStringList() << QStringList() << true;
         QTest::newRow("whole carcasses") << kLineWhole << QStringList() << QStringList() << QStringList() << true;
         QTest::newRow("destinations, lots and rooms chosen")
             << kLineBand << QStringList{"UE", "CHN"} << QStringList{"3", "10"} << QStringList{"102", "110"} << true;
-        QTest::newRow("Conforme Para hidden") << kLineBand << QStringList() << QStringList() << QStringList()
-                                              << false;
+        QTest::newRow("Conforme Para hidden") << kLineBand << QStringList() << QStringList() << QStringList() << false;
     }
 
     // Every half-carcass the pages list, in their order, against the tables;
@@ -192,8 +189,9 @@ private Q_SLOTS:
             for (const auto &[closed, maturacao] : openings(fx.db(), halves[i].idCamara, demoDate()))
                 for (int h = i; h < end; ++h) {
                     const Half &x = halves[h];
-                    QStringList cells{x.camara,    closed,      maturacao,   QString::number(x.lote),
-                                      QString::number(x.seq), x.banda, x.sigla, x.numeroDia, x.anomalias};
+                    QStringList cells{
+                        x.camara, closed,      maturacao,  QString::number(x.lote), QString::number(x.seq), x.banda,
+                        x.sigla,  x.numeroDia, x.anomalias};
                     if (conformePara)
                         cells << x.status + (x.graxaria == 1 ? QStringLiteral(" [vermelho]") : QString());
                     rendering += x.graxaria == 1;
@@ -233,15 +231,17 @@ private Q_SLOTS:
         }
         QCOMPARE(got.size(), want.size());
         for (int i = 0; i < got.size(); ++i)
-            QVERIFY2(got[i] == want[i], qPrintable(QStringLiteral("row %1:\n got %2\nwant %3").arg(i).arg(got[i], want[i])));
+            QVERIFY2(got[i] == want[i],
+                     qPrintable(QStringLiteral("row %1:\n got %2\nwant %3").arg(i).arg(got[i], want[i])));
         // As many rows as the pages list lines.
         QCOMPARE(got.size(), Fixture::itemTexts(out.model, QStringLiteral("ppDBText8")).size());
 
         // The header row stays in view and filters the table; the columns fit.
         QCOMPARE(sheet.value(QStringLiteral("freeze")).toString(), QStringLiteral("A%1").arg(kHeadingRow + 2));
-        QCOMPARE(sheet.value(QStringLiteral("filter")).toString(),
-                 QStringLiteral("A%1:%2%3").arg(kHeadingRow + 1).arg(QChar(char16_t('A' + heads.size() - 1))).arg(
-                     kHeadingRow + rows.size()));
+        QCOMPARE(sheet.value(QStringLiteral("filter")).toString(), QStringLiteral("A%1:%2%3")
+                                                                       .arg(kHeadingRow + 1)
+                                                                       .arg(QChar(char16_t('A' + heads.size() - 1)))
+                                                                       .arg(kHeadingRow + rows.size()));
         const QJsonObject widths = sheet.value(QStringLiteral("widths")).toObject();
         for (int c = 0; c < heads.size(); ++c) {
             qsizetype longest = heads[c].size();
@@ -250,15 +250,19 @@ private Q_SLOTS:
             if (c == 1)
                 longest = 16; // dd/mm/yyyy hh:mm
             const double width = widths.value(QString(QChar(char16_t('A' + c)))).toDouble();
-            QVERIFY2(width >= longest && width <= std::max<double>(longest + 4, 8),
-                     qPrintable(QStringLiteral("column %1: width %2 for %3 characters").arg(c).arg(width).arg(longest)));
+            QVERIFY2(
+                width >= longest && width <= std::max<double>(longest + 4, 8),
+                qPrintable(QStringLiteral("column %1: width %2 for %3 characters").arg(c).arg(width).arg(longest)));
         }
 
         // The filters of the run above the table and in the properties.
         const R08Filters &f = fx.data().filters;
         const QVector<QJsonArray> block = Book::rows(sheet);
         QCOMPARE(Book::text(block[0], 0), QStringLiteral("R08 - Mapeamento de Câmaras de Resfriamento"));
-        const QString lineText = fx.data().cds_Relatorio->value(0, fx.data().cds_Relatorio->fieldByName("DESCRICAO_LINHA")->index()).toString();
+        const QString lineText = fx.data()
+                                     .cds_Relatorio
+                                     ->value(0, fx.data().cds_Relatorio->fieldByName("DESCRICAO_LINHA")->index())
+                                     .toString();
         const QString roomText = camaras.isEmpty() ? QStringLiteral("<Todas>") : camaras.join(QLatin1Char(','));
         const QStringList labels{"Linha Produção:", "Data do Abate:", "Habilitação:", "Lote:", "Câmara:"};
         const QStringList values{lineText, QStringLiteral("2026-11-10T00:00:00"), f.listaProcedenciaFiltro,
@@ -339,7 +343,10 @@ private Q_SLOTS:
         QStringList heads{"Câmara", "Habilitação"};
         if (conformePara)
             heads << "Conforme Para";
-        heads << "Motivo Desclassificação" << "Total" << "Desclassificadas Abate" << "Habilitadas p/ Exportação";
+        heads << "Motivo Desclassificação"
+              << "Total"
+              << "Desclassificadas Abate"
+              << "Habilitadas p/ Exportação";
         QCOMPARE(headings(rows.value(0)), heads);
         QStringList got, order;
         for (int r = 1; r + 1 < rows.size(); ++r) {
@@ -452,7 +459,8 @@ private Q_SLOTS:
         }
         ::setrlimit(RLIMIT_FSIZE, &before);
         std::signal(SIGXFSZ, oldHandler);
-        QVERIFY2(message.startsWith(QStringLiteral("Não foi possível gravar o arquivo ") + target), qPrintable(message));
+        QVERIFY2(message.startsWith(QStringLiteral("Não foi possível gravar o arquivo ") + target),
+                 qPrintable(message));
         QCOMPARE(dirEntries(dir.path()), QStringLiteral("mapa.xlsx,pasta.xlsx"));
         QFile old(target);
         QVERIFY(old.open(QIODevice::ReadOnly));
