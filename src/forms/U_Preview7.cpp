@@ -115,8 +115,9 @@ void TCF_Preview7::buildLayout()
     saveButton = toolButton(
         ToolBar1, QStringLiteral("B_SalvarPdf"), QStringLiteral("PDF"), QStringLiteral("Salvar em PDF"),
         QIcon::fromTheme(QStringLiteral("document-save-as"), style()->standardIcon(QStyle::SP_DialogSaveButton)));
-    spreadsheetButton = toolButton(ToolBar1, QStringLiteral("B_Planilha"), QStringLiteral("Planilha"),
-                                   QStringLiteral("Salvar planilha"), style()->standardIcon(QStyle::SP_FileIcon));
+    spreadsheetButton = toolButton(
+        ToolBar1, QStringLiteral("B_Planilha"), QStringLiteral("Planilha"), QStringLiteral("Salvar planilha"),
+        QIcon::fromTheme(QStringLiteral("x-office-spreadsheet"), style()->standardIcon(QStyle::SP_FileIcon)));
     spreadsheetButton->hide();
     thumbnailsButton = toolButton(ToolBar1, QStringLiteral("B_Miniaturas"), QStringLiteral("Miniaturas"),
                                   QStringLiteral("Miniaturas"),

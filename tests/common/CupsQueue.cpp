@@ -53,21 +53,23 @@ QString CupsQueue::outputFolder() const
 QString CupsQueue::start()
 {
     if (::geteuid() != 0)
-        return QStringLiteral("the print queue needs root: cups-pdf writes a job's file only when CUPS runs it as root");
+        return QStringLiteral(
+            "the print queue needs root: cups-pdf writes a job's file only when CUPS runs it as root");
     for (const char *file : {kDaemon, kBackend, kPpd})
         if (!QFileInfo::exists(QString::fromLatin1(file)))
             return QStringLiteral("%1 is missing: install cups and printer-driver-cups-pdf (scripts/deps)")
                 .arg(QString::fromLatin1(file));
     for (const char *program : {"lpadmin", "lpstat"})
         if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty())
-            return QStringLiteral("%1 is missing: install cups-client (scripts/deps)").arg(QString::fromLatin1(program));
+            return QStringLiteral("%1 is missing: install cups-client (scripts/deps)")
+                .arg(QString::fromLatin1(program));
     if (!QFileInfo(QString::fromLatin1(kSettingsFolder)).isWritable())
         return QStringLiteral("%1 is not writable, and cups-pdf reads its settings only there")
             .arg(QString::fromLatin1(kSettingsFolder));
 
     // Settings left by a run that crashed (its process is gone).
-    const QStringList stale = QDir(QString::fromLatin1(kSettingsFolder))
-                                  .entryList({QStringLiteral("cups-pdf-R08Teste*.conf")}, QDir::Files);
+    const QStringList stale =
+        QDir(QString::fromLatin1(kSettingsFolder)).entryList({QStringLiteral("cups-pdf-R08Teste*.conf")}, QDir::Files);
     for (const QString &name : stale) {
         const QString pid = name.mid(17).chopped(5);
         if (!QFileInfo::exists(QStringLiteral("/proc/") + pid))
@@ -100,27 +102,27 @@ QString CupsQueue::start()
         return QStringLiteral("cannot lay out the queue's folder %1").arg(dir_->path());
 
     const QString root = dir_->path();
-    ok = writeFile(path(QStringLiteral("cups-files.conf")),
-                   QStringLiteral("ServerRoot %1\n"
-                                  "ServerBin %1/lib\n"
-                                  "RequestRoot %1/spool\n"
-                                  "CacheDir %1/cache\n"
-                                  "StateDir %1/state\n"
-                                  "TempDir %1/tmp\n"
-                                  "ErrorLog %1/log/error_log\n"
-                                  "AccessLog %1/log/access_log\n"
-                                  "PageLog %1/log/page_log\n"
-                                  "User lp\nGroup lp\nSystemGroup root\n"
-                                  "Sandboxing Relaxed\nFileDevice No\n")
-                       .arg(root))
-         && writeFile(path(QStringLiteral("cupsd.conf")), QStringLiteral("Listen %1\n"
-                                                                         "Browsing Off\n"
-                                                                         "WebInterface No\n"
-                                                                         "LogLevel info\n"
-                                                                         "DefaultAuthType None\n"
-                                                                         "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                                                                         "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n")
-                                                              .arg(socket));
+    ok = writeFile(path(QStringLiteral("cups-files.conf")), QStringLiteral("ServerRoot %1\n"
+                                                                           "ServerBin %1/lib\n"
+                                                                           "RequestRoot %1/spool\n"
+                                                                           "CacheDir %1/cache\n"
+                                                                           "StateDir %1/state\n"
+                                                                           "TempDir %1/tmp\n"
+                                                                           "ErrorLog %1/log/error_log\n"
+                                                                           "AccessLog %1/log/access_log\n"
+                                                                           "PageLog %1/log/page_log\n"
+                                                                           "User lp\nGroup lp\nSystemGroup root\n"
+                                                                           "Sandboxing Relaxed\nFileDevice No\n")
+                                                                .arg(root))
+         && writeFile(path(QStringLiteral("cupsd.conf")),
+                      QStringLiteral("Listen %1\n"
+                                     "Browsing Off\n"
+                                     "WebInterface No\n"
+                                     "LogLevel info\n"
+                                     "DefaultAuthType None\n"
+                                     "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                                     "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n")
+                          .arg(socket));
     printer_ = QStringLiteral("R08Teste%1").arg(QCoreApplication::applicationPid());
     settingsFile_ = QStringLiteral("%1/cups-pdf-%2.conf").arg(QString::fromLatin1(kSettingsFolder), printer_);
     ok = ok
@@ -143,8 +145,7 @@ QString CupsQueue::start()
     const QDeadlineTimer deadline(10000);
     while (!client(QStringLiteral("lpstat"), {QStringLiteral("-r")}).contains(QStringLiteral("is running"))) {
         if (deadline.hasExpired() || daemon_.state() != QProcess::Running)
-            return QStringLiteral("cupsd did not answer: %1 %2")
-                .arg(QString::fromLocal8Bit(daemon_.readAll()), log());
+            return QStringLiteral("cupsd did not answer: %1 %2").arg(QString::fromLocal8Bit(daemon_.readAll()), log());
         QThread::msleep(50);
     }
     QString error;
@@ -209,7 +210,8 @@ QStringList CupsQueue::outputFiles() const
 
 QStringList CupsQueue::jobs() const
 {
-    return client(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o"), printer_})
+    return client(QStringLiteral("lpstat"),
+                  {QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o"), printer_})
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
