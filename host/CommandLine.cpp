@@ -15,7 +15,8 @@ constexpr std::array kOptions{
     Option{"--lots", Kind::Value, "N,N", false, "só estes lotes (números separados por vírgula)"},
     Option{"--hide-conforme-para", Kind::Switch, nullptr, false, "desmarca \"Exibir Conforme Para\" do formulário"},
     Option{"--signatures", Kind::Switch, nullptr, false, "marca \"Exibir Assinaturas\" do formulário"},
-    Option{"--pdf", Kind::Value, "SAIDA.pdf", true, "arquivo PDF a gravar (inteiro ou nada)"},
+    Option{"--pdf", Kind::Value, "SAIDA.pdf", false, "arquivo PDF a gravar (inteiro ou nada)"},
+    Option{"--xlsx", Kind::Value, "SAIDA.xlsx", false, "planilha a gravar (inteira ou nada)"},
     Option{"--help", Kind::Help, nullptr, false, "mostra esta ajuda e sai"},
     Option{"-h", Kind::Help, nullptr, false, "o mesmo que --help"},
     Option{"--version", Kind::Version, nullptr, false, "mostra a versão e sai"},
@@ -149,7 +150,7 @@ QString programHelp()
 {
     return u8("r08: o relatório \"R08 - Mapeamento de Câmaras de Resfriamento\" sem janela,\n"
               "para uso agendado ou automático. Gera o mesmo relatório do formulário de\n"
-              "filtros e o grava em PDF.\n\n"
+              "filtros e o grava em PDF, em planilha (.xlsx) ou nos dois.\n\n"
               "Uso:\n")
            + reportSynopsis(QStringLiteral("  "))
            + u8("\n  r08 report --help\n"
@@ -162,7 +163,8 @@ QString reportHelp()
 {
     return u8("Uso:\n") + reportSynopsis(QStringLiteral("  "))
            + u8("\n\nGera o relatório da linha de produção na data de abate, com os mesmos\n"
-                "filtros e opções do formulário, e o grava em PDF. Sem --rooms,\n"
+                "filtros e opções do formulário, e o grava em PDF (--pdf), em planilha\n"
+                "(--xlsx) ou nos dois; um deles é obrigatório. Sem --rooms,\n"
                 "--destinations ou --lots, entram todas as câmaras, destinos ou lotes do dia.\n\n")
            + optionsSection() + QLatin1Char('\n') + exitSection() + QLatin1Char('\n') + connectionSection();
 }

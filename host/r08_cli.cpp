@@ -1,15 +1,15 @@
 // r08: the chilling-room mapping report without a window, for scheduled and
 // automated use. It runs the same run and template as the filter form and
-// writes the report to a PDF file.
+// writes the report to a PDF file, a spreadsheet, or both (at least one).
 //
 //   r08 report --connection FILE --line ID --date dd/mm/yyyy [--rooms 1,2]
 //              [--destinations CODE,CODE] [--lots 3,4] [--hide-conforme-para]
-//              [--signatures] --pdf OUT
+//              [--signatures] [--pdf OUT.pdf] [--xlsx OUT.xlsx]
 //
 // Exit status: 0 written; 1 database or output failure (one line: what
 // failed, then the database's message); 2 bad input (one line saying what,
 // found before any database work); 3 nothing found for the filters.
-// The PDF appears complete or not at all, also when SIGINT, SIGTERM or
+// Each file appears complete or not at all, also when SIGINT, SIGTERM or
 // SIGHUP ends the command while it is written.
 //
 // The database timeouts are settings (R08_CONNECT_TIMEOUT, R08_LOCK_TIMEOUT,
@@ -22,6 +22,7 @@
 #include "Errors.h"
 #include "R08DataSets.h"
 #include "R08Run.h"
+#include "R08Spreadsheet.h"
 #include "R08Template.h"
 #include "PartFileSignals.h"
 #include "Settings.h"
@@ -70,6 +71,7 @@ struct Options {
     QString destinations;
     QString lots;
     QString pdf;
+    QString xlsx;
     bool hideConformePara = false;
     bool signatures = false;
 };
@@ -114,10 +116,14 @@ Options parse(const QStringList &args)
             break;
         }
     }
+    bool missing = values.value(QStringLiteral("--pdf")).isEmpty() && values.value(QStringLiteral("--xlsx")).isEmpty();
     for (const CommandLine::Option &option : CommandLine::options())
         if (option.required && values.value(QLatin1String(option.name)).isEmpty())
-            throw BadInputError{QStringLiteral("Faltam opções obrigatórias (%1).\n").arg(CommandLine::requiredNames())
-                                + usage()};
+            missing = true;
+    if (missing)
+        throw BadInputError{QStringLiteral("Faltam opções obrigatórias (%1; --pdf, --xlsx ou os dois).\n")
+                                .arg(CommandLine::requiredNames())
+                            + usage()};
     o.connection = values.value(QStringLiteral("--connection"));
     o.line = values.value(QStringLiteral("--line"));
     o.date = values.value(QStringLiteral("--date"));
@@ -125,6 +131,7 @@ Options parse(const QStringList &args)
     o.destinations = values.value(QStringLiteral("--destinations"));
     o.lots = values.value(QStringLiteral("--lots"));
     o.pdf = values.value(QStringLiteral("--pdf"));
+    o.xlsx = values.value(QStringLiteral("--xlsx"));
     o.hideConformePara = switches.contains(QStringLiteral("--hide-conforme-para"));
     o.signatures = switches.contains(QStringLiteral("--signatures"));
     return o;
@@ -213,10 +220,15 @@ int runReport(const Options &o)
     input.destinos = listLines(o.destinations, QStringLiteral("--destinations"), false);
     input.exibirConformePara = !o.hideConformePara;
     input.exibirAssinatura = o.signatures;
-    const QFileInfo out(o.pdf);
-    const QString outputProblem = R08Run::pdfTargetProblem(o.pdf);
-    if (!outputProblem.isEmpty())
-        throw BadInputError{outputProblem};
+    for (const QString &target : {o.pdf, o.xlsx}) {
+        if (target.isEmpty())
+            continue;
+        const QString outputProblem = R08Run::outputTargetProblem(target);
+        if (!outputProblem.isEmpty())
+            throw BadInputError{outputProblem};
+    }
+    if (!o.pdf.isEmpty() && QFileInfo(o.pdf).absoluteFilePath() == QFileInfo(o.xlsx).absoluteFilePath())
+        throw BadInputError{QStringLiteral("--pdf e --xlsx não podem ser o mesmo arquivo.")};
     try {
         Settings::timeouts();
     } catch (const ConvertError &e) {
@@ -245,16 +257,26 @@ int runReport(const Options &o)
         say(stderr, R08Run::noDataMessage());
         return NothingFound;
     }
-    R08Report report(data);
-    report.applySwitchableParts();
     PartFileSignals::install();
-    const int pages = R08Run::writePdfAtomically(report.ppRel(), out.absoluteFilePath(), [](const QString &part) {
+    const auto guardPartFile = [](const QString &part) {
         if (part.isEmpty())
             PartFileSignals::disarm();
         else
             PartFileSignals::arm(part);
-    });
-    say(stdout, QStringLiteral("%1 (%2 páginas)").arg(out.absoluteFilePath()).arg(pages));
+    };
+    if (!o.pdf.isEmpty()) {
+        R08Report report(data);
+        report.applySwitchableParts();
+        const QString out = QFileInfo(o.pdf).absoluteFilePath();
+        const int pages = R08Run::writePdfAtomically(report.ppRel(), out, guardPartFile);
+        say(stdout, QStringLiteral("%1 (%2 páginas)").arg(out).arg(pages));
+    }
+    // The spreadsheet takes the rows the pages were made from.
+    if (!o.xlsx.isEmpty()) {
+        const QString out = QFileInfo(o.xlsx).absoluteFilePath();
+        R08Spreadsheet::save(data, out, guardPartFile);
+        say(stdout, QStringLiteral("%1 (planilha)").arg(out));
+    }
     return Ok;
 }
 

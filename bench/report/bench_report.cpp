@@ -3,23 +3,27 @@
 // the template into a PDF (in a temporary folder), as "r08 report" does, and
 // prints one line:
 //   report_large_seconds=X first_page_seconds=F first_page_visible_s=V pages=N queries=Q peak_mb=M find_large_ms=S
+//   xlsx_large_s=W
 // first_page_seconds: from the start of the run to the first page laid out.
 // first_page_visible_s: from Alt+V on the report form (offscreen) to page 1
 // painted in the preview (measured last, as r08-bench-preview does).
 // find_large_ms: finding a SISBOV printed on the last room's page across all
 // pages, as the preview's find bar does the first time (the pages' texts
 // indexed, then searched); measured after peak_mb, on pages kept in memory.
+// xlsx_large_s: writing the spreadsheet of that report from the rows it
+// fetched (as "Salvar planilha..." does once the pages are made).
 // Load the `large` (or `xlarge`) demo day first: scripts/demo-db DIR large.
 // Goals: first page within 0.4 of the whole; the whole within 1.15 of the
 // floor (../shared/perf/floor-ratio.sh); under 80 MB on the large day; the
 // xlarge day within 2.1 times the time and 1.3 times the memory of large;
-// find under 100 ms on the large day.
+// find under 100 ms on the large day; the spreadsheet under 1 s.
 #include "BenchSession.h"
 #include "DevicePageWriter.h"
 #include "PreviewTiming.h"
 #include "Errors.h"
 #include "R08DataSets.h"
 #include "R08Run.h"
+#include "R08Spreadsheet.h"
 #include "R08Template.h"
 #include "SqlQuery.h"
 #include "TextSearch.h"
@@ -29,6 +33,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPdfWriter>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -163,15 +168,25 @@ int main(int argc, char **argv)
         if (sisbov.isEmpty() || hits.empty())
             throw R08Error(QStringLiteral("no SISBOV found on the pages"));
 
+        // The spreadsheet of the report just made, from its rows.
+        QElapsedTimer xlsxClock;
+        xlsxClock.start();
+        const qint64 statementsBefore = SqlQuery::statementCount();
+        R08Spreadsheet::save(data, dir.filePath("r08.xlsx"));
+        const double xlsxSeconds = xlsxClock.nsecsElapsed() / 1e9;
+        std::fprintf(stderr, "xlsx: %lld bytes, %lld statements\n",
+                     static_cast<long long>(QFileInfo(dir.filePath("r08.xlsx")).size()),
+                     static_cast<long long>(SqlQuery::statementCount() - statementsBefore));
+
         // The preview, as the operator sees it.
         std::unique_ptr<TF_RMapeamentoCamaraResfriamentoV6> form(PreviewTiming::openForm(line, date));
         const PreviewTimes preview = PreviewTiming::measure(*form);
         form.reset();
 
         std::printf("report_large_seconds=%.3f first_page_seconds=%.3f first_page_visible_s=%.3f pages=%d "
-                    "queries=%lld peak_mb=%.1f find_large_ms=%.1f\n",
+                    "queries=%lld peak_mb=%.1f find_large_ms=%.1f xlsx_large_s=%.3f\n",
                     seconds, firstPage, preview.firstPageVisible, pages, static_cast<long long>(queries),
-                    usage.ru_maxrss / 1024.0, findMs);
+                    usage.ru_maxrss / 1024.0, findMs, xlsxSeconds);
         std::fflush(stdout);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());

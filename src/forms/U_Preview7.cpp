@@ -115,6 +115,10 @@ void TCF_Preview7::buildLayout()
     saveButton = toolButton(
         ToolBar1, QStringLiteral("B_SalvarPdf"), QStringLiteral("PDF"), QStringLiteral("Salvar em PDF"),
         QIcon::fromTheme(QStringLiteral("document-save-as"), style()->standardIcon(QStyle::SP_DialogSaveButton)));
+    spreadsheetButton = toolButton(
+        ToolBar1, QStringLiteral("B_Planilha"), QStringLiteral("Planilha"), QStringLiteral("Salvar planilha"),
+        QIcon::fromTheme(QStringLiteral("x-office-spreadsheet"), style()->standardIcon(QStyle::SP_FileIcon)));
+    spreadsheetButton->hide();
     thumbnailsButton = toolButton(ToolBar1, QStringLiteral("B_Miniaturas"), QStringLiteral("Miniaturas"),
                                   QStringLiteral("Miniaturas"),
                                   style()->standardIcon(QStyle::SP_FileDialogContentsView));
@@ -169,6 +173,7 @@ void TCF_Preview7::buildLayout()
     bar->addWidget(B_Sair);
     bar->addWidget(B_Imprime);
     bar->addWidget(saveButton);
+    bar->addWidget(spreadsheetButton);
     bar->addWidget(thumbnailsButton);
     bar->addWidget(ToolButton7);
     bar->addWidget(Panel2);
@@ -212,6 +217,9 @@ void TCF_Preview7::buildLayout()
     savePdfAction = PopupMenu1->addAction(QStringLiteral("Salvar PDF..."));
     savePdfAction->setObjectName(QStringLiteral("SalvarPDF1"));
     savePdfAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    saveSpreadsheetAction = PopupMenu1->addAction(QStringLiteral("Salvar planilha..."));
+    saveSpreadsheetAction->setObjectName(QStringLiteral("SalvarPlanilha1"));
+    saveSpreadsheetAction->setVisible(false);
     PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N1"));
     Irparapgina1 = PopupMenu1->addAction(QStringLiteral("Ir para página ..."));
     Irparapgina1->setObjectName(QStringLiteral("Irparapgina1"));
@@ -261,6 +269,8 @@ void TCF_Preview7::buildLayout()
     connect(Sair1, &QAction::triggered, this, [this] { Sair1Click(Sair1); });
     connect(savePdfAction, &QAction::triggered, this, [this] { savePdfClick(); });
     connect(saveButton, &QToolButton::clicked, this, [this] { savePdfClick(); });
+    connect(saveSpreadsheetAction, &QAction::triggered, this, [this] { saveSpreadsheetClick(); });
+    connect(spreadsheetButton, &QToolButton::clicked, this, [this] { saveSpreadsheetClick(); });
     connect(findAction, &QAction::triggered, this, [this] { openFind(); });
     connect(findNextAction, &QAction::triggered, this, [this] {
         if (findBar->isHidden())
@@ -318,6 +328,13 @@ bool TCF_Preview7::Execute(Report *report, std::function<bool()> prepare, std::f
 bool TCF_Preview7::isPreparing() const
 {
     return preparation_ != nullptr;
+}
+
+void TCF_Preview7::setSpreadsheetExport(SpreadsheetExport spreadsheet)
+{
+    spreadsheet_ = std::move(spreadsheet);
+    spreadsheetButton->setVisible(bool(spreadsheet_));
+    saveSpreadsheetAction->setVisible(bool(spreadsheet_));
 }
 
 void TCF_Preview7::startPreparation()
@@ -384,6 +401,7 @@ void TCF_Preview7::closeWindowWithoutPages()
     prepared_ = false;
     printWhenDone_ = false;
     saveWhenDone_ = false;
+    spreadsheetWhenDone_ = false;
     closeWhenStopped_ = false;
     if (isVisible())
         QDialog::done(QDialog::Rejected);
@@ -446,10 +464,15 @@ void TCF_Preview7::generationEnded()
             saveWhenDone_ = false;
             savePdf();
         }
+        if (spreadsheetWhenDone_) {
+            spreadsheetWhenDone_ = false;
+            spreadsheet_.saveFrom(this);
+        }
         return;
     }
     printWhenDone_ = false;
     saveWhenDone_ = false;
+    spreadsheetWhenDone_ = false;
     if (closeWhenStopped_) {
         closeWhenStopped_ = false;
         QDialog::done(QDialog::Rejected);
@@ -677,6 +700,20 @@ void TCF_Preview7::savePdfClick()
         return;
     }
     savePdf();
+}
+
+void TCF_Preview7::saveSpreadsheetClick()
+{
+    if (!spreadsheet_)
+        return;
+    if (!Executed) {
+        // The rows are all read once the last page is made.
+        spreadsheetWhenDone_ = true;
+        if (!ppViewer1->isGenerating())
+            startGeneration();
+        return;
+    }
+    spreadsheet_.saveFrom(this);
 }
 
 void TCF_Preview7::savePdf()

@@ -1,6 +1,6 @@
 #pragma once
-// The report preview window: a tool bar (exit, print, save as PDF, page
-// thumbnails, page navigation with a page box, zoom list), the page viewer
+// The report preview window: a tool bar (exit, print, save as PDF, save a
+// spreadsheet when the caller offers one, page thumbnails, page navigation with a page box, zoom list), the page viewer
 // (one page at a time, or continuous pages), a find bar and a status line. The caller creates
 // the window, calls Execute with a report, and releases the window afterwards.
 // The report is generated the first time the page box gets the focus in a
@@ -15,6 +15,8 @@
 // server parks that stack), and only then generates the report. Esc, the
 // close button and "Sair" stop them too: the running statement is cancelled
 // on the server and the window closes.
+#include "SpreadsheetExport.h"
+
 #include <QDialog>
 #include <functional>
 #include <memory>
@@ -52,6 +54,9 @@ public:
     bool Execute(reportengine::Report *report, std::function<bool()> prepare, std::function<void()> nothingFound);
     // The statements are running (the window shows "Consultando o banco de dados...").
     bool isPreparing() const;
+    // Offers "Salvar planilha..." (menu item and tool button "Planilha"),
+    // which writes once the last page is made; hidden without one.
+    void setSpreadsheetExport(SpreadsheetExport spreadsheet);
 
     // The report has been generated into the viewer since the window was
     // last shown.
@@ -91,6 +96,8 @@ public:
     QAction *findPreviousAction;
     QAction *thumbnailsAction;
     QAction *continuousAction;
+    QToolButton *spreadsheetButton;
+    QAction *saveSpreadsheetAction;
 
     void FormShow(QObject *sender);
     void NumEdit1Enter(QObject *sender);
@@ -124,6 +131,7 @@ private:
     void printPages();
     void savePdf();
     void savePdfClick();
+    void saveSpreadsheetClick();
     void openFind();
     void startPreparation();
     void stepPreparation();
@@ -138,6 +146,8 @@ private:
     bool closeWhenStopped_ = false;
     bool printWhenDone_ = false;
     bool saveWhenDone_ = false;
+    bool spreadsheetWhenDone_ = false;
+    SpreadsheetExport spreadsheet_;
 };
 
 // The preview window shown at the moment (nullptr when none); the window sets

@@ -161,6 +161,7 @@ void R08DataSets::OpenClassifiedData()
     // The lots of these rooms are fetched when the first room header asks.
     cds_lotes->close();
     lotesFetched_ = false;
+    legendsOfRun_ = false;
 }
 
 void R08DataSets::addOtherRoomsWhenReached()
@@ -293,6 +294,16 @@ void R08DataSets::reopenLegends()
     cds_LegendaAnomalias->open();
     cds_ConformePara->close();
     cds_ConformePara->open();
+    legendsOfRun_ = true;
+}
+
+void R08DataSets::fetchSummaryAndLegends()
+{
+    fetchResumo();
+    if (legendsOfRun_)
+        return;
+    FillLegendLists();
+    reopenLegends();
 }
 
 void R08DataSets::cancelSentStatements()
@@ -308,4 +319,5 @@ void R08DataSets::closeReportData()
     for (DataSet *ds :
          {cds_Relatorio, cds_classificado, cds_Resumo, cds_lotes, cds_Legenda, cds_LegendaAnomalias, cds_ConformePara})
         ds->close();
+    legendsOfRun_ = false;
 }

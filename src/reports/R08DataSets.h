@@ -117,6 +117,10 @@ public:
     void FillLegendLists();
     // Close and reopen cds_Legenda, cds_LegendaAnomalias, cds_ConformePara.
     void reopenLegends();
+    // The summary and the three legends of the run, as its summary page
+    // shows them: fetched now unless the report's generation already did.
+    // What a spreadsheet of the run needs besides the rooms and half-carcasses.
+    void fetchSummaryAndLegends();
 
     // Gives up, on the server too, the statements sent ahead and not read
     // (the other rooms' and the summary's, when the report stopped early).
@@ -132,4 +136,5 @@ private:
     bool otherRoomsPending_ = false; // cds_classificado lacks the other rooms' rows
     bool lotesFetched_ = false;      // cds_lotes holds the lots of roomIds_
     bool resumoPrepared_ = false;    // Q_Resumo is shaped and cds_Resumo not fetched yet
+    bool legendsOfRun_ = false;      // the legends were reopened from this run's summary
 };

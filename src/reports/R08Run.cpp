@@ -207,7 +207,7 @@ mode_t targetMode(const QByteArray &target)
 }
 } // namespace
 
-QString R08Run::pdfTargetProblem(const QString &path)
+QString R08Run::outputTargetProblem(const QString &path)
 {
     const QFileInfo target(path);
     const QString folder = target.absolutePath();
@@ -235,8 +235,8 @@ QString R08Run::pdfTargetProblem(const QString &path)
     return {};
 }
 
-int R08Run::writePdfAtomically(Report &report, const QString &path,
-                               const std::function<void(const QString &)> &partFileChanged)
+void R08Run::writeFileAtomically(const QString &path, const std::function<void(const QString &)> &write,
+                                 const std::function<void(const QString &)> &partFileChanged)
 {
     const QFileInfo target(path);
     QTemporaryFile temp(partFilePattern(target));
@@ -256,8 +256,7 @@ int R08Run::writePdfAtomically(Report &report, const QString &path,
         announce(QString());
     });
 
-    // Pages are painted as they are laid out; the target appears only complete.
-    const int pages = report.writePdf(temp.fileName());
+    write(temp.fileName());
     const QByteArray from = QFile::encodeName(temp.fileName());
     const QByteArray to = QFile::encodeName(target.absoluteFilePath());
     if (::chmod(from.constData(), targetMode(to)) != 0)
@@ -267,5 +266,14 @@ int R08Run::writePdfAtomically(Report &report, const QString &path,
         throw R08Error(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
                            .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     temp.setAutoRemove(false);
+}
+
+int R08Run::writePdfAtomically(Report &report, const QString &path,
+                               const std::function<void(const QString &)> &partFileChanged)
+{
+    int pages = 0;
+    // Pages are painted as they are laid out; the target appears only complete.
+    writeFileAtomically(
+        path, [&](const QString &part) { pages = report.writePdf(part); }, partFileChanged);
     return pages;
 }

@@ -4,6 +4,7 @@
 #include "DbHelpers.h"
 #include "ErrorDisplay.h"
 #include "Errors.h"
+#include "R08Spreadsheet.h"
 #include "R08Sql.h"
 #include "R08Template.h"
 #include "R08Widgets.h"
@@ -443,6 +444,9 @@ void TF_RMapeamentoCamaraResfriamentoV6::previewReport(Report *report, const std
         if (viewer->pageCount() > 0 || !viewer->isGenerating())
             firstPageShown();
     });
+    // The rows of the pages can also leave as a spreadsheet.
+    window->setSpreadsheetExport(
+        {report->documentTitle(), [this](const QString &path) { R08Spreadsheet::save(*data_, path); }});
     const R08RunInput input = runInput();
     TCF_Preview7 *shown = window.get();
     window->Execute(

@@ -108,7 +108,9 @@ private slots:
             if (o.kind == CommandLine::Kind::Switch) {
                 args << name;
             } else if (o.kind == CommandLine::Kind::Value) {
-                const QString value = name == QLatin1String("--pdf") ? tmp.filePath("out.pdf") : sample.value(name);
+                const QString value = name == QLatin1String("--pdf")    ? tmp.filePath("out.pdf")
+                                      : name == QLatin1String("--xlsx") ? tmp.filePath("out.xlsx")
+                                                                        : sample.value(name);
                 QVERIFY2(!value.isEmpty(), qPrintable(QStringLiteral("no sample value for %1").arg(name)));
                 args << name << value;
             }
@@ -118,6 +120,7 @@ private slots:
         QVERIFY2(r.err.contains(QStringLiteral("arquivo de conexão '/nonexistent/r08-connection.txt'")),
                  qPrintable(r.err));
         QVERIFY(!QFile::exists(tmp.filePath("out.pdf")));
+        QVERIFY(!QFile::exists(tmp.filePath("out.xlsx")));
     }
 
     void missingOptionsNamedFromTheTable()
@@ -127,6 +130,8 @@ private slots:
         for (const CommandLine::Option &o : CommandLine::options())
             if (o.required)
                 QVERIFY2(r.err.contains(QLatin1String(o.name)), o.name);
+        // One of the two outputs is required as well.
+        QVERIFY2(r.err.contains(QLatin1String("--pdf")) && r.err.contains(QLatin1String("--xlsx")), qPrintable(r.err));
         QVERIFY2(r.err.contains(QLatin1String("uso: r08 report")), qPrintable(r.err));
     }
 };

@@ -2,6 +2,9 @@
 // fails writes nothing (and leaves an existing file alone).
 #include "TestEnv.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -15,6 +18,7 @@ private slots:
     void exitStatus_data();
     void exitStatus();
     void failureLeavesExistingFileAlone();
+    void spreadsheetAloneOrWithThePdf();
     void badInputFoundBeforeTheDatabase_data();
     void badInputFoundBeforeTheDatabase();
     void outputFileModes_data();
@@ -118,6 +122,51 @@ void TestR08Cli::exitStatus()
     QCOMPARE(QDir(tmp.path()).entryList({"*.part"}, QDir::Files | QDir::Hidden).size(), 0);
 }
 
+namespace {
+// The workbook as openpyxl reads it (tests/reports/xlsx_dump.py).
+QJsonObject readWorkbook(const QString &path)
+{
+    QProcess p;
+    const QString python = QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                                 : QStringLiteral("python3");
+    p.start(python, {TestEnv::sourceDir() + QStringLiteral("/tests/reports/xlsx_dump.py"), path});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+} // namespace
+
+// --xlsx alone writes the spreadsheet and no PDF; with --pdf as well both
+// are written, and the spreadsheet is the same either way.
+void TestR08Cli::spreadsheetAloneOrWithThePdf()
+{
+    const QStringList base{"report", "--connection", TestEnv::connectionFile(), "--line", "1", "--date", "10/11/2026"};
+    QTemporaryDir dir;
+    const QString alone = dir.filePath("sozinha.xlsx"), both = dir.filePath("com-pdf.xlsx"),
+                  pdf = dir.filePath("m.pdf");
+    QProcess p;
+    p.start(cli, base + QStringList{"--xlsx", alone});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()), alone + QStringLiteral(" (planilha)\n"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"sozinha.xlsx"});
+
+    p.start(cli, base + QStringList{"--pdf", pdf, "--xlsx", both});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 0);
+    const QStringList said = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(said.size(), 2);
+    QVERIFY2(said[0].startsWith(pdf + QStringLiteral(" (")), qPrintable(said[0]));
+    QCOMPARE(said[1], both + QStringLiteral(" (planilha)"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"com-pdf.xlsx", "m.pdf", "sozinha.xlsx"}));
+
+    const QJsonArray sheetsAlone = readWorkbook(alone).value("sheets").toArray();
+    QCOMPARE(sheetsAlone.size(), 3);
+    QVERIFY(sheetsAlone.at(0).toObject().value("rows").toArray().size() > 10);
+    QCOMPARE(readWorkbook(both).value("sheets").toArray(), sheetsAlone);
+}
+
 void TestR08Cli::failureLeavesExistingFileAlone()
 {
     const QString pdf = tmp.filePath("kept.pdf");
@@ -154,6 +203,12 @@ void TestR08Cli::badInputFoundBeforeTheDatabase_data()
                                       << "não é uma pasta";
     QTest::newRow("target is a folder") << QStringList() << QStringList() << "closed"
                                         << "é uma pasta";
+    QTest::newRow("spreadsheet folder not writable") << QStringList{"--xlsx", "%1/closed/r.xlsx"} << QStringList() << ""
+                                                     << "Não é possível gravar na pasta";
+    QTest::newRow("spreadsheet folder missing") << QStringList{"--xlsx", "%1/missing/r.xlsx"} << QStringList() << ""
+                                                << "não existe";
+    QTest::newRow("spreadsheet and PDF the same file") << QStringList{"--xlsx", "%1/r.pdf"} << QStringList() << ""
+                                                       << "não podem ser o mesmo arquivo";
     QTest::newRow("destination longer than its column")
         << QStringList{"--destinations", "UE," + longCode} << QStringList() << ""
         << "--destinations: um código tem 4001 caracteres (no máximo 4000).";
@@ -210,7 +265,7 @@ void TestR08Cli::badInputFoundBeforeTheDatabase()
     for (const QString &pair : environment)
         env.insert(pair.section('=', 0, 0), pair.section('=', 1));
     p.setProcessEnvironment(env);
-    if (::geteuid() == 0 && QByteArray(QTest::currentDataTag()) == "folder not writable") {
+    if (::geteuid() == 0 && QByteArray(QTest::currentDataTag()).endsWith("folder not writable")) {
         // The superuser writes anywhere: the command runs as nobody.
         p.start("setpriv", QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", cli} + args);
     } else {

@@ -426,9 +426,11 @@ void TestR08Form::printToPdfFile()
 
 void TestR08Form::previewWindow()
 {
-    bool shown = false, generated = false;
+    bool shown = false, generated = false, spreadsheet = false;
     whenShown<TCF_Preview7>([&](TCF_Preview7 *w) {
         shown = CF_Preview7 == w;
+        // The form's window offers the spreadsheet of its rows.
+        spreadsheet = !w->spreadsheetButton->isHidden() && w->saveSpreadsheetAction->isVisible();
         generated = QTest::qWaitFor([w] { return w->Executed; }, 20000);
         w->close();
     });
@@ -436,6 +438,7 @@ void TestR08Form::previewWindow()
     QCOMPARE(lastApplicationError(), QString());
     QVERIFY(shown);
     QVERIFY(generated);
+    QVERIFY(spreadsheet);
     QCOMPARE(CF_Preview7, nullptr);
     QCOMPARE(form->ppRel()->deviceType(), DeviceType::Screen);
     QVERIFY(!form->BotaoClicado);

@@ -10,6 +10,9 @@
 #include "ReportViewer.h"
 #include "U_Preview7.h"
 #include "ContentFixture.h"
+#include "R08Spreadsheet.h"
+#include "SqlQuery.h"
+#include "TestEnv.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,7 +30,13 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QWheelEvent>
+#include <csignal>
+#include <sys/resource.h>
 #include <QtTest>
 #include <functional>
 
@@ -87,6 +96,8 @@ private slots:
     void savePdfWritesThePagesShown();
     void savePdfFailureLeavesNothing();
     void printsTheCurrentPageOnly();
+    void saveSpreadsheetFromTheMenu();
+    void saveSpreadsheetFailureKeepsTheFile();
 
 private:
     void preview(const std::function<void(TCF_Preview7 *)> &scenario) { fixture.preview(scenario); }
@@ -387,6 +398,117 @@ void TestR08Preview::printsTheCurrentPageOnly()
     for (const QString &t : shownTexts)
         for (const QString &line : t.split(QLatin1Char('\n')))
             QVERIFY2(simplified(pages[0]).contains(simplified(line)), qPrintable(line));
+}
+
+namespace {
+// The report's side of "Salvar planilha...", as the report form gives it.
+SpreadsheetExport spreadsheetOf(R08DataSets &data)
+{
+    return {QStringLiteral("R08 - Mapeamento de Câmaras de Resfriamento"),
+            [&data](const QString &path) { R08Spreadsheet::save(data, path); }};
+}
+
+// Rows of the "Mapeamento" sheet under its headings, as openpyxl reads them.
+int mappingRows(const QString &path)
+{
+    QProcess p;
+    const QString python = QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                                 : QStringLiteral("python3");
+    p.start(python, {TestEnv::sourceDir() + QStringLiteral("/tests/reports/xlsx_dump.py"), path});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return -1;
+    const QJsonObject book = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    for (const QJsonValue &sheet : book.value(QStringLiteral("sheets")).toArray())
+        if (sheet.toObject().value(QStringLiteral("name")).toString() == QStringLiteral("Mapeamento"))
+            return int(sheet.toObject().value(QStringLiteral("rows")).toArray().size()) - 8;
+    return -1;
+}
+} // namespace
+
+// "Salvar planilha..." in the window's menu, a name typed in the file
+// dialog: the spreadsheet holds a row for every half-carcass line of the
+// pages, and no statement runs for it; the tool button "Planilha" is there.
+void TestR08Preview::saveSpreadsheetFromTheMenu()
+{
+    const QString path = tmp.filePath(QStringLiteral("mapa-planilha.xlsx"));
+    int lines = 0;
+    qint64 statements = -1;
+    preview([&](TCF_Preview7 *w) {
+        QVERIFY(w->spreadsheetButton->isHidden() && !w->saveSpreadsheetAction->isVisible());
+        w->setSpreadsheetExport(spreadsheetOf(fixture.data()));
+        QVERIFY(w->spreadsheetButton->isVisible());
+        QCOMPARE(w->spreadsheetButton->text(), QStringLiteral("Planilha"));
+        QCOMPARE(w->saveSpreadsheetAction->text(), QStringLiteral("Salvar planilha..."));
+        lines = int(Fixture::itemTexts(w->ppViewer1->pageModel(), QStringLiteral("ppDBText8")).size());
+        ModalDriver::when([](QWidget *modal) { return modal->inherits("QFileDialog"); },
+                          [&](QWidget *modal) {
+                              QCOMPARE(static_cast<QFileDialog *>(modal)->windowTitle(),
+                                       QStringLiteral("Salvar planilha"));
+                              answerFileDialog(modal, tmp.filePath(QStringLiteral("mapa-planilha")));
+                          });
+        const qint64 before = SqlQuery::statementCount();
+        menuItem(w, w->saveSpreadsheetAction);
+        QTRY_VERIFY(QFileInfo::exists(path));
+        statements = SqlQuery::statementCount() - before;
+        QCOMPARE(lastApplicationError(), QString());
+    });
+    QCOMPARE(statements, 0);
+    QVERIFY(lines > 0);
+    QCOMPARE(mappingRows(path), lines);
+    QCOMPARE(QDir(tmp.path()).entryList({QStringLiteral("*mapa-planilha*")}, QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("mapa-planilha.xlsx")});
+}
+
+// The tool button over an existing file, and the disk refuses the bytes (a
+// file size limit): the error box says so, the file is as it was and no
+// part file is left.
+void TestR08Preview::saveSpreadsheetFailureKeepsTheFile()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("mapa.xlsx"));
+    {
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("the spreadsheet of yesterday");
+    }
+    QString message;
+    preview([&](TCF_Preview7 *w) {
+        w->setSpreadsheetExport(spreadsheetOf(fixture.data()));
+        ModalDriver::when([](QWidget *modal) { return modal->inherits("QFileDialog"); },
+                          [&](QWidget *modal) {
+                              // Replacing the file is confirmed, then the error is read.
+                              ModalDriver::whenMessageBox([&](QWidget *box) {
+                                  ModalDriver::when(
+                                      [box](QWidget *modal) { return modal != box && modal->inherits("QMessageBox"); },
+                                      [&](QWidget *error) {
+                                          message = static_cast<QMessageBox *>(error)->text();
+                                          static_cast<QMessageBox *>(error)->accept();
+                                      });
+                                  static_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click();
+                              });
+                              answerFileDialog(modal, target);
+                          });
+        struct rlimit before {};
+        QVERIFY(::getrlimit(RLIMIT_FSIZE, &before) == 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = before;
+        small.rlim_cur = 2048;
+        QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+        QTest::mouseClick(w->spreadsheetButton, Qt::LeftButton);
+        QTRY_VERIFY(!message.isEmpty());
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, oldHandler);
+        QCOMPARE(lastApplicationError(), message);
+        clearLastApplicationError();
+        QVERIFY(w->isVisible());
+    });
+    clearLastApplicationError();
+    QVERIFY2(message.contains(QStringLiteral("Não foi possível gravar o arquivo ") + target), qPrintable(message));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("mapa.xlsx")});
+    QFile old(target);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("the spreadsheet of yesterday"));
 }
 
 QTEST_MAIN(TestR08Preview)

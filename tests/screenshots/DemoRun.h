@@ -34,6 +34,7 @@ public:
     }
 
     reportengine::Report &report() { return report_->ppRel(); }
+    R08DataSets &data() { return data_; }
 
 private:
     R08DataSets data_;

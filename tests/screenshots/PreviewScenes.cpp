@@ -3,6 +3,7 @@
 #include "PageThumbnails.h"
 #include "PreviewFindBar.h"
 #include "DemoRun.h"
+#include "R08Spreadsheet.h"
 #include "ReportViewer.h"
 #include "Scenes.h"
 #include "U_Preview7.h"
@@ -24,6 +25,9 @@ void withPreview(SceneContext &ctx, const QString &scene, const std::function<vo
     if (!demo.prepare(ctx, scene, R08Run::SummaryRows::WhenPrinted))
         return;
     TCF_Preview7 window;
+    // As the report form opens it: the spreadsheet of its rows is offered.
+    window.setSpreadsheetExport(
+        {demo.report().documentTitle(), [&demo](const QString &path) { R08Spreadsheet::save(demo.data(), path); }});
     ctx.whenModal([&window](QWidget *modal) { return modal == &window && window.Executed; },
                   [&](QWidget *) {
                       step(&window);
