@@ -1,9 +1,9 @@
 #include "Factories.h"
 
 #include "LibraryGlobals.h"
-#include "reports/U_RMapeamentoCamaraResfriamentoV6.h"
-#include "search/C_PesquisaGlobal7.h"
-#include "search/C_PesquisaGlobal7Report.h"
+#include "U_RMapeamentoCamaraResfriamentoV6.h"
+#include "C_PesquisaGlobal7.h"
+#include "C_PesquisaGlobal7Report.h"
 
 QDialog *createReportForm(QWidget *owner)
 {
