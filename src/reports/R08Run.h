@@ -75,7 +75,9 @@ public:
     // renamed at the end. An existing target keeps its mode, a new one gets
     // the mode the umask gives. partFileChanged, when given, hears the part
     // file's path once it exists and an empty text once it is gone (renamed
-    // or removed). Returns the number of pages written.
+    // or removed). Part files of the same target whose writers are gone
+    // (killed, say) are removed first. A write error names the target and
+    // the system's reason. Returns the number of pages written.
     static int writePdfAtomically(reportengine::Report &report, const QString &path,
                                   const std::function<void(const QString &)> &partFileChanged = {});
     // What stands in the way of writing a PDF at path, found before any work

@@ -1,7 +1,7 @@
 // libr08.so loaded with dlopen by a host that has its own QApplication:
 // the dynamic interface, the connection text, the session set-up, errors,
 // the company call, the clock check of the modal report, modeless forms,
-// LibExit and unloading.
+// LibExit and unloading, and loading again at another address.
 #include "ModalDriver.h"
 #include "PluginHost.h"
 #include "TestEnv.h"
@@ -9,11 +9,13 @@
 #include "ConnectionText.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
 #include <QtTest>
 #include <memory>
+#include <sys/mman.h>
 
 namespace {
 const QString formName = QStringLiteral("F_RMapeamentoCamaraResfriamentoV6");
@@ -50,6 +52,33 @@ struct ModalAnswer {
         }
     }
 };
+
+// The address ranges a shared object occupies in this process.
+QVector<QPair<quintptr, quintptr>> mappedRanges(const QString &path)
+{
+    QVector<QPair<quintptr, quintptr>> ranges;
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly | QIODevice::Text))
+        return ranges;
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        if (!line.trimmed().endsWith(QFile::encodeName(canonical)))
+            continue;
+        const QList<QByteArray> span = line.left(line.indexOf(' ')).split('-');
+        if (span.size() == 2)
+            ranges.append({quintptr(span[0].toULongLong(nullptr, 16)), quintptr(span[1].toULongLong(nullptr, 16))});
+    }
+    return ranges;
+}
+
+bool overlaps(const QVector<QPair<quintptr, quintptr>> &a, const QVector<QPair<quintptr, quintptr>> &b)
+{
+    for (const auto &x : a)
+        for (const auto &y : b)
+            if (x.first < y.second && y.first < x.second)
+                return true;
+    return false;
+}
 
 // The printable strings of a binary, as strings(1) lists them.
 QStringList printableStrings(const QString &path)
@@ -90,6 +119,10 @@ class TestPlugin : public QObject {
         host = std::make_unique<PluginHost>(seamsPlugin);
     }
 
+    // Address ranges kept unusable, so that a reload lands elsewhere and
+    // any pointer left into an earlier load faults at once.
+    QVector<QPair<quintptr, quintptr>> reserved;
+
     void exitAndUnload()
     {
         if (!host)
@@ -118,6 +151,74 @@ private slots:
         QVERIFY(!PluginHost::isMapped(seamsPlugin));
         QVERIFY(reportForms().isEmpty());
         QVERIFY(PluginHost::openConnectionName().isEmpty());
+    }
+
+    void cleanupTestCase()
+    {
+        for (const auto &r : std::as_const(reserved))
+            ::munmap(reinterpret_cast<void *>(r.first), r.second - r.first);
+    }
+
+    // The host keeps its QApplication (and with it Qt's font cache, icon
+    // cache, meta-type registry, translators) while it loads, uses and
+    // unloads the library again and again. Each time the old addresses are
+    // reserved, so the next load lands elsewhere and whatever Qt kept
+    // pointing into an earlier load faults at once. Each cycle opens the
+    // report form and both search dialogs, which ask for the forms' fonts.
+    void reloadAtAnotherAddress()
+    {
+        for (int cycle = 0; cycle < 3; ++cycle) {
+            host->DBSyncXE(0, 0, standardText().constData());
+            host->Ex_F_RMapeamentoCamaraResfriamentoV6(0, 0);
+            QCOMPARE(reportForms().size(), 1);
+            QWidget *form = reportForms().first();
+            QVERIFY(QTest::qWaitForWindowExposed(form));
+
+            // The single-pick dialog, made at load under the library's main window.
+            QDialog *single = nullptr;
+            for (QDialog *d : form->parentWidget()->findChildren<QDialog *>())
+                if (QByteArray(d->metaObject()->className()) == "TF_PesquisaGlobal7")
+                    single = d;
+            QVERIFY(single);
+            single->show();
+            QVERIFY(QTest::qWaitForWindowExposed(single));
+            QVERIFY(!single->grab().isNull());
+            single->reject();
+
+            // The multi-select dialog, opened with F3 from the room list.
+            QString shown;
+            ModalDriver::when(
+                [](QWidget *modal) {
+                    return QByteArray(modal->metaObject()->className()) == "TF_PesquisaGlobal7Report";
+                },
+                [&shown](QWidget *modal) {
+                    shown = modal->objectName();
+                    modal->grab();
+                    static_cast<QDialog *>(modal)->reject();
+                });
+            auto *rooms = form->findChild<QWidget *>(QStringLiteral("edtCamara"));
+            QVERIFY(rooms);
+            rooms->setFocus();
+            QTest::keyClick(rooms, Qt::Key_F3);
+            QTRY_VERIFY2(!shown.isEmpty(), "the multi-select dialog was not shown");
+            QVERIFY(!form->grab().isNull());
+            form->close();
+            QTRY_VERIFY(reportForms().isEmpty());
+
+            host->LibExit();
+            const QVector<QPair<quintptr, quintptr>> before = mappedRanges(plugin);
+            QVERIFY(!before.isEmpty());
+            host.reset();
+            QVERIFY(!PluginHost::isMapped(plugin));
+            for (const auto &r : before) {
+                void *at = ::mmap(reinterpret_cast<void *>(r.first), r.second - r.first, PROT_NONE,
+                                  MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED_NOREPLACE, -1, 0);
+                QVERIFY2(at == reinterpret_cast<void *>(r.first), "the old range could not be reserved");
+                reserved.append(r);
+            }
+            host = std::make_unique<PluginHost>(plugin);
+            QVERIFY(!overlaps(mappedRanges(plugin), before));
+        }
     }
 
     void exactlyFourExports()
@@ -156,6 +257,8 @@ private slots:
         QTest::newRow("company missing") << "SERVER NAME=%S\nUSER NAME=%U\nPASSWORD=%P" << 0.0;
         QTest::newRow("company empty") << "SERVER NAME=%S\nUSER NAME=%U\nPASSWORD=%P\nDEFAULT COMPANY=" << 0.0;
         QTest::newRow("company not numeric") << "SERVER NAME=%S\nUSER NAME=%U\nPASSWORD=%P\nDEFAULT COMPANY=um" << 0.0;
+        QTest::newRow("company inf") << "SERVER NAME=%S\nUSER NAME=%U\nPASSWORD=%P\nDEFAULT COMPANY=inf" << 0.0;
+        QTest::newRow("company nan") << "SERVER NAME=%S\nUSER NAME=%U\nPASSWORD=%P\nDEFAULT COMPANY=nan" << 0.0;
         QTest::newRow("first line wins")
             << "DEFAULT COMPANY=7\nSERVER NAME=%S\nUSER NAME=%U\nPASSWORD=%P\nDEFAULT COMPANY=8\nPASSWORD=x" << 7.0;
         QTest::newRow("other lines ignored")
@@ -185,6 +288,10 @@ private slots:
             << "/nonexistent/r08";
         QTest::newRow("no server name") << "USER NAME=%U\nPASSWORD=Wr0ng-Secret-77\n"
                                         << "";
+        // The port's value may be the password typed on the wrong line.
+        QTest::newRow("port not a number")
+            << "SERVER NAME=host=/nonexistent/r08 port=Wr0ng-Secret-77 dbname=r08\nUSER NAME=%U\nPASSWORD=%P\n"
+            << "Porta inválida em SERVER NAME: o valor de port não é um número de porta.";
     }
     void connectionErrors()
     {
@@ -238,6 +345,10 @@ private slots:
                                     << "SERVER NAME";
         QTest::newRow("name with a blank") << "SERVER NAME=%S\nUSER NAME =%U\nPASSWORD=%P\n"
                                            << "USER NAME";
+        QTest::newRow("user of blanks and tabs") << "SERVER NAME=%S\nUSER NAME= \t \nPASSWORD=%P\n"
+                                                 << "USER NAME";
+        QTest::newRow("password of blanks and tabs") << "SERVER NAME=%S\nUSER NAME=%U\nPASSWORD=\t  \t\n"
+                                                     << "PASSWORD";
     }
     void emptyCredentialsAreRefused()
     {
