@@ -39,8 +39,8 @@ bool ConnectionFile::read(const QString &path, QByteArray &bytes, QString &probl
                 continue;
             if (n < 0) {
                 ok = false;
-                problem = QStringLiteral("Não foi possível ler o arquivo de conexão '%1': %2")
-                              .arg(path, systemReason(errno));
+                problem =
+                    QStringLiteral("Não foi possível ler o arquivo de conexão '%1': %2").arg(path, systemReason(errno));
             } else if (n == 0) {
                 break;
             } else if (bytes.size() + n > MaxBytes) {

@@ -291,19 +291,27 @@ void TestR08CliFaults::frozenBackend()
 }
 
 // Past the file size limit (ulimit -f) a write fails: a clean write error
-// that names the target and the system's reason.
+// with the system's reason, instead of SIGXFSZ ending the run. The pages
+// waiting for the page count are the first file to reach the limit; their
+// temporary file goes too.
 void TestR08CliFaults::fileSizeLimit()
 {
+    QTemporaryDir temp, runtime; // Qt would make its runtime folder in TMPDIR
     QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), temp.path());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    p.setProcessEnvironment(env);
     p.setChildProcessModifier([] {
         const rlimit limit{16 * 1024, 16 * 1024};
         ::setrlimit(RLIMIT_FSIZE, &limit);
     });
     p.start(cli, reportArgs());
     QVERIFY(p.waitForFinished(120000));
-    checkFailure(p, 1, QStringLiteral("Não foi possível gravar o arquivo %1: ").arg(target),
+    checkFailure(p, 1, QStringLiteral("Não foi possível guardar as páginas do relatório em %1: ").arg(temp.path()),
                  QString::fromLocal8Bit(std::strerror(EFBIG)));
     checkNothingLeftBehind();
+    QCOMPARE(QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 // A run killed outright (SIGKILL) cannot remove its part file; the next run
