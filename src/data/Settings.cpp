@@ -12,19 +12,29 @@
 #include <unistd.h>
 
 namespace {
-std::function<void(const QString &)> noticeHandler;
-QMutex noticeMutex;
-QSet<QString> noticesGiven; // each notice once per process
+// Made on first use: the plug-in sets the handler from its load routine,
+// which may run before this file's globals are constructed.
+struct Notices {
+    QMutex mutex;
+    std::function<void(const QString &)> handler;
+    QSet<QString> given; // each notice once per process
+};
+Notices &notices()
+{
+    static Notices n;
+    return n;
+}
 
 void notice(const QString &text)
 {
     std::function<void(const QString &)> handler;
     {
-        QMutexLocker lock(&noticeMutex);
-        if (noticesGiven.contains(text))
+        Notices &n = notices();
+        QMutexLocker lock(&n.mutex);
+        if (n.given.contains(text))
             return;
-        noticesGiven.insert(text);
-        handler = noticeHandler;
+        n.given.insert(text);
+        handler = n.handler;
     }
     if (handler)
         handler(text);
@@ -126,6 +136,7 @@ DbConnection::Timeouts Settings::timeouts()
 
 void Settings::setNoticeHandler(std::function<void(const QString &)> handler)
 {
-    QMutexLocker lock(&noticeMutex);
-    noticeHandler = std::move(handler);
+    Notices &n = notices();
+    QMutexLocker lock(&n.mutex);
+    n.handler = std::move(handler);
 }

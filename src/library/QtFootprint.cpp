@@ -12,8 +12,17 @@
 #include <optional>
 
 namespace {
-std::optional<QLocale> localeAtLoad;
-QVector<QPointer<QTranslator>> translators;
+// Made on first use: the load routine that fills it may run before this
+// file's globals are constructed.
+struct Kept {
+    std::optional<QLocale> localeAtLoad;
+    QVector<QPointer<QTranslator>> translators;
+};
+Kept &kept()
+{
+    static Kept k;
+    return k;
+}
 
 // The address range the library is mapped at.
 struct Range {
@@ -90,30 +99,31 @@ void removeOwnMessageHandler(const Range &range)
 
 void QtFootprint::remember()
 {
-    if (!localeAtLoad)
-        localeAtLoad = QLocale();
+    if (!kept().localeAtLoad)
+        kept().localeAtLoad = QLocale();
 }
 
 void QtFootprint::installTranslator(QTranslator *translator)
 {
-    translators.append(translator);
+    kept().translators.append(translator);
     QCoreApplication::installTranslator(translator);
 }
 
 void QtFootprint::release(QObject *owner)
 {
+    Kept &k = kept();
     if (owner)
         for (QTranslator *t : owner->findChildren<QTranslator *>())
-            translators.append(t);
-    for (const QPointer<QTranslator> &t : std::as_const(translators)) {
+            k.translators.append(t);
+    for (const QPointer<QTranslator> &t : std::as_const(k.translators)) {
         if (!t)
             continue;
         QCoreApplication::removeTranslator(t);
         delete t.data();
     }
-    translators.clear();
-    if (localeAtLoad && QLocale() != *localeAtLoad)
-        QLocale::setDefault(*localeAtLoad);
+    k.translators.clear();
+    if (k.localeAtLoad && QLocale() != *k.localeAtLoad)
+        QLocale::setDefault(*k.localeAtLoad);
     if (QCoreApplication::instance())
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const Range range = libraryRange();

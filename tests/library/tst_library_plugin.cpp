@@ -13,6 +13,9 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 #include <memory>
 #include <sys/mman.h>
@@ -436,6 +439,54 @@ private slots:
         QVERIFY(first && second);
         host.reset(); // unload destroys the modeless forms
         QVERIFY(!first && !second);
+    }
+
+    // A translator the library installed (one under its main window) and a
+    // default locale set while it was loaded are taken back at LibExit: the
+    // translator's data may lie in the library.
+    void libExitTakesBackTranslatorsAndLocale()
+    {
+        const QLocale atLoad;
+        host->DBSyncXE(0, 0, standardText().constData());
+        host->Ex_F_RMapeamentoCamaraResfriamentoV6(0, 0);
+        QCOMPARE(reportForms().size(), 1);
+        QWidget *owner = reportForms().first()->parentWidget();
+        QVERIFY(owner);
+        // A tiny translation file: the magic number and a one-byte message block.
+        static const uchar qm[] = {0x3c, 0xb8, 0x64, 0x18, 0xca, 0xef, 0x9c, 0x95, 0xcd, 0x21, 0x1c,
+                                   0xbf, 0x60, 0xa1, 0xbd, 0xdd, 0x69, 0x00, 0x00, 0x00, 0x01, 0x01};
+        QPointer<QTranslator> translator = new QTranslator(owner);
+        QVERIFY(translator->load(qm, int(sizeof qm)));
+        QVERIFY(QCoreApplication::installTranslator(translator));
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        host->LibExit();
+        QVERIFY(!translator);
+        QCOMPARE(QLocale(), atLoad);
+    }
+
+    // A settings file others may read is ignored, and the plug-in says so
+    // once in its daily log (it has no console of its own).
+    void ignoredSettingsFileIsLogged()
+    {
+        QTemporaryDir dir;
+        const QString settings = dir.filePath(QStringLiteral("r08.conf"));
+        QFile conf(settings);
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        conf.write("lock_timeout=abc\n");
+        conf.close();
+        QVERIFY(conf.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+        qputenv("R08_SETTINGS_FILE", QFile::encodeName(settings));
+        const auto restore = qScopeGuard([] { qunsetenv("R08_SETTINGS_FILE"); });
+        QFile log(QCoreApplication::applicationDirPath() + QStringLiteral("/LogPDV/Notificacoes_")
+                  + QDate::currentDate().toString(QStringLiteral("yyMMdd")) + QStringLiteral(".txt"));
+        const qint64 before = log.exists() ? log.size() : 0;
+        host->DBSyncXE(0, 0, standardText().constData());
+        host->DBSyncXE(0, 0, standardText().constData()); // the settings are read again
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(log.seek(before));
+        const QString added = QString::fromLocal8Bit(log.readAll());
+        const QString notice = QStringLiteral("arquivo de configurações %1 ignorado").arg(settings);
+        QCOMPARE(added.count(notice), 1);
     }
 
     void secondLibExitDoesNothing()
