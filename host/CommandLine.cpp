@@ -87,12 +87,14 @@ QString connectionSection()
               "SERVER NAME é uma string de conexão da libpq (host, hostaddr, port, dbname e\n"
               "outras palavras-chave) ou só o nome do banco. USER NAME e PASSWORD são o\n"
               "usuário de login e a sua senha. Os três são obrigatórios e não podem ficar\n"
-              "vazios. DEFAULT COMPANY, opcional, é a empresa da sessão. Os nomes valem sem\n"
-              "distinção de maiúsculas. O arquivo contém a senha: guarde-o com modo 0600.\n"
+              "vazios (só espaços contam como vazio). DEFAULT COMPANY, opcional, é o código\n"
+              "numérico da empresa da sessão. Os nomes valem sem distinção de maiúsculas.\n"
+              "O arquivo é um arquivo comum de até 64 KB e contém a senha: guarde-o com\n"
+              "modo 0600.\n"
               "\n"
               "Tempos limite, em segundos (0: sem limite): R08_CONNECT_TIMEOUT (15),\n"
-              "R08_LOCK_TIMEOUT (30) e R08_STATEMENT_TIMEOUT (600), ou as mesmas chaves em\n"
-              "minúsculas no arquivo de configurações.");
+              "R08_LOCK_TIMEOUT (30) e R08_STATEMENT_TIMEOUT (600; os dois últimos até\n"
+              "2147483), ou as mesmas chaves em minúsculas no arquivo de configurações.");
 }
 
 } // namespace

@@ -39,8 +39,17 @@ void PartFileSignals::install()
     for (int s : {SIGINT, SIGTERM, SIGHUP})
         sigaddset(&action.sa_mask, s); // one handler at a time
     action.sa_flags = SA_RESETHAND;
-    for (int s : {SIGINT, SIGTERM, SIGHUP})
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) {
+        // A signal the caller ignores (SIGHUP under nohup) stays ignored.
+        struct sigaction current {};
+        if (::sigaction(s, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
+            continue;
         ::sigaction(s, &action, nullptr);
+    }
+    // Past the file size limit (ulimit -f) a write then fails with EFBIG,
+    // an ordinary write error, instead of the signal ending the process
+    // with the part file left behind.
+    ::signal(SIGXFSZ, SIG_IGN);
 }
 
 void PartFileSignals::arm(const QString &path)

@@ -17,6 +17,7 @@
 // "r08 --help", "r08 report --help" and "r08 --version" explain the command
 // (CommandLine.cpp).
 #include "CommandLine.h"
+#include "ConnectionFile.h"
 #include "ConnectionText.h"
 #include "DbConnection.h"
 #include "Errors.h"
@@ -36,9 +37,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -180,21 +183,31 @@ QStringList listLines(const QString &text, const QString &what, bool integers)
 
 ConnectionText readConnectionFile(const QString &file)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        throw BadInputError{
-            QStringLiteral("Não foi possível ler o arquivo de conexão '%1': %2").arg(file, f.errorString())};
-    const ConnectionText text(QString::fromLocal8Bit(f.readAll()));
+    QByteArray bytes;
+    QString problem;
+    if (!ConnectionFile::read(file, bytes, problem))
+        throw BadInputError{problem};
+    const ConnectionText text(QString::fromLocal8Bit(bytes));
     // The connection refuses these too; here they are bad input, found early.
+    // Blanks alone count as empty.
     const auto missing = [&](const QString &name) {
         return BadInputError{QStringLiteral("O arquivo de conexão '%1' não tem %2.").arg(file, name)};
     };
-    if (text.value(QStringLiteral("SERVER NAME")).trimmed().isEmpty())
-        throw missing(QStringLiteral("SERVER NAME"));
-    if (text.value(QStringLiteral("USER NAME")).isEmpty())
-        throw missing(QStringLiteral("USER NAME"));
-    if (text.value(QStringLiteral("PASSWORD")).isEmpty())
-        throw missing(QStringLiteral("PASSWORD"));
+    for (const QString &name : {QStringLiteral("SERVER NAME"), QStringLiteral("USER NAME"), QStringLiteral("PASSWORD")})
+        if (text.value(name).trimmed().isEmpty())
+            throw missing(name);
+    const QString serverProblem = DbConnection::serverNameProblem(text.value(QStringLiteral("SERVER NAME")));
+    if (!serverProblem.isEmpty())
+        throw BadInputError{QStringLiteral("Arquivo de conexão '%1': %2").arg(file, serverProblem)};
+    // The session would take a company that is not a number for 0; here
+    // it is a mistake in the file.
+    const QString company = text.value(QStringLiteral("DEFAULT COMPANY"));
+    bool companyOk = true;
+    const double code = QLocale::system().toDouble(company, &companyOk);
+    if (!company.isEmpty() && (!companyOk || !std::isfinite(code)))
+        throw BadInputError{QStringLiteral("O arquivo de conexão '%1' tem DEFAULT COMPANY inválido: não é o código de "
+                                           "uma empresa.")
+                                .arg(file)};
     return text;
 }
 
@@ -300,6 +313,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("r08"));
     WindowSnapshots::installFromEnvironment();
+    // Besides the one line of the run, a settings file ignored because of
+    // its mode is said on stderr (once).
+    Settings::setNoticeHandler([](const QString &text) { say(stderr, text); });
 
     int status = Ok;
     try {

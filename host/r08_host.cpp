@@ -12,6 +12,8 @@
 // Without --library the plug-in is looked for in the installed library folder
 // (bin/../lib), then beside the executable (the build tree).
 // Any error is printed as one line "r08-host: <message>" and the exit status is 1.
+#include "ConnectionFile.h"
+
 #include <QApplication>
 #include <QByteArray>
 #include <QDir>
@@ -19,6 +21,9 @@
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -111,6 +116,37 @@ QString oneLine(const char *message)
     return QString::fromUtf8(message).simplified();
 }
 
+// The library's forms have its hidden main window as their parent, so Qt
+// does not count them as the application's last windows: the host itself
+// ends the event loop once no window of the process is shown any more.
+class LastWindowWatch : public QObject {
+public:
+    LastWindowWatch()
+    {
+        qApp->installEventFilter(this);
+        checkSoon();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if ((event->type() == QEvent::Hide || event->type() == QEvent::Destroy) && watched->isWidgetType()
+            && static_cast<QWidget *>(watched)->isWindow())
+            checkSoon();
+        return false;
+    }
+
+private:
+    void checkSoon()
+    {
+        QTimer::singleShot(0, this, [] {
+            const QWidgetList windows = QApplication::topLevelWidgets();
+            if (std::none_of(windows.begin(), windows.end(), [](const QWidget *w) { return w->isVisible(); }))
+                QCoreApplication::quit();
+        });
+    }
+};
+
 template <typename F>
 F resolve(void *handle, const char *name)
 {
@@ -130,14 +166,12 @@ int main(int argc, char **argv)
     if (!o.noApp)
         app = std::make_unique<QApplication>(argc, argv);
 
-    QFile file(o.connection);
-    if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "r08-host: cannot read %s: %s\n", qPrintable(o.connection),
-                     qPrintable(file.errorString()));
+    QByteArray text; // QByteArray keeps a terminating NUL
+    QString problem;
+    if (!ConnectionFile::read(o.connection, text, problem)) {
+        std::fprintf(stderr, "r08-host: %s\n", qPrintable(problem));
         return 1;
     }
-    const QByteArray text = file.readAll(); // QByteArray keeps a terminating NUL
-    file.close();
 
     void *handle = dlopen(QFile::encodeName(o.library).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
@@ -157,8 +191,10 @@ int main(int argc, char **argv)
         if (o.hasCompany)
             setEmpresa(o.company);
         report(0, o.modeless ? 0 : 1);
-        if (o.modeless && QCoreApplication::instance())
+        if (o.modeless && QCoreApplication::instance()) {
+            LastWindowWatch watch;
             QApplication::exec();
+        }
     } catch (const std::exception &e) {
         std::fprintf(stderr, "r08-host: %s\n", qPrintable(oneLine(e.what())));
         status = 1;

@@ -205,6 +205,97 @@ bool DbConnection::parseConnectionString(const QString &text, QVector<QPair<QStr
     }
 }
 
+namespace {
+// What SERVER NAME says, sorted for the driver.
+struct ServerName {
+    QString host;
+    QString dbName;
+    int port = -1;
+    QStringList extra;     // other key=value pairs, passed on to libpq
+    QString serverOptions; // the "options" key (server settings)
+    bool ownConnectTimeout = false;
+    bool ownKeepalives = false;
+};
+
+// A host that is not a socket folder ("/path", "@abstract") is reached over TCP.
+bool reachedOverTcp(const ServerName &server, bool hostaddr)
+{
+    if (hostaddr)
+        return true;
+    for (const QString &host : server.host.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString h = host.trimmed();
+        if (!h.startsWith(QLatin1Char('/')) && !h.startsWith(QLatin1Char('@')))
+            return true;
+    }
+    return false;
+}
+
+// How soon a silent peer on a TCP connection is noticed (a host that went
+// away, a network that dropped the connection): probes after 60 s without
+// traffic, every 10 s, 6 unanswered ones end the connection.
+const QStringList keepaliveOptions{QStringLiteral("keepalives=1"), QStringLiteral("keepalives_idle=60"),
+                                   QStringLiteral("keepalives_interval=10"), QStringLiteral("keepalives_count=6")};
+
+ServerName parseServerName(const QString &database)
+{
+    ServerName server;
+    if (!database.contains(QLatin1Char('='))) {
+        server.dbName = database;
+        return server;
+    }
+    QVector<QPair<QString, QString>> pairs;
+    if (!DbConnection::parseConnectionString(database, pairs))
+        throw DatabaseError(QStringLiteral("SERVER NAME inválido: texto de conexão malformado."),
+                            DatabaseError::Stage::Connect);
+    bool hostaddr = false;
+    for (const auto &p : pairs) {
+        const QString key = p.first.toLower();
+        if (key == QLatin1String("host") || key == QLatin1String("hostaddr")) {
+            hostaddr = hostaddr || key == QLatin1String("hostaddr");
+            if (key == QLatin1String("host") || server.host.isEmpty())
+                server.host = p.second;
+            if (key == QLatin1String("hostaddr") && !server.host.isEmpty() && server.host != p.second)
+                server.extra << QStringLiteral("hostaddr=") + quoteOption(p.second);
+        } else if (key == QLatin1String("port")) {
+            bool ok = false;
+            server.port = p.second.trimmed().toInt(&ok);
+            // The value is not repeated: a password typed in the wrong place
+            // must not reach a message.
+            if (!ok || server.port <= 0 || server.port > 65535)
+                throw DatabaseError(QStringLiteral("Porta inválida em SERVER NAME: o valor de port não é um número "
+                                                   "de porta."),
+                                    DatabaseError::Stage::Connect);
+        } else if (key == QLatin1String("dbname")) {
+            server.dbName = p.second;
+        } else if (key == QLatin1String("password") || key == QLatin1String("user")) {
+            // The login comes from USER NAME and PASSWORD only.
+            continue;
+        } else if (key == QLatin1String("options")) {
+            server.serverOptions = p.second;
+        } else {
+            // A connect_timeout or keepalive setting written in SERVER NAME
+            // wins over ours.
+            server.ownConnectTimeout = server.ownConnectTimeout || key == QLatin1String("connect_timeout");
+            server.ownKeepalives = server.ownKeepalives || key.startsWith(QLatin1String("keepalives"));
+            server.extra << p.first + QLatin1Char('=') + quoteOption(p.second);
+        }
+    }
+    if (!server.ownKeepalives && reachedOverTcp(server, hostaddr))
+        server.extra << keepaliveOptions;
+    return server;
+}
+} // namespace
+
+QString DbConnection::serverNameProblem(const QString &database)
+{
+    try {
+        parseServerName(database);
+    } catch (const DatabaseError &e) {
+        return e.message();
+    }
+    return {};
+}
+
 QSqlDatabase DbConnection::configuredDatabase()
 {
     QSqlDatabase db = QSqlDatabase::contains(qtName_) ? QSqlDatabase::database(qtName_, false)
@@ -212,67 +303,27 @@ QSqlDatabase DbConnection::configuredDatabase()
     if (!db.isValid())
         throw DatabaseError(QStringLiteral("O driver do PostgreSQL (QPSQL) não está disponível."));
 
-    QString host, dbName, options;
-    QString serverOptions; // the "options" key of SERVER NAME (server settings)
-    bool ownConnectTimeout = false;
-    int port = -1;
-    if (database_.contains(QLatin1Char('='))) {
-        QVector<QPair<QString, QString>> pairs;
-        if (!parseConnectionString(database_, pairs))
-            throw DatabaseError(QStringLiteral("SERVER NAME inválido: texto de conexão malformado."));
-        QStringList extra;
-        for (const auto &p : pairs) {
-            const QString key = p.first.toLower();
-            if (key == QLatin1String("host") || key == QLatin1String("hostaddr")) {
-                if (key == QLatin1String("host") || host.isEmpty())
-                    host = p.second;
-                if (key == QLatin1String("hostaddr") && !host.isEmpty() && host != p.second)
-                    extra << QStringLiteral("hostaddr=") + quoteOption(p.second);
-            } else if (key == QLatin1String("port")) {
-                bool ok = false;
-                port = p.second.toInt(&ok);
-                if (!ok)
-                    throw DatabaseError(QStringLiteral("Porta inválida em SERVER NAME: %1").arg(p.second));
-            } else if (key == QLatin1String("dbname")) {
-                dbName = p.second;
-            } else if (key == QLatin1String("password") || key == QLatin1String("user")) {
-                // The login comes from USER NAME and PASSWORD only.
-                continue;
-            } else if (key == QLatin1String("options")) {
-                serverOptions = p.second;
-            } else {
-                // A connect_timeout written in SERVER NAME wins over the setting.
-                ownConnectTimeout = ownConnectTimeout || key == QLatin1String("connect_timeout");
-                extra << p.first + QLatin1Char('=') + quoteOption(p.second);
-            }
-        }
-        options = extra.join(QLatin1Char(' '));
-    } else {
-        dbName = database_;
-    }
+    const ServerName server = parseServerName(database_);
     // The timeouts go with the connection, so the server applies them from
     // the first statement of the session on.
-    QStringList connectOptions;
-    if (timeouts_.connectSeconds > 0 && !ownConnectTimeout)
+    QStringList connectOptions = server.extra;
+    if (timeouts_.connectSeconds > 0 && !server.ownConnectTimeout)
         connectOptions << QStringLiteral("connect_timeout=%1").arg(timeouts_.connectSeconds);
     QStringList serverSettings;
-    if (!serverOptions.isEmpty())
-        serverSettings << serverOptions;
+    if (!server.serverOptions.isEmpty())
+        serverSettings << server.serverOptions;
     if (timeouts_.lockSeconds > 0)
         serverSettings << QStringLiteral("-c lock_timeout=%1s").arg(timeouts_.lockSeconds);
     if (timeouts_.statementSeconds > 0)
         serverSettings << QStringLiteral("-c statement_timeout=%1s").arg(timeouts_.statementSeconds);
     if (!serverSettings.isEmpty())
         connectOptions << QStringLiteral("options=") + quoteOption(serverSettings.join(QLatin1Char(' ')));
-    if (!options.isEmpty())
-        connectOptions.prepend(options);
-    options = connectOptions.join(QLatin1Char(' '));
-    db.setHostName(host);
-    db.setPort(port);
-    db.setDatabaseName(dbName);
+    db.setHostName(server.host);
+    db.setPort(server.port);
+    db.setDatabaseName(server.dbName);
     db.setUserName(user_);
     db.setPassword(password_);
-    db.setConnectOptions(options);
+    db.setConnectOptions(connectOptions.join(QLatin1Char(' ')));
     return db;
 }
 
@@ -281,12 +332,13 @@ void DbConnection::refuseEmptyCredentials() const
     // libpq would fill an empty value in by itself (the OS user, PG*
     // variables, ~/.pgpass, peer login on the local socket), and a session
     // nobody asked for would open.
+    // Blanks and tabs alone count as empty: no login is made of them.
     QString missing;
     if (database_.trimmed().isEmpty())
         missing = QStringLiteral("SERVER NAME");
-    else if (user_.isEmpty())
+    else if (user_.trimmed().isEmpty())
         missing = QStringLiteral("USER NAME");
-    else if (password_.isEmpty())
+    else if (password_.trimmed().isEmpty())
         missing = QStringLiteral("PASSWORD");
     if (!missing.isEmpty())
         throw DatabaseError(QStringLiteral("%1 está vazio ou falta no texto de conexão.").arg(missing),

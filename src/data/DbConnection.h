@@ -8,7 +8,9 @@
 // The database parameter ("SERVER NAME") is a libpq connection string such as
 // "host=/run/r08 port=5432 dbname=r08"; host, hostaddr, port and dbname go to
 // QSqlDatabase, every other key=value pair is passed as a connect option.
-// A text without "=" is taken as a bare database name.
+// A text without "=" is taken as a bare database name. A connection over TCP
+// gets keepalive probes (unless SERVER NAME sets its own), so a server host
+// that went away is noticed while the session waits.
 #include <QObject>
 #include <QPair>
 #include <QSqlDatabase>
@@ -64,7 +66,7 @@ public:
     // Connects (no-op when open); runs beforeConnect, then afterConnect. Throws
     // DatabaseError with the database's message (never the password). An
     // empty database, user name or password is refused before the driver
-    // sees it. When the
+    // sees it (blanks alone count as empty). When the
     // after-connect hook fails the connection is closed again and its error
     // passed on.
     void open();
@@ -92,6 +94,9 @@ public:
     // Parses a libpq connection string into key/value pairs (public for tests).
     // Returns false for a malformed text (unterminated quote).
     static bool parseConnectionString(const QString &text, QVector<QPair<QString, QString>> &out);
+    // What makes a SERVER NAME unusable (malformed text, a port that is not
+    // a port number), found without connecting, or "".
+    static QString serverNameProblem(const QString &database);
 
 signals:
     void connected();

@@ -115,18 +115,8 @@ void ReplaceInQuerySQL(SqlQuery &query, const QString &find, const QString &repl
 
 QString ReplaceAllText(const QString &text, const QString &find, const QString &replace)
 {
+    // QString would put replace between every character of an empty find.
     if (find.isEmpty())
         return text;
-    QString result;
-    qsizetype from = 0;
-    while (true) {
-        const qsizetype at = text.indexOf(find, from, Qt::CaseSensitive);
-        if (at < 0) {
-            result += QStringView(text).mid(from);
-            return result;
-        }
-        result += QStringView(text).mid(from, at - from);
-        result += replace;
-        from = at + find.size();
-    }
+    return QString(text).replace(find, replace, Qt::CaseSensitive);
 }

@@ -188,8 +188,9 @@ using Result = std::unique_ptr<PGresult, ResultFree>;
 
 // Asks the server to stop the statement, then reads what is left of its
 // answer so that the session is free again. Blocks for at most waitMs; a
-// session that does not come free is closed (the next use reconnects).
-void cancelAndDrain(DbConnection &connection, PGconn *conn, int waitMs)
+// session that does not come free is closed (the next use reconnects), and
+// false is returned.
+bool cancelAndDrain(DbConnection &connection, PGconn *conn, int waitMs)
 {
     if (PGcancel *cancel = PQgetCancel(conn)) {
         char error[256];
@@ -210,9 +211,10 @@ void cancelAndDrain(DbConnection &connection, PGconn *conn, int waitMs)
         }
         Result r(PQgetResult(conn));
         if (!r)
-            return;
+            return true;
     }
     connection.close();
+    return false;
 }
 
 } // namespace
@@ -275,7 +277,7 @@ public:
             return;
         done_ = true;
         error_ = QStringLiteral("The statement was cancelled before its rows were read.");
-        cancelAndDrain(connection_, conn_, 2000);
+        cancelAndDrain(connection_, conn_, CancelWaitMs);
         restoreMode();
     }
 
@@ -300,7 +302,10 @@ private:
         } catch (...) {
             if (error_.isEmpty())
                 error_ = QStringLiteral("The statement was given up.");
-            cancelAndDrain(connection_, conn_, 2000);
+            const bool drained = cancelAndDrain(connection_, conn_, CancelWaitMs);
+            if (deadlinePassed_ && !drained)
+                throw DatabaseError(QStringLiteral("O banco de dados não respondeu a tempo, nem ao pedido de "
+                                                   "cancelamento; a conexão foi fechada."));
             throw;
         }
     }
@@ -318,8 +323,10 @@ private:
         ServerWait *installed = ServerWait::installed();
         const bool ready = installed ? installed->waitForSocket(PQsocket(conn_), forWrite, left)
                                      : ServerWait::pollSocket(PQsocket(conn_), forWrite, left);
-        if (!ready)
+        if (!ready) {
+            deadlinePassed_ = true;
             throw DatabaseError(QStringLiteral("O banco de dados não respondeu a tempo; a consulta foi cancelada."));
+        }
     }
 
     void readAnswer()
@@ -386,7 +393,11 @@ private:
     DbConnection &connection_;
     PGconn *conn_;
     bool wasNonBlocking_ = false;
+    // How long a cancelled statement's answer is waited for.
+    static constexpr int CancelWaitMs = 2000;
+
     bool done_ = false;
+    bool deadlinePassed_ = false;
     std::exception_ptr failure_;
     QDeadlineTimer deadline_;
     QElapsedTimer slice_; // since the thread was last handed back

@@ -4,12 +4,44 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMutex>
 #include <QRegularExpression>
+#include <QSet>
 #include <QtGlobal>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+// Made on first use: the plug-in sets the handler from its load routine,
+// which may run before this file's globals are constructed.
+struct Notices {
+    QMutex mutex;
+    std::function<void(const QString &)> handler;
+    QSet<QString> given; // each notice once per process
+};
+Notices &notices()
+{
+    static Notices n;
+    return n;
+}
+
+void notice(const QString &text)
+{
+    std::function<void(const QString &)> handler;
+    {
+        Notices &n = notices();
+        QMutexLocker lock(&n.mutex);
+        if (n.given.contains(text))
+            return;
+        n.given.insert(text);
+        handler = n.handler;
+    }
+    if (handler)
+        handler(text);
+    else
+        qWarning("%s", qUtf8Printable(text));
+}
+
 // Reads key from the settings file when the file is private to its owner.
 QString fileValue(const QString &key)
 {
@@ -19,13 +51,15 @@ QString fileValue(const QString &key)
     if (::stat(native.constData(), &st) != 0)
         return {};
     if (st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
-        qWarning("r08: settings file %s ignored: it must belong to you and be readable by you only (chmod 600)",
-                 native.constData());
+        notice(QStringLiteral("r08: arquivo de configurações %1 ignorado: ele deve pertencer a você e só você pode "
+                              "lê-lo e gravá-lo (chmod 600).")
+                   .arg(path));
         return {};
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        qWarning("r08: settings file %s could not be read", native.constData());
+        notice(QStringLiteral("r08: arquivo de configurações %1 ignorado: não foi possível lê-lo (%2).")
+                   .arg(path, file.errorString()));
         return {};
     }
     while (!file.atEnd()) {
@@ -50,7 +84,8 @@ QString setting(const char *envName, const QString &key)
     return fileValue(key);
 }
 
-int seconds(const char *envName, const QString &key, int byDefault)
+// maximum: the largest value the server takes for the setting.
+int seconds(const char *envName, const QString &key, int byDefault, int maximum = 9999999)
 {
     const QString text = setting(envName, key).trimmed();
     if (text.isEmpty())
@@ -59,7 +94,12 @@ int seconds(const char *envName, const QString &key, int byDefault)
     if (!digits.match(text).hasMatch())
         throw ConvertError(QStringLiteral("%1 (%2): '%3' não é um número de segundos válido.")
                                .arg(QString::fromLatin1(envName), key, text));
-    return text.toInt();
+    const int value = text.toInt();
+    if (value > maximum)
+        throw ConvertError(QStringLiteral("%1 (%2): '%3' passa do máximo de %4 segundos.")
+                               .arg(QString::fromLatin1(envName), key, text)
+                               .arg(maximum));
+    return value;
 }
 } // namespace
 
@@ -88,7 +128,15 @@ DbConnection::Timeouts Settings::timeouts()
 {
     DbConnection::Timeouts t;
     t.connectSeconds = seconds("R08_CONNECT_TIMEOUT", QStringLiteral("connect_timeout"), 15);
-    t.lockSeconds = seconds("R08_LOCK_TIMEOUT", QStringLiteral("lock_timeout"), 30);
-    t.statementSeconds = seconds("R08_STATEMENT_TIMEOUT", QStringLiteral("statement_timeout"), 600);
+    // The server keeps these two in milliseconds, in a 32-bit integer.
+    t.lockSeconds = seconds("R08_LOCK_TIMEOUT", QStringLiteral("lock_timeout"), 30, ServerMaxSeconds);
+    t.statementSeconds = seconds("R08_STATEMENT_TIMEOUT", QStringLiteral("statement_timeout"), 600, ServerMaxSeconds);
     return t;
+}
+
+void Settings::setNoticeHandler(std::function<void(const QString &)> handler)
+{
+    Notices &n = notices();
+    QMutexLocker lock(&n.mutex);
+    n.handler = std::move(handler);
 }

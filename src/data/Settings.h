@@ -8,24 +8,34 @@
 //     role_password=...
 //     offline_password=...
 // The file is read only when it belongs to the current user and nobody else
-// may read or write it (mode 0600 or stricter); otherwise it is ignored with a
-// warning naming the file. The values are never logged or shown.
+// may read or write it (mode 0600 or stricter); otherwise it is ignored, and
+// a notice naming the file is given once per process (see setNoticeHandler).
+// The values are never logged or shown.
 //
 // The database timeouts, in whole seconds, come the same way:
 //     R08_CONNECT_TIMEOUT    / connect_timeout    (default 15)
 //     R08_LOCK_TIMEOUT       / lock_timeout       (default 30)
 //     R08_STATEMENT_TIMEOUT  / statement_timeout  (default 600)
-// 0 waits without end.
+// 0 waits without end. The lock and statement timeouts may not pass what the
+// server takes (ServerMaxSeconds).
 #include "DbConnection.h"
 
 #include <QString>
+#include <functional>
 
 namespace Settings {
 QString rolePassword();
 QString offlinePassword();
+// The server keeps lock_timeout and statement_timeout in milliseconds, as a
+// 32-bit integer.
+constexpr int ServerMaxSeconds = 2147483;
 // Throws ConvertError naming the setting when a value is not a whole number
-// of seconds.
+// of seconds, or more than the server takes.
 DbConnection::Timeouts timeouts();
 // The settings file that would be read (whether or not it exists).
 QString settingsFilePath();
+// Where a notice about the settings goes (a file ignored because of its mode):
+// the command prints it, the plug-in writes it to its log. Without a handler
+// it is a qWarning. Each notice is given once per process.
+void setNoticeHandler(std::function<void(const QString &)> handler);
 } // namespace Settings

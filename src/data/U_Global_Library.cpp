@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QStringConverter>
 #include <QStringEncoder>
+#include <cmath>
 
 TGlobal_Library *Global_Library = nullptr;
 
@@ -54,7 +55,8 @@ double TGlobal_Library::companyFromText(const QString &text)
         return 0;
     bool ok = false;
     const double value = QLocale::system().toDouble(text, &ok);
-    return ok ? value : 0;
+    // "inf" and "nan" read as numbers, but no company has such a code.
+    return ok && std::isfinite(value) ? value : 0;
 }
 
 void TGlobal_Library::runSessionSetUp(DbConnection &connection)

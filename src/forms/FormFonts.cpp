@@ -1,12 +1,17 @@
 #include "FormFonts.h"
 
+#include "HeapText.h"
+
 #include <QStringList>
+
+using reportengine::heapText;
 
 namespace {
 QFont font(const QString &family, int pixelSize, bool bold)
 {
     QFont f;
-    f.setFamilies({family, QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
+    // Qt's font cache keeps these names after the windows are gone.
+    f.setFamilies({heapText(family), heapText(QStringLiteral("Arial")), heapText(QStringLiteral("Liberation Sans"))});
     f.setStyleHint(QFont::SansSerif);
     f.setPixelSize(pixelSize);
     f.setBold(bold);

@@ -2,6 +2,7 @@
 
 #include "ErrorDisplay.h"
 #include "Glyphs.h"
+#include "HeapText.h"
 #include "PageThumbnails.h"
 #include "PreviewFindBar.h"
 #include "Report.h"
@@ -112,12 +113,14 @@ void TCF_Preview7::buildLayout()
                         style()->standardIcon(QStyle::SP_DialogCloseButton));
     B_Imprime = toolButton(ToolBar1, QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
                            QStringLiteral("Imprimir o relatório"), Glyphs::printer());
-    saveButton = toolButton(
-        ToolBar1, QStringLiteral("B_SalvarPdf"), QStringLiteral("PDF"), QStringLiteral("Salvar em PDF"),
-        QIcon::fromTheme(QStringLiteral("document-save-as"), style()->standardIcon(QStyle::SP_DialogSaveButton)));
-    spreadsheetButton = toolButton(
-        ToolBar1, QStringLiteral("B_Planilha"), QStringLiteral("Planilha"), QStringLiteral("Salvar planilha"),
-        QIcon::fromTheme(QStringLiteral("x-office-spreadsheet"), style()->standardIcon(QStyle::SP_FileIcon)));
+    saveButton = toolButton(ToolBar1, QStringLiteral("B_SalvarPdf"), QStringLiteral("PDF"),
+                            QStringLiteral("Salvar em PDF"),
+                            QIcon::fromTheme(reportengine::heapText(QStringLiteral("document-save-as")),
+                                             style()->standardIcon(QStyle::SP_DialogSaveButton)));
+    spreadsheetButton = toolButton(ToolBar1, QStringLiteral("B_Planilha"), QStringLiteral("Planilha"),
+                                   QStringLiteral("Salvar planilha"),
+                                   QIcon::fromTheme(reportengine::heapText(QStringLiteral("x-office-spreadsheet")),
+                                                    style()->standardIcon(QStyle::SP_FileIcon)));
     spreadsheetButton->hide();
     thumbnailsButton = toolButton(ToolBar1, QStringLiteral("B_Miniaturas"), QStringLiteral("Miniaturas"),
                                   QStringLiteral("Miniaturas"),

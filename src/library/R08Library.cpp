@@ -15,6 +15,8 @@
 #include "Factories.h"
 #include "Formats.h"
 #include "LibraryGlobals.h"
+#include "QtFootprint.h"
+#include "Settings.h"
 #include "U_Global_Library.h"
 #include "UMapeamentoDadosParaJSON.h"
 
@@ -25,6 +27,7 @@
 #include <QDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTimer>
 #include <QVector>
 #include <cstdint>
 #include <memory>
@@ -88,6 +91,12 @@ void ShowReportForm(QDialog *form, bool modal)
         state->forms.removeIf([](const QPointer<QDialog> &p) { return p.isNull(); });
         state->forms.append(form);
         form->show();
+#ifdef R08_TEST_SEAMS
+        // Only in the test build: the form closes itself after
+        // R08_CLOSE_MODELESS_AFTER_MS, as an operator would close it.
+        if (const int ms = qEnvironmentVariableIntValue("R08_CLOSE_MODELESS_AFTER_MS"); ms > 0)
+            QTimer::singleShot(ms, form, &QWidget::close);
+#endif
         return;
     }
     std::unique_ptr<QDialog> release(form);
@@ -106,9 +115,20 @@ void ShowReportForm(QDialog *form, bool modal)
 
 void start()
 {
+    QtFootprint::remember();
     CriarMapeamentos();
     state = new LibraryState;
     Global_Library = new TGlobal_Library();
+    // A settings file ignored because of its mode is noted in the log.
+    Settings::setNoticeHandler([](const QString &text) {
+        if (Global_Library) {
+            try {
+                Global_Library->SaveLog(text);
+            } catch (const std::exception &) {
+                // A log that cannot be written loses the notice, nothing else.
+            }
+        }
+    });
     if (qobject_cast<QApplication *>(QCoreApplication::instance()))
         ensureApplication();
     SetShortDateFormat(QStringLiteral("dd/mm/yyyy"));
@@ -124,6 +144,7 @@ void finish()
         for (const QPointer<QDialog> &form : std::as_const(state->forms))
             delete form.data();
         delete state->owner.data();
+        QtFootprint::release(nullptr);
         if (state->ownApp) {
             delete state->ownApp;
         }
@@ -181,5 +202,7 @@ R08_EXPORT void LibExit()
     TGlobal_Library *library = Global_Library;
     Global_Library = nullptr;
     delete library; // closes DBXConnection
+    Settings::setNoticeHandler({});
+    QtFootprint::release(state->owner);
     state->exited = true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Engine-internal helpers shared by the template classes.
+#include <QFileDevice>
 #include <QFont>
 #include <QString>
 
@@ -11,5 +12,14 @@ quint64 &structureVersion();
 // "Arial" and other Windows families mapped to an installed equivalent.
 QString resolveFontFamily(const QString &family);
 QFont makeFont(const QString &family, double pointSize, bool bold);
+
+// Why writing file failed. A short write (the disk full, the file size
+// limit reached) leaves Qt without the system's reason ("Unknown error");
+// writing the rest of the buffer once more meets the error itself.
+inline QString writeFailure(QFileDevice &file)
+{
+    file.flush();
+    return file.errorString();
+}
 
 } // namespace reportengine::internal

@@ -1,5 +1,7 @@
 #include "PageSpool.h"
 
+#include "EngineInternal.h"
+
 #include "ReportError.h"
 
 #include <QDir>
@@ -31,9 +33,11 @@ void append(QByteArray &out, const T &value)
     out.append(reinterpret_cast<const char *>(&value), sizeof(T));
 }
 
+// Names the folder: a full temporary folder is not the target's.
 [[noreturn]] void spoolFailed(const QString &why)
 {
-    throw ReportError(QStringLiteral("Não foi possível guardar as páginas do relatório: ") + why);
+    throw ReportError(
+        QStringLiteral("Não foi possível guardar as páginas do relatório em %1: %2").arg(QDir::tempPath(), why));
 }
 } // namespace
 
@@ -73,8 +77,13 @@ void PageSpool::push(const Page &page)
         buffer_.append(reinterpret_cast<const char *>(item.text.constData()),
                        item.text.size() * qsizetype(sizeof(QChar)));
     }
-    if (file_->write(buffer_) != buffer_.size())
-        spoolFailed(file_->errorString());
+    // A short write is followed by another, which meets the error itself.
+    for (qint64 done = 0; done < buffer_.size();) {
+        const qint64 written = file_->write(buffer_.constData() + done, buffer_.size() - done);
+        if (written <= 0)
+            spoolFailed(internal::writeFailure(*file_));
+        done += written;
+    }
     offsets_.push_back(end_);
     end_ += buffer_.size();
 }
@@ -84,7 +93,7 @@ void PageSpool::rewind()
     if (offsets_.empty())
         return;
     if (!file_->flush() || !file_->seek(0))
-        spoolFailed(file_->errorString());
+        spoolFailed(internal::writeFailure(*file_));
 }
 
 Page PageSpool::read(size_t index)

@@ -168,13 +168,15 @@ public:
     void close()
     {
         writer_.reset();
-        bool ok = file_->error() == QFileDevice::NoError;
+        // The reason is taken before closing, which forgets it.
+        bool ok = file_->flush() && file_->error() == QFileDevice::NoError;
+        const QString why = ok ? QString() : internal::writeFailure(*file_);
         if (auto *atomic = qobject_cast<QSaveFile *>(file_.get()))
             ok = atomic->commit() && ok;
         else
             file_->close();
         if (!ok || file_->error() != QFileDevice::NoError)
-            throw ReportError(cannotWrite(file_->fileName(), file_->errorString()));
+            throw ReportError(cannotWrite(file_->fileName(), why.isEmpty() ? file_->errorString() : why));
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "ReportElements.h"
 
 #include "EngineInternal.h"
+#include "HeapText.h"
 #include "Report.h"
 
 #include <QFontDatabase>
@@ -45,7 +46,7 @@ QString resolveFontFamily(const QString &family)
 
 QFont makeFont(const QString &family, double pointSize, bool bold)
 {
-    QFont font(resolveFontFamily(family));
+    QFont font(heapText(resolveFontFamily(family)));
     font.setPointSizeF(pointSize);
     font.setBold(bold);
     font.setStyleHint(QFont::SansSerif);

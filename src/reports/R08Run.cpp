@@ -3,15 +3,22 @@
 #include "DbHelpers.h"
 #include "Errors.h"
 #include "Report.h"
+#include "ReportError.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryFile>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -171,10 +178,43 @@ bool R08Run::prepare(const R08RunInput &input, SummaryRows summary)
 }
 
 namespace {
-// The hidden file the pages go to before it takes the target's name.
+// The hidden file the pages go to before it takes the target's name. Its
+// name carries the writer's process id, so a later run can tell a part
+// file whose writer is gone (killed, or the machine stopped) from one that
+// is being written.
 QString partFilePattern(const QFileInfo &target)
 {
-    return target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX.part").arg(target.fileName()));
+    return target.absoluteDir().filePath(
+        QStringLiteral(".%1.%2.XXXXXX.part").arg(target.fileName()).arg(QCoreApplication::applicationPid()));
+}
+
+// Removes the part files of target left by writers that are gone: the
+// process named in the file's name no longer exists and nobody holds the
+// file's writer lock. A file in any doubt is left alone.
+void removeStalePartFiles(const QFileInfo &target)
+{
+    const QDir folder = target.absoluteDir();
+    const QRegularExpression name(
+        QStringLiteral("^\\.%1\\.(\\d+)\\.[A-Za-z0-9]{6}\\.part$").arg(QRegularExpression::escape(target.fileName())));
+    const QStringList candidates = folder.entryList({QStringLiteral(".%1.*.part").arg(target.fileName())},
+                                                    QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &candidate : candidates) {
+        const QRegularExpressionMatch m = name.match(candidate);
+        bool pidOk = false;
+        const qint64 pid = m.hasMatch() ? m.captured(1).toLongLong(&pidOk) : 0;
+        if (!pidOk || pid <= 0 || pid > std::numeric_limits<pid_t>::max() || pid == QCoreApplication::applicationPid())
+            continue;
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        const QByteArray path = QFile::encodeName(folder.filePath(candidate));
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(path.constData());
+        ::close(fd);
+    }
 }
 
 mode_t currentUmask()
@@ -239,10 +279,13 @@ void R08Run::writeFileAtomically(const QString &path, const std::function<void(c
                                  const std::function<void(const QString &)> &partFileChanged)
 {
     const QFileInfo target(path);
+    removeStalePartFiles(target);
     QTemporaryFile temp(partFilePattern(target));
     if (!temp.open())
         throw R08Error(QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(path, temp.errorString()));
-    temp.close();
+    // The writer's lock, held while the file stays open here: a run that
+    // looks for stale part files leaves this one alone.
+    ::flock(temp.handle(), LOCK_EX | LOCK_NB);
     const auto announce = [&](const QString &part) {
         if (partFileChanged)
             partFileChanged(part);
@@ -274,6 +317,15 @@ int R08Run::writePdfAtomically(Report &report, const QString &path,
     int pages = 0;
     // Pages are painted as they are laid out; the target appears only complete.
     writeFileAtomically(
-        path, [&](const QString &part) { pages = report.writePdf(part); }, partFileChanged);
+        path,
+        [&](const QString &part) {
+            try {
+                pages = report.writePdf(part);
+            } catch (const reportengine::ReportError &e) {
+                // The operator knows the target, not the hidden file.
+                throw R08Error(e.message().replace(part, QFileInfo(path).absoluteFilePath()));
+            }
+        },
+        partFileChanged);
     return pages;
 }

@@ -76,7 +76,9 @@ public:
     // write throws (the error goes on). An existing target keeps its mode, a
     // new one gets the mode the umask gives. partFileChanged, when given,
     // hears the part file's path once it exists and an empty text once it is
-    // gone (renamed or removed).
+    // gone (renamed or removed). Part files of the same target whose writers
+    // are gone (killed, say) are removed first. A write error names the
+    // target and the system's reason.
     static void writeFileAtomically(const QString &path, const std::function<void(const QString &part)> &write,
                                     const std::function<void(const QString &)> &partFileChanged = {});
     // Generates the report into a PDF at path, atomically as above. Returns

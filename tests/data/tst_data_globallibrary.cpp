@@ -91,6 +91,9 @@ private slots:
         QTest::newRow("empty") << "" << 0.0;
         QTest::newRow("not numeric") << "abc" << 0.0;
         QTest::newRow("number and text") << "12a" << 0.0;
+        QTest::newRow("infinity") << "inf" << 0.0;
+        QTest::newRow("minus infinity") << "-inf" << 0.0;
+        QTest::newRow("not a number") << "nan" << 0.0;
     }
     void companyFromText()
     {
@@ -116,7 +119,7 @@ private slots:
         QCOMPARE(Settings::offlinePassword(), QStringLiteral("off line "));
 
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("settings file .* ignored")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("arquivo de configurações .* ignorado")));
         QCOMPARE(Settings::rolePassword(), QString());
 
         qputenv("R08_ROLE_PASSWORD", "from-env");

@@ -1,6 +1,7 @@
 // The session set-up on the library's connection: role, date style and
 // company on every connect, reconnection after a parameter change, the
-// company call, and connection errors that never carry the password.
+// company call, connection errors that never carry the password, the
+// timeout settings, and keepalives on a TCP session.
 #include "ConnectionText.h"
 #include "DbConnection.h"
 #include "Errors.h"
@@ -12,8 +13,80 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <arpa/inet.h>
+#include <libpq-fe.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
+// A TCP port on 127.0.0.1 that passes one connection on to the cluster's
+// Unix socket, so that the library's session runs over TCP.
+class TcpToSocket {
+public:
+    explicit TcpToSocket(const QByteArray &socketPath) : socketPath_(socketPath)
+    {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(listener_, reinterpret_cast<sockaddr *>(&address), length) != 0 || ::listen(listener_, 1) != 0
+            || ::getsockname(listener_, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return;
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~TcpToSocket()
+    {
+        ::shutdown(listener_, SHUT_RDWR);
+        ::close(listener_);
+        if (thread_.joinable())
+            thread_.join();
+    }
+    int port() const { return port_; }
+
+private:
+    void serve()
+    {
+        const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0)
+            return;
+        const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        qstrncpy(address.sun_path, socketPath_.constData(), sizeof address.sun_path);
+        if (::connect(server, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0) {
+            pollfd fds[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+            char buffer[16384];
+            while (::poll(fds, 2, -1) > 0) {
+                const int from = fds[0].revents ? 0 : 1;
+                const ssize_t n = ::read(fds[from].fd, buffer, sizeof buffer);
+                if (n <= 0 || ::write(fds[1 - from].fd, buffer, size_t(n)) != n)
+                    break;
+            }
+        }
+        ::close(server);
+        ::close(client);
+    }
+
+    QByteArray socketPath_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+int socketOption(int fd, int level, int name)
+{
+    int value = -1;
+    socklen_t length = sizeof value;
+    return ::getsockopt(fd, level, name, &value, &length) == 0 ? value : -1;
+}
+
 QVariant scalar(const QString &sql)
 {
     SqlQuery q;
@@ -220,26 +293,75 @@ private slots:
         QCOMPARE(Global_Library->DBXConnection->timeouts().connectSeconds, connectTimeout);
     }
 
+    // Over TCP the session's socket sends keepalive probes, so a server host
+    // that went away is noticed; keepalive settings written in SERVER NAME win.
+    void keepalivesOverTcp_data()
+    {
+        QTest::addColumn<QString>("ownSettings");
+        QTest::addColumn<int>("idle");
+        QTest::addColumn<int>("interval");
+        QTest::addColumn<int>("count");
+        QTest::newRow("the library's") << "" << 60 << 10 << 6;
+        QTest::newRow("SERVER NAME's own")
+            << "keepalives_idle=30 keepalives_interval=5 keepalives_count=2" << 30 << 5 << 2;
+    }
+    void keepalivesOverTcp()
+    {
+        QFETCH(QString, ownSettings);
+        QFETCH(int, idle);
+        QFETCH(int, interval);
+        QFETCH(int, count);
+        const ConnectionText text = TestSession::connectionText();
+        QVector<QPair<QString, QString>> server;
+        QVERIFY(DbConnection::parseConnectionString(text.value(QStringLiteral("SERVER NAME")), server));
+        QString folder, port = QStringLiteral("5432");
+        for (const auto &[key, value] : server) {
+            if (key == QLatin1String("host"))
+                folder = value;
+            else if (key == QLatin1String("port"))
+                port = value;
+        }
+        TcpToSocket tcp(QFile::encodeName(folder + QStringLiteral("/.s.PGSQL.") + port));
+        QVERIFY(tcp.port() > 0);
+        DbConnection c;
+        c.setDatabase(QStringLiteral("host=127.0.0.1 port=%1 dbname=r08 %2").arg(tcp.port()).arg(ownSettings));
+        c.setUserName(text.value(QStringLiteral("USER NAME")));
+        c.setPassword(text.value(QStringLiteral("PASSWORD")));
+        c.open();
+        const int fd = PQsocket(c.pgConnection());
+        QCOMPARE(socketOption(fd, SOL_SOCKET, SO_KEEPALIVE), 1);
+        QCOMPARE(socketOption(fd, IPPROTO_TCP, TCP_KEEPIDLE), idle);
+        QCOMPARE(socketOption(fd, IPPROTO_TCP, TCP_KEEPINTVL), interval);
+        QCOMPARE(socketOption(fd, IPPROTO_TCP, TCP_KEEPCNT), count);
+        c.close();
+    }
+
     void badTimeoutSettingIsNamed_data()
     {
         QTest::addColumn<QByteArray>("value");
-        QTest::newRow("word") << QByteArray("abc");
-        QTest::newRow("negative") << QByteArray("-1");
-        QTest::newRow("fraction") << QByteArray("2.5");
-        QTest::newRow("unit") << QByteArray("2s");
+        QTest::addColumn<QString>("reason");
+        const QString notSeconds = QStringLiteral("não é um número de segundos válido.");
+        QTest::newRow("word") << QByteArray("abc") << notSeconds;
+        QTest::newRow("negative") << QByteArray("-1") << notSeconds;
+        QTest::newRow("fraction") << QByteArray("2.5") << notSeconds;
+        QTest::newRow("unit") << QByteArray("2s") << notSeconds;
+        // The server keeps it in milliseconds, in 32 bits.
+        QTest::newRow("past the server's range") << QByteArray("2147484") << "passa do máximo de 2147483 segundos.";
+        QTest::newRow("far past the server's range") << QByteArray("9999999") << "passa do máximo de 2147483 segundos.";
     }
     void badTimeoutSettingIsNamed()
     {
         QFETCH(QByteArray, value);
+        QFETCH(QString, reason);
         qputenv("R08_LOCK_TIMEOUT", value);
         const auto restore = qScopeGuard([] { qunsetenv("R08_LOCK_TIMEOUT"); });
         try {
             Settings::timeouts();
             QFAIL("accepted");
         } catch (const ConvertError &e) {
-            QCOMPARE(e.message(),
-                     QStringLiteral("R08_LOCK_TIMEOUT (lock_timeout): '%1' não é um número de segundos válido.")
-                         .arg(QString::fromLatin1(value)));
+            QCOMPARE(
+                e.message(),
+                QStringLiteral("R08_LOCK_TIMEOUT (lock_timeout): '%1' %2").arg(QString::fromLatin1(value), reason));
         }
     }
 

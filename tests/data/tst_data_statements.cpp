@@ -141,8 +141,9 @@ private slots:
     }
 
     // The session's server process stops answering (stopped by a signal):
-    // past the statement timeout and its grace the client gives up with a
-    // clear message, and the next statement runs on a new session.
+    // past the statement timeout and its grace the client gives up, the
+    // cancel is not answered either, so the session is closed with a clear
+    // message, and the next statement runs on a new session.
     void clientDeadlineWhenTheServerHangs()
     {
         qputenv("R08_STATEMENT_TIMEOUT", "1");
@@ -159,7 +160,8 @@ private slots:
             select(QStringLiteral("SELECT 1"));
             QFAIL("no error");
         } catch (const DatabaseError &e) {
-            QCOMPARE(e.message(), QStringLiteral("O banco de dados não respondeu a tempo; a consulta foi cancelada."));
+            QCOMPARE(e.message(), QStringLiteral("O banco de dados não respondeu a tempo, nem ao pedido de "
+                                                 "cancelamento; a conexão foi fechada."));
             QCOMPARE(e.summary(), QStringLiteral("Não foi possível consultar o banco de dados."));
         }
         ::kill(pid, SIGCONT);

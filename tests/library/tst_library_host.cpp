@@ -1,12 +1,15 @@
-// r08-host as a user runs it: its arguments, and errors reported as one line
-// "r08-host: <message>" with exit status 1 and never the password.
+// r08-host as a user runs it: its arguments, its connection file, and errors
+// reported as one line "r08-host: <message>" with exit status 1 and never the
+// password; with --modeless it ends when its form is closed.
 #include "ConnectionText.h"
 #include "TestEnv.h"
 #include "TestSession.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 
 class TestHost : public QObject {
     Q_OBJECT
@@ -53,6 +56,8 @@ private slots:
     {
         hostPath = TestEnv::binaryDir() + QStringLiteral("/r08-host");
         QVERIFY2(QFile::exists(hostPath), qPrintable(hostPath));
+        QVERIFY(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo"))).constData(), 0600) == 0);
+        writeFile(QStringLiteral("big.txt"), TestSession::connectionBytes() + QByteArray(64 * 1024, '#'));
         if (!TestSession::available())
             QFAIL("the test cluster's connection.txt is missing (R08_TEST_CONNECTION)");
     }
@@ -93,7 +98,15 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("no connection") << QStringList() << 2 << "--connection FILE is required";
         QTest::newRow("missing file") << QStringList{"--connection", "/nonexistent/connection.txt"} << 1
-                                      << "cannot read /nonexistent/connection.txt";
+                                      << "Não foi possível ler o arquivo de conexão '/nonexistent/connection.txt'";
+        QTest::newRow("endless device") << QStringList{"--connection", "/dev/zero"} << 1
+                                        << "O arquivo de conexão '/dev/zero' não é um arquivo comum.";
+        QTest::newRow("FIFO") << QStringList{"--connection", "%1/fifo"} << 1
+                              << "O arquivo de conexão '%1/fifo' não é um arquivo comum.";
+        QTest::newRow("folder") << QStringList{"--connection", "%1"} << 1
+                                << "O arquivo de conexão '%1' não é um arquivo comum.";
+        QTest::newRow("over 64 KB") << QStringList{"--connection", "%1/big.txt"} << 1
+                                    << "O arquivo de conexão '%1/big.txt' é grande demais (no máximo 64 KB).";
         QTest::newRow("bad company") << QStringList{"--connection", "x", "--company", "um"} << 2
                                      << "--company needs a number";
         QTest::newRow("missing library") << QStringList{"--connection", TestEnv::connectionFile(), "--library",
@@ -105,9 +118,39 @@ private slots:
         QFETCH(QStringList, args);
         QFETCH(int, exitCode);
         QFETCH(QString, expected);
+        for (QString &a : args)
+            a.replace(QLatin1String("%1"), dir.path());
+        expected.replace(QLatin1String("%1"), dir.path());
+        QElapsedTimer clock;
+        clock.start();
         const Run r = run(args);
+        QVERIFY2(clock.elapsed() < 30000, "the host waited on its input");
         QCOMPARE(r.exitCode, exitCode);
         QVERIFY2(r.err.contains(QLatin1String("r08-host: ") + expected), qPrintable(r.err));
+    }
+
+    // --modeless: the host ends when the operator closes the form (the test
+    // build of the plug-in closes it after a while), after LibExit.
+    void modelessHostEndsWithItsForm_data()
+    {
+        QTest::addColumn<QStringList>("extra");
+        QTest::newRow("host's application") << QStringList();
+        QTest::newRow("library's application") << QStringList{QStringLiteral("--no-app")};
+    }
+    void modelessHostEndsWithItsForm()
+    {
+        QFETCH(QStringList, extra);
+        const QString seams = qEnvironmentVariable("R08_TEST_SEAMS_PLUGIN");
+        QVERIFY2(QFile::exists(seams), qPrintable(seams));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("R08_CLOSE_MODELESS_AFTER_MS"), QStringLiteral("1500"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        const Run r = run(QStringList{QStringLiteral("--connection"), TestEnv::connectionFile(),
+                                      QStringLiteral("--modeless"), QStringLiteral("--library"), seams}
+                              + extra,
+                          env);
+        QVERIFY2(r.exitCode == 0, qPrintable(QStringLiteral("exit %1: %2").arg(r.exitCode).arg(r.err)));
+        QVERIFY2(hostLines(r.err).isEmpty(), qPrintable(r.err));
     }
 
     // With a snapshot folder set, the library's window watcher sits in the

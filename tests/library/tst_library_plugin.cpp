@@ -1,7 +1,7 @@
 // libr08.so loaded with dlopen by a host that has its own QApplication:
 // the dynamic interface, the connection text, the session set-up, errors,
 // the company call, the clock check of the modal report, modeless forms,
-// LibExit and unloading.
+// LibExit and unloading, and loading again at another address.
 #include "ModalDriver.h"
 #include "PluginHost.h"
 #include "TestEnv.h"
@@ -9,11 +9,16 @@
 #include "ConnectionText.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 #include <memory>
+#include <sys/mman.h>
 
 namespace {
 const QString formName = QStringLiteral("F_RMapeamentoCamaraResfriamentoV6");
@@ -50,6 +55,33 @@ struct ModalAnswer {
         }
     }
 };
+
+// The address ranges a shared object occupies in this process.
+QVector<QPair<quintptr, quintptr>> mappedRanges(const QString &path)
+{
+    QVector<QPair<quintptr, quintptr>> ranges;
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly | QIODevice::Text))
+        return ranges;
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        if (!line.trimmed().endsWith(QFile::encodeName(canonical)))
+            continue;
+        const QList<QByteArray> span = line.left(line.indexOf(' ')).split('-');
+        if (span.size() == 2)
+            ranges.append({quintptr(span[0].toULongLong(nullptr, 16)), quintptr(span[1].toULongLong(nullptr, 16))});
+    }
+    return ranges;
+}
+
+bool overlaps(const QVector<QPair<quintptr, quintptr>> &a, const QVector<QPair<quintptr, quintptr>> &b)
+{
+    for (const auto &x : a)
+        for (const auto &y : b)
+            if (x.first < y.second && y.first < x.second)
+                return true;
+    return false;
+}
 
 // The printable strings of a binary, as strings(1) lists them.
 QStringList printableStrings(const QString &path)
@@ -90,6 +122,10 @@ class TestPlugin : public QObject {
         host = std::make_unique<PluginHost>(seamsPlugin);
     }
 
+    // Address ranges kept unusable, so that a reload lands elsewhere and
+    // any pointer left into an earlier load faults at once.
+    QVector<QPair<quintptr, quintptr>> reserved;
+
     void exitAndUnload()
     {
         if (!host)
@@ -118,6 +154,74 @@ private slots:
         QVERIFY(!PluginHost::isMapped(seamsPlugin));
         QVERIFY(reportForms().isEmpty());
         QVERIFY(PluginHost::openConnectionName().isEmpty());
+    }
+
+    void cleanupTestCase()
+    {
+        for (const auto &r : std::as_const(reserved))
+            ::munmap(reinterpret_cast<void *>(r.first), r.second - r.first);
+    }
+
+    // The host keeps its QApplication (and with it Qt's font cache, icon
+    // cache, meta-type registry, translators) while it loads, uses and
+    // unloads the library again and again. Each time the old addresses are
+    // reserved, so the next load lands elsewhere and whatever Qt kept
+    // pointing into an earlier load faults at once. Each cycle opens the
+    // report form and both search dialogs, which ask for the forms' fonts.
+    void reloadAtAnotherAddress()
+    {
+        for (int cycle = 0; cycle < 3; ++cycle) {
+            host->DBSyncXE(0, 0, standardText().constData());
+            host->Ex_F_RMapeamentoCamaraResfriamentoV6(0, 0);
+            QCOMPARE(reportForms().size(), 1);
+            QWidget *form = reportForms().first();
+            QVERIFY(QTest::qWaitForWindowExposed(form));
+
+            // The single-pick dialog, made at load under the library's main window.
+            QDialog *single = nullptr;
+            for (QDialog *d : form->parentWidget()->findChildren<QDialog *>())
+                if (QByteArray(d->metaObject()->className()) == "TF_PesquisaGlobal7")
+                    single = d;
+            QVERIFY(single);
+            single->show();
+            QVERIFY(QTest::qWaitForWindowExposed(single));
+            QVERIFY(!single->grab().isNull());
+            single->reject();
+
+            // The multi-select dialog, opened with F3 from the room list.
+            QString shown;
+            ModalDriver::when(
+                [](QWidget *modal) {
+                    return QByteArray(modal->metaObject()->className()) == "TF_PesquisaGlobal7Report";
+                },
+                [&shown](QWidget *modal) {
+                    shown = modal->objectName();
+                    modal->grab();
+                    static_cast<QDialog *>(modal)->reject();
+                });
+            auto *rooms = form->findChild<QWidget *>(QStringLiteral("edtCamara"));
+            QVERIFY(rooms);
+            rooms->setFocus();
+            QTest::keyClick(rooms, Qt::Key_F3);
+            QTRY_VERIFY2(!shown.isEmpty(), "the multi-select dialog was not shown");
+            QVERIFY(!form->grab().isNull());
+            form->close();
+            QTRY_VERIFY(reportForms().isEmpty());
+
+            host->LibExit();
+            const QVector<QPair<quintptr, quintptr>> before = mappedRanges(plugin);
+            QVERIFY(!before.isEmpty());
+            host.reset();
+            QVERIFY(!PluginHost::isMapped(plugin));
+            for (const auto &r : before) {
+                void *at = ::mmap(reinterpret_cast<void *>(r.first), r.second - r.first, PROT_NONE,
+                                  MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED_NOREPLACE, -1, 0);
+                QVERIFY2(at == reinterpret_cast<void *>(r.first), "the old range could not be reserved");
+                reserved.append(r);
+            }
+            host = std::make_unique<PluginHost>(plugin);
+            QVERIFY(!overlaps(mappedRanges(plugin), before));
+        }
     }
 
     void exactlyFourExports()
@@ -156,6 +260,8 @@ private slots:
         QTest::newRow("company missing") << "SERVER NAME=%S\nUSER NAME=%U\nPASSWORD=%P" << 0.0;
         QTest::newRow("company empty") << "SERVER NAME=%S\nUSER NAME=%U\nPASSWORD=%P\nDEFAULT COMPANY=" << 0.0;
         QTest::newRow("company not numeric") << "SERVER NAME=%S\nUSER NAME=%U\nPASSWORD=%P\nDEFAULT COMPANY=um" << 0.0;
+        QTest::newRow("company inf") << "SERVER NAME=%S\nUSER NAME=%U\nPASSWORD=%P\nDEFAULT COMPANY=inf" << 0.0;
+        QTest::newRow("company nan") << "SERVER NAME=%S\nUSER NAME=%U\nPASSWORD=%P\nDEFAULT COMPANY=nan" << 0.0;
         QTest::newRow("first line wins")
             << "DEFAULT COMPANY=7\nSERVER NAME=%S\nUSER NAME=%U\nPASSWORD=%P\nDEFAULT COMPANY=8\nPASSWORD=x" << 7.0;
         QTest::newRow("other lines ignored")
@@ -185,6 +291,10 @@ private slots:
             << "/nonexistent/r08";
         QTest::newRow("no server name") << "USER NAME=%U\nPASSWORD=Wr0ng-Secret-77\n"
                                         << "";
+        // The port's value may be the password typed on the wrong line.
+        QTest::newRow("port not a number")
+            << "SERVER NAME=host=/nonexistent/r08 port=Wr0ng-Secret-77 dbname=r08\nUSER NAME=%U\nPASSWORD=%P\n"
+            << "Porta inválida em SERVER NAME: o valor de port não é um número de porta.";
     }
     void connectionErrors()
     {
@@ -238,6 +348,10 @@ private slots:
                                     << "SERVER NAME";
         QTest::newRow("name with a blank") << "SERVER NAME=%S\nUSER NAME =%U\nPASSWORD=%P\n"
                                            << "USER NAME";
+        QTest::newRow("user of blanks and tabs") << "SERVER NAME=%S\nUSER NAME= \t \nPASSWORD=%P\n"
+                                                 << "USER NAME";
+        QTest::newRow("password of blanks and tabs") << "SERVER NAME=%S\nUSER NAME=%U\nPASSWORD=\t  \t\n"
+                                                     << "PASSWORD";
     }
     void emptyCredentialsAreRefused()
     {
@@ -325,6 +439,54 @@ private slots:
         QVERIFY(first && second);
         host.reset(); // unload destroys the modeless forms
         QVERIFY(!first && !second);
+    }
+
+    // A translator the library installed (one under its main window) and a
+    // default locale set while it was loaded are taken back at LibExit: the
+    // translator's data may lie in the library.
+    void libExitTakesBackTranslatorsAndLocale()
+    {
+        const QLocale atLoad;
+        host->DBSyncXE(0, 0, standardText().constData());
+        host->Ex_F_RMapeamentoCamaraResfriamentoV6(0, 0);
+        QCOMPARE(reportForms().size(), 1);
+        QWidget *owner = reportForms().first()->parentWidget();
+        QVERIFY(owner);
+        // A tiny translation file: the magic number and a one-byte message block.
+        static const uchar qm[] = {0x3c, 0xb8, 0x64, 0x18, 0xca, 0xef, 0x9c, 0x95, 0xcd, 0x21, 0x1c,
+                                   0xbf, 0x60, 0xa1, 0xbd, 0xdd, 0x69, 0x00, 0x00, 0x00, 0x01, 0x01};
+        QPointer<QTranslator> translator = new QTranslator(owner);
+        QVERIFY(translator->load(qm, int(sizeof qm)));
+        QVERIFY(QCoreApplication::installTranslator(translator));
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        host->LibExit();
+        QVERIFY(!translator);
+        QCOMPARE(QLocale(), atLoad);
+    }
+
+    // A settings file others may read is ignored, and the plug-in says so
+    // once in its daily log (it has no console of its own).
+    void ignoredSettingsFileIsLogged()
+    {
+        QTemporaryDir dir;
+        const QString settings = dir.filePath(QStringLiteral("r08.conf"));
+        QFile conf(settings);
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        conf.write("lock_timeout=abc\n");
+        conf.close();
+        QVERIFY(conf.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+        qputenv("R08_SETTINGS_FILE", QFile::encodeName(settings));
+        const auto restore = qScopeGuard([] { qunsetenv("R08_SETTINGS_FILE"); });
+        QFile log(QCoreApplication::applicationDirPath() + QStringLiteral("/LogPDV/Notificacoes_")
+                  + QDate::currentDate().toString(QStringLiteral("yyMMdd")) + QStringLiteral(".txt"));
+        const qint64 before = log.exists() ? log.size() : 0;
+        host->DBSyncXE(0, 0, standardText().constData());
+        host->DBSyncXE(0, 0, standardText().constData()); // the settings are read again
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(log.seek(before));
+        const QString added = QString::fromLocal8Bit(log.readAll());
+        const QString notice = QStringLiteral("arquivo de configurações %1 ignorado").arg(settings);
+        QCOMPARE(added.count(notice), 1);
     }
 
     void secondLibExitDoesNothing()

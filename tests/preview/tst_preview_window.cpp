@@ -276,7 +276,8 @@ void TestPreview::menuShortcutsMoveTheFocus()
     QVERIFY(runPreview(sample.report, [&](TCF_Preview7 &w) {
         QStringList items;
         for (QAction *action : w.PopupMenu1->actions())
-            items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+            if (action->isVisible()) // a report that offers no spreadsheet hides its item
+                items << (action->isSeparator() ? QStringLiteral("-") : action->text());
         QCOMPARE(items,
                  (QStringList{QStringLiteral("Imprime"), QStringLiteral("Salvar PDF..."), QStringLiteral("-"),
                               QStringLiteral("Ir para página ..."), QStringLiteral("Zoom"),

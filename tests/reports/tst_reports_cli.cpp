@@ -24,6 +24,7 @@ private slots:
     void outputFileModes_data();
     void outputFileModes();
     void longLotListKeepsThePages();
+    void ignoredSettingsFileIsSaidOnce();
 
 private:
     QString cli;
@@ -226,6 +227,31 @@ void TestR08Cli::badInputFoundBeforeTheDatabase_data()
         << "não tem PASSWORD.";
     QTest::newRow("connection without user") << QStringList{"--connection", "%1/nouser.txt"} << QStringList() << ""
                                              << "não tem USER NAME.";
+    QTest::newRow("user name of blanks") << QStringList{"--connection", "%1/blankuser.txt"} << QStringList() << ""
+                                         << "não tem USER NAME.";
+    QTest::newRow("password of blanks") << QStringList{"--connection", "%1/blankpassword.txt"} << QStringList() << ""
+                                        << "não tem PASSWORD.";
+    QTest::newRow("lock timeout past the server's range")
+        << QStringList() << QStringList{"R08_LOCK_TIMEOUT=2147484"} << ""
+        << "R08_LOCK_TIMEOUT (lock_timeout): '2147484' passa do máximo de 2147483 segundos.";
+    QTest::newRow("statement timeout past the server's range")
+        << QStringList() << QStringList{"R08_STATEMENT_TIMEOUT=9999999"} << ""
+        << "R08_STATEMENT_TIMEOUT (statement_timeout): '9999999' passa do máximo";
+    QTest::newRow("company inf") << QStringList{"--connection", "%1/companyinf.txt"} << QStringList() << ""
+                                 << "tem DEFAULT COMPANY inválido";
+    QTest::newRow("company nan") << QStringList{"--connection", "%1/companynan.txt"} << QStringList() << ""
+                                 << "tem DEFAULT COMPANY inválido";
+    QTest::newRow("connection file /dev/zero") << QStringList{"--connection", "/dev/zero"} << QStringList() << ""
+                                               << "O arquivo de conexão '/dev/zero' não é um arquivo comum.";
+    QTest::newRow("connection file a FIFO") << QStringList{"--connection", "%1/fifo"} << QStringList() << ""
+                                            << "/fifo' não é um arquivo comum.";
+    QTest::newRow("connection file a folder") << QStringList{"--connection", "%1/closed"} << QStringList() << ""
+                                              << "/closed' não é um arquivo comum.";
+    QTest::newRow("connection file over 64 KB") << QStringList{"--connection", "%1/big.txt"} << QStringList() << ""
+                                                << "é grande demais (no máximo 64 KB).";
+    // The value is not repeated: it may be the password, typed on the wrong line.
+    QTest::newRow("port not a number") << QStringList{"--connection", "%1/badport.txt"} << QStringList() << ""
+                                       << "Porta inválida em SERVER NAME: o valor de port não é um número de porta.";
 }
 
 void TestR08Cli::badInputFoundBeforeTheDatabase()
@@ -240,10 +266,19 @@ void TestR08Cli::badInputFoundBeforeTheDatabase()
                                                   | QFileDevice::ReadOther | QFileDevice::ExeOther));
     QVERIFY(QFile::copy(tmp.filePath("unreachable.txt"), dir.filePath("unreachable.txt")));
     QVERIFY(QDir(dir.path()).mkdir("closed"));
+    QVERIFY(::mkfifo(QFile::encodeName(dir.filePath("fifo")).constData(), 0600) == 0);
     QVERIFY(::chmod(QFile::encodeName(dir.filePath("closed")).constData(), 0555) == 0);
     const QByteArray server = "SERVER NAME=host=" + QFile::encodeName(dir.filePath("no-server")) + " dbname=r08\n";
-    for (const auto &[name, text] : {std::pair{"nopassword.txt", server + "USER NAME=r08_app\nPASSWORD=\n"},
-                                     std::pair{"nouser.txt", server + "PASSWORD=x\n"}}) {
+    const QByteArray login = "USER NAME=r08_app\nPASSWORD=x\n";
+    for (const auto &[name, text] :
+         {std::pair{"nopassword.txt", server + "USER NAME=r08_app\nPASSWORD=\n"},
+          std::pair{"nouser.txt", server + "PASSWORD=x\n"},
+          std::pair{"blankuser.txt", server + "USER NAME= \t \nPASSWORD=x\n"},
+          std::pair{"blankpassword.txt", server + "USER NAME=r08_app\nPASSWORD=\t  \t\n"},
+          std::pair{"companyinf.txt", server + login + "DEFAULT COMPANY=inf\n"},
+          std::pair{"companynan.txt", server + login + "DEFAULT COMPANY=nan\n"},
+          std::pair{"badport.txt", "SERVER NAME=host=/tmp port=Wr0ng-Secret-77 dbname=r08\n" + login},
+          std::pair{"big.txt", server + login + QByteArray(64 * 1024, '#')}}) {
         QFile f(dir.filePath(name));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(text);
@@ -271,10 +306,11 @@ void TestR08Cli::badInputFoundBeforeTheDatabase()
     } else {
         p.start(cli, args);
     }
-    QVERIFY(p.waitForFinished(60000));
+    QVERIFY2(p.waitForFinished(60000), "the command waited on its input");
     const QString err = QString::fromUtf8(p.readAllStandardError());
     QCOMPARE(p.exitCode(), 2);
     QVERIFY2(err.contains(message), qPrintable(err));
+    QVERIFY(!err.contains(QLatin1String("Wr0ng-Secret-77")));
     QVERIFY2(err.endsWith('\n') && err.count('\n') == 1, qPrintable(err));
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
     QCOMPARE(QDir(dir.filePath("closed")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -346,6 +382,35 @@ void TestR08Cli::longLotListKeepsThePages()
     const QString header = lots.join(QStringLiteral(", ")).left(160);
     QVERIFY2(pages.contains(header), qPrintable(pages.left(2000)));
     QVERIFY(!pages.contains(lots.join(QStringLiteral(", ")).left(161)));
+}
+
+// A settings file others may read is ignored (its values are not used) and
+// the command says so once, however often the settings are read.
+void TestR08Cli::ignoredSettingsFileIsSaidOnce()
+{
+    QTemporaryDir dir;
+    const QString settings = dir.filePath("r08.conf");
+    QFile f(settings);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("lock_timeout=abc\nstatement_timeout=abc\n");
+    f.close();
+    QVERIFY(::chmod(QFile::encodeName(settings).constData(), 0644) == 0);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("R08_SETTINGS_FILE", settings);
+    for (const char *name : {"R08_LOCK_TIMEOUT", "R08_STATEMENT_TIMEOUT", "R08_CONNECT_TIMEOUT"})
+        env.remove(QString::fromLatin1(name));
+    p.setProcessEnvironment(env);
+    const QString pdf = dir.filePath("mapa.pdf");
+    p.start(cli, {"report", "--connection", TestEnv::connectionFile(), "--line", "1", "--date", "10/11/2026", "--rooms",
+                  "101", "--pdf", pdf});
+    QVERIFY(p.waitForFinished(60000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(p.exitCode() == 0, qPrintable(err));
+    QCOMPARE(err, QStringLiteral("r08: arquivo de configurações %1 ignorado: ele deve pertencer a você e só você pode "
+                                 "lê-lo e gravá-lo (chmod 600).\n")
+                      .arg(settings));
+    QVERIFY(QFile::exists(pdf));
 }
 
 QTEST_GUILESS_MAIN(TestR08Cli)

@@ -1,8 +1,11 @@
-// "r08 report" while the database fails under it: a signal while the PDF is
-// written, a lock held past R08_LOCK_TIMEOUT, the backend terminated, the
-// server stopped mid-run and the server down at start. Every case checks the
-// exit status, the one line printed, that nothing is left beside the target
-// and that the existing target is untouched.
+// "r08 report" while the database or the system fails under it: a signal
+// while the PDF is written (also one the caller ignores), a lock held past
+// R08_LOCK_TIMEOUT, the session's server process frozen, the backend
+// terminated, the file size limit, a run killed outright and the part file it
+// left, the server stopped mid-run and the server down at start. Every case
+// checks the exit status, the one line printed, that nothing is left beside
+// the target and that the existing target is untouched (or, where the run
+// succeeds, replaced by the new report).
 //
 // The cases stop the server, so they run on a cluster of their own (DAY). A
 // trigger there holds the run at its first summary legend row (written while
@@ -17,7 +20,10 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -34,7 +40,11 @@ private slots:
 
     void signalDuringPdfWrite_data();
     void signalDuringPdfWrite();
+    void ignoredHangupDuringPdfWrite();
     void lockHeldPastLockTimeout();
+    void frozenBackend();
+    void fileSizeLimit();
+    void stalePartFileOfAKilledRun();
     void backendTerminated();
     void serverStoppedMidRun();
     void serverDownAtStart();
@@ -47,12 +57,30 @@ private:
     QString outDir;
     QString target;
 
+    QStringList reportArgs() const;
     QSqlDatabase superuser();
     QVariant scalar(const QString &sql);
-    void startHeld(QProcess &p);
+    void startHeld(QProcess &p, const QString &wrapper = QString());
+    int heldBackendPid();
     void checkFailure(QProcess &p, int status, const QString &lineStart, const QString &lineContains);
     void checkNothingLeftBehind();
+    void checkNewReport(QProcess &p);
+    QStringList partFiles() const;
+
+    int stoppedBackend = 0; // a server process the test stopped (SIGSTOP)
 };
+
+QStringList TestR08CliFaults::reportArgs() const
+{
+    return {
+        "report", "--connection", clusterDir + QStringLiteral("/connection.txt"), "--line", "1", "--date", "10/11/2026",
+        "--pdf",  target};
+}
+
+QStringList TestR08CliFaults::partFiles() const
+{
+    return QDir(outDir).entryList({QStringLiteral(".mapa.pdf.*.part")}, QDir::Files | QDir::Hidden);
+}
 
 QSqlDatabase TestR08CliFaults::superuser()
 {
@@ -122,24 +150,62 @@ void TestR08CliFaults::init()
 
 void TestR08CliFaults::cleanup()
 {
+    // A frozen server process goes on, whatever the test's outcome.
+    if (stoppedBackend > 0)
+        ::kill(stoppedBackend, SIGCONT);
+    stoppedBackend = 0;
     if (clusterUp && superuser().isOpen())
         scalar(QStringLiteral("SELECT pg_advisory_unlock_all()::text"));
 }
 
-// Starts a run that the trigger holds while the PDF is being written.
-void TestR08CliFaults::startHeld(QProcess &p)
+// Starts a run that the trigger holds while the PDF is being written; with a
+// wrapper (nohup), through it.
+void TestR08CliFaults::startHeld(QProcess &p, const QString &wrapper)
 {
     QVERIFY(scalar(QStringLiteral("SELECT pg_advisory_lock(%1)::text").arg(HoldKey)).isValid());
-    p.start(cli, {"report", "--connection", clusterDir + QStringLiteral("/connection.txt"), "--line", "1", "--date",
-                  "10/11/2026", "--pdf", target});
+    if (wrapper.isEmpty())
+        p.start(cli, reportArgs());
+    else
+        p.start(wrapper, QStringList{cli} + reportArgs());
     QVERIFY(p.waitForStarted());
     const QString waiting = QStringLiteral(
         "SELECT count(*) FROM pg_stat_activity WHERE usename = 'r08_app' AND wait_event = 'advisory'");
     QVERIFY2(QTest::qWaitFor([&] { return scalar(waiting).toInt() == 1 || p.state() == QProcess::NotRunning; }, 120000),
              "the run never reached the summary");
     QCOMPARE(p.state(), QProcess::Running);
-    // The pages are going to the hidden part file beside the target.
-    QCOMPARE(QDir(outDir).entryList({QStringLiteral(".mapa.pdf.*.part")}, QDir::Files | QDir::Hidden).size(), 1);
+    // The pages are going to the hidden part file beside the target, whose
+    // name carries the writer's process id.
+    const QStringList parts = partFiles();
+    QCOMPARE(parts.size(), 1);
+    QVERIFY2(parts.first().startsWith(QStringLiteral(".mapa.pdf.%1.").arg(p.processId())), qPrintable(parts.first()));
+}
+
+// The server process of the held run's session.
+int TestR08CliFaults::heldBackendPid()
+{
+    return scalar(
+               QStringLiteral("SELECT pid FROM pg_stat_activity WHERE usename = 'r08_app' AND wait_event = 'advisory'"))
+        .toInt();
+}
+
+// The run succeeded: one line on stdout, the new report in the target's
+// place with the target's mode, nothing else beside it.
+void TestR08CliFaults::checkNewReport(QProcess &p)
+{
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(p.exitCode() == 0, qPrintable(err));
+    QVERIFY2(err.isEmpty(), qPrintable(err));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    QVERIFY2(out.startsWith(target + QStringLiteral(" (")) && out.count(QLatin1Char('\n')) == 1, qPrintable(out));
+    QCOMPARE(QDir(outDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("mapa.pdf")});
+    QFile f(target);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.readAll().startsWith("%PDF"));
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(target).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 07777, mode_t(0640));
 }
 
 void TestR08CliFaults::checkFailure(QProcess &p, int status, const QString &lineStart, const QString &lineContains)
@@ -187,6 +253,91 @@ void TestR08CliFaults::signalDuringPdfWrite()
     QCOMPARE(QString::fromUtf8(p.readAllStandardError()),
              QStringLiteral("Interrompido: o arquivo parcial foi removido.\n"));
     checkNothingLeftBehind();
+}
+
+// Under nohup SIGHUP is ignored, and stays ignored: the run goes on and
+// writes the report.
+void TestR08CliFaults::ignoredHangupDuringPdfWrite()
+{
+    QProcess p;
+    startHeld(p, QStringLiteral("nohup"));
+    QVERIFY(::kill(pid_t(p.processId()), SIGHUP) == 0);
+    QVERIFY(!p.waitForFinished(1000));
+    QVERIFY(scalar(QStringLiteral("SELECT pg_advisory_unlock(%1)::text").arg(HoldKey)).isValid());
+    QVERIFY(p.waitForFinished(120000));
+    checkNewReport(p);
+}
+
+// The session's server process stops answering (stopped by a signal), so
+// the server's own statement timeout cannot fire: the client's deadline
+// (the statement timeout plus its grace) gives up, the cancel is not
+// answered either, and the connection is closed.
+void TestR08CliFaults::frozenBackend()
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("R08_STATEMENT_TIMEOUT"), QStringLiteral("2"));
+    p.setProcessEnvironment(env);
+    startHeld(p);
+    stoppedBackend = heldBackendPid();
+    QVERIFY(stoppedBackend > 0);
+    QVERIFY(::kill(stoppedBackend, SIGSTOP) == 0);
+    QVERIFY2(p.waitForFinished(60000), "the run waits for a frozen server without end");
+    checkFailure(p, 1,
+                 QStringLiteral("Não foi possível consultar o banco de dados. O banco de dados não respondeu a tempo, "
+                                "nem ao pedido de cancelamento; a conexão foi fechada."),
+                 QString());
+    checkNothingLeftBehind();
+}
+
+// Past the file size limit (ulimit -f) a write fails: a clean write error
+// with the system's reason, instead of SIGXFSZ ending the run. The pages
+// waiting for the page count are the first file to reach the limit; their
+// temporary file goes too.
+void TestR08CliFaults::fileSizeLimit()
+{
+    QTemporaryDir temp, runtime; // Qt would make its runtime folder in TMPDIR
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), temp.path());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    p.setProcessEnvironment(env);
+    p.setChildProcessModifier([] {
+        const rlimit limit{16 * 1024, 16 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    p.start(cli, reportArgs());
+    QVERIFY(p.waitForFinished(120000));
+    checkFailure(p, 1, QStringLiteral("Não foi possível guardar as páginas do relatório em %1: ").arg(temp.path()),
+                 QString::fromLocal8Bit(std::strerror(EFBIG)));
+    checkNothingLeftBehind();
+    QCOMPARE(QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+// A run killed outright (SIGKILL) cannot remove its part file; the next run
+// that writes the same target does, and leaves alone the part file of a
+// writer that is still alive.
+void TestR08CliFaults::stalePartFileOfAKilledRun()
+{
+    QProcess killed;
+    startHeld(killed);
+    const QString stale = partFiles().value(0);
+    killed.kill();
+    QVERIFY(killed.waitForFinished(60000));
+    QCOMPARE(partFiles(), QStringList{stale});
+    QVERIFY(scalar(QStringLiteral("SELECT pg_advisory_unlock(%1)::text").arg(HoldKey)).isValid());
+    // This test process writes too, as far as the name says.
+    const QString alive = QStringLiteral(".mapa.pdf.%1.AbCdEf.part").arg(QCoreApplication::applicationPid());
+    QFile live(QDir(outDir).filePath(alive));
+    QVERIFY(live.open(QIODevice::WriteOnly));
+    live.close();
+
+    QProcess next;
+    next.start(cli, reportArgs());
+    QVERIFY(next.waitForFinished(120000));
+    QCOMPARE(partFiles(), QStringList{alive});
+    QVERIFY(live.remove());
+    checkNewReport(next);
 }
 
 void TestR08CliFaults::lockHeldPastLockTimeout()
