@@ -14,6 +14,7 @@
 #include "SharedSearchDialog.h"
 
 #include "ReportViewer.h"
+#include "R08Overview.h"
 #include "U_Preview7.h"
 
 #include <QCheckBox>
@@ -451,10 +452,12 @@ void TF_RMapeamentoCamaraResfriamentoV6::previewReport(Report *report, const std
     TCF_Preview7 *shown = window.get();
     window->Execute(
         report,
-        [this, input] {
+        [this, input, shown] {
             if (!run_.prepare(input, R08Run::SummaryRows::WhenPrinted))
                 return false;
             report_->applySwitchableParts();
+            // Counted on the rows just fetched, before the pages walk them.
+            shown->overview->setData(R08Overview::build(*data_));
             return true;
         },
         [this, shown, &firstPageShown] {
