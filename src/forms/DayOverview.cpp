@@ -108,8 +108,9 @@ OverviewChart::Layout OverviewChart::layoutFor(int width) const
     l.caption = QRect(Margin, y, inner, bm.height());
     y += bm.height() + 2;
     if (!data_.subtitle.isEmpty()) {
-        l.subtitle = QRect(Margin, y, inner, line);
-        y += line + 2;
+        const int height = fm.boundingRect(QRect(0, 0, inner, 10 * line), Qt::TextWordWrap, data_.subtitle).height();
+        l.subtitle = QRect(Margin, y, inner, height);
+        y += height + 2;
     }
     y += 4;
 
@@ -220,8 +221,7 @@ void OverviewChart::paint(QPainter &painter, const Layout &l, int hovered) const
     painter.setFont(font());
     if (!l.subtitle.isNull()) {
         painter.setPen(QColor(0x40, 0x40, 0x40));
-        painter.drawText(l.subtitle, Qt::AlignLeft | Qt::AlignVCenter,
-                         painter.fontMetrics().elidedText(data_.subtitle, Qt::ElideRight, l.subtitle.width()));
+        painter.drawText(l.subtitle, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, data_.subtitle);
     }
     for (size_t k = 0; k < l.legend.size(); ++k) {
         const Layout::LegendItem &item = l.legend[k];

@@ -171,10 +171,10 @@ std::string buildUpdate(int fd, qint64 size, const QString &name, const std::vec
     update.object(QPDFObjGen(outlines, 0), "<< /Type /Outlines /First " + ref(outlines + 1) + " /Last "
                                                + ref(outlines + count) + " /Count " + std::to_string(count) + " >>");
     // The catalog again, now with the outline, which the reader opens beside the pages.
-    update.object(root.getObjGen(), "<< " + entriesBut(root, {"/Outlines", "/PageMode"}) + "/Outlines "
-                                        + ref(outlines) + " /PageMode /UseOutlines >>");
-    const std::string trailerText =
-        entriesBut(trailer, {"/Prev", "/Size", "/XRefStm"}) + "/Size " + std::to_string(outlines + 1 + count);
+    update.object(root.getObjGen(), "<< " + entriesBut(root, {"/Outlines", "/PageMode"}) + "/Outlines " + ref(outlines)
+                                        + " /PageMode /UseOutlines >>");
+    const std::string trailerText = entriesBut(trailer, {"/Prev", "/Size", "/XRefStm"}) + "/Size "
+                                    + std::to_string(outlines + 1 + count);
     return update.finish(trailerText, previous);
 }
 

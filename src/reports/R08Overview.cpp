@@ -20,9 +20,10 @@ OverviewData build(R08DataSets &data)
         return overview;
 
     rooms->first();
-    overview.subtitle = QStringLiteral("Linha: %1    Data do Abate: %2")
-                            .arg(rooms->value(QStringLiteral("DESCRICAO_LINHA")).toString(),
-                                 rooms->value(QStringLiteral("DATA_ABATE")).toDate().toString(QStringLiteral("dd/MM/yyyy")));
+    overview.subtitle =
+        QStringLiteral("Linha: %1    Data do Abate: %2")
+            .arg(rooms->value(QStringLiteral("DESCRICAO_LINHA")).toString(),
+                 rooms->value(QStringLiteral("DATA_ABATE")).toDate().toString(QStringLiteral("dd/MM/yyyy")));
     const int kindColumn = rows->fieldByName(QStringLiteral("CLASSIFICACAO"))->index();
     QHash<QString, int> kindIndex;
     QStringList kinds;

@@ -157,8 +157,8 @@ void TestR08Outline::bookmarksOfEveryWriter()
     QFETCH(int, line);
     QFETCH(QStringList, rooms);
     QFETCH(bool, conformePara);
-    const QString pdf = tmp.filePath(QStringLiteral("%1.pdf").arg(QString::fromLatin1(QTest::currentDataTag())
-                                                                      .replace(QRegularExpression("[^a-z0-9]+"), "-")));
+    const QString pdf = tmp.filePath(QStringLiteral("%1.pdf").arg(
+        QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression("[^a-z0-9]+"), "-")));
     R08RunInput input = Fixture::input(line, {}, {}, rooms);
     input.exibirConformePara = conformePara;
     if (writer == QLatin1String("command")) {
@@ -232,7 +232,8 @@ void TestR08Outline::partsPanelGoesToThePage()
         QVERIFY(w->outlineAction->isChecked());
         QVector<Bookmark> listed;
         for (int i = 0; i < w->outlinePanel->topLevelItemCount(); ++i)
-            listed.push_back({w->outlinePanel->topLevelItem(i)->text(0), w->outlinePanel->topLevelItem(i)->text(1).toInt()});
+            listed.push_back(
+                {w->outlinePanel->topLevelItem(i)->text(0), w->outlinePanel->topLevelItem(i)->text(1).toInt()});
         QVERIFY2(listed == expected, qPrintable(compared(listed, expected)));
         QCOMPARE(w->outlinePanel->markedEntry(), 0);
 
