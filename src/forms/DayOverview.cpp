@@ -232,7 +232,8 @@ void OverviewChart::paint(QPainter &painter, const Layout &l, int hovered) const
     if (data_.bars.empty()) {
         painter.setPen(QColor(0x60, 0x60, 0x60));
         painter.drawText(QRect(Margin, l.height - Margin - 40, std::max(100, width() - 2 * Margin), 30),
-                         Qt::AlignCenter, QStringLiteral("Nada a mostrar."));
+                         Qt::AlignCenter | Qt::TextWordWrap,
+                         QStringLiteral("A visão geral aparece quando o relatório estiver completo."));
         return;
     }
     for (size_t i = 0; i < l.rows.size(); ++i) {

@@ -1,6 +1,8 @@
 #include "R08Overview.h"
 
 #include "R08DataSets.h"
+#include "ReportViewer.h"
+#include "U_Preview7.h"
 
 #include <QHash>
 #include <algorithm>
@@ -21,7 +23,7 @@ OverviewData build(R08DataSets &data)
 
     rooms->first();
     overview.subtitle =
-        QStringLiteral("Linha: %1    Data do Abate: %2")
+        QStringLiteral("Linha: %1\nData do Abate: %2")
             .arg(rooms->value(QStringLiteral("DESCRICAO_LINHA")).toString(),
                  rooms->value(QStringLiteral("DATA_ABATE")).toDate().toString(QStringLiteral("dd/MM/yyyy")));
     const int kindColumn = rows->fieldByName(QStringLiteral("CLASSIFICACAO"))->index();
@@ -81,6 +83,15 @@ OverviewData build(R08DataSets &data)
         bar.counts = std::move(sorted);
     }
     return overview;
+}
+
+void followGeneration(TCF_Preview7 *window, R08DataSets &data)
+{
+    reportengine::ReportViewer *viewer = window->ppViewer1;
+    QObject::connect(viewer, &reportengine::ReportViewer::generationEnded, window, [window, viewer, &data] {
+        if (viewer->isComplete())
+            window->overview->setData(build(data));
+    });
 }
 
 } // namespace R08Overview

@@ -5,6 +5,7 @@
 #include "DayOverview.h"
 
 class R08DataSets;
+class TCF_Preview7;
 
 namespace R08Overview {
 
@@ -14,5 +15,11 @@ namespace R08Overview {
 // of the room by CLASSIFICACAO, the kinds most frequent first. Leaves
 // cds_Relatorio on its first row, where the run leaves it.
 OverviewData build(R08DataSets &data);
+
+// Gives the window's overview the day's counts each time its report is
+// complete: the rooms after the first are read while the pages are laid
+// out, so every row is in only then (and no page is laid out any more, so
+// moving the rooms' cursor disturbs nothing).
+void followGeneration(TCF_Preview7 *window, R08DataSets &data);
 
 } // namespace R08Overview

@@ -448,16 +448,15 @@ void TF_RMapeamentoCamaraResfriamentoV6::previewReport(Report *report, const std
     // The rows of the pages can also leave as a spreadsheet.
     window->setSpreadsheetExport(
         {report->documentTitle(), [this](const QString &path) { R08Spreadsheet::save(*data_, path); }});
+    R08Overview::followGeneration(window.get(), *data_);
     const R08RunInput input = runInput();
     TCF_Preview7 *shown = window.get();
     window->Execute(
         report,
-        [this, input, shown] {
+        [this, input] {
             if (!run_.prepare(input, R08Run::SummaryRows::WhenPrinted))
                 return false;
             report_->applySwitchableParts();
-            // Counted on the rows just fetched, before the pages walk them.
-            shown->overview->setData(R08Overview::build(*data_));
             return true;
         },
         [this, shown, &firstPageShown] {

@@ -430,12 +430,14 @@ void TestR08Form::previewWindow()
 {
     bool shown = false, generated = false, spreadsheet = false;
     QStringList bars, roomsListed;
+    bool overviewReady = false;
     whenShown<TCF_Preview7>([&](TCF_Preview7 *w) {
         shown = CF_Preview7 == w;
         // The form's window offers the spreadsheet of its rows.
         spreadsheet = !w->spreadsheetButton->isHidden() && w->saveSpreadsheetAction->isVisible();
         generated = QTest::qWaitFor([w] { return w->Executed; }, 20000);
-        // The overview has a bar for every room the pages list.
+        // Once the pages are made, the overview has a bar for every room they list.
+        overviewReady = QTest::qWaitFor([w] { return !w->overview->chart()->data().bars.empty(); }, 5000);
         for (const OverviewData::Bar &bar : w->overview->chart()->data().bars)
             bars << bar.title;
         for (const reportengine::OutlineEntry &entry : w->outline->entries())
@@ -448,7 +450,7 @@ void TestR08Form::previewWindow()
     QVERIFY(shown);
     QVERIFY(generated);
     QVERIFY(spreadsheet);
-    QVERIFY(!bars.isEmpty());
+    QVERIFY(overviewReady);
     QCOMPARE(bars, roomsListed);
     QCOMPARE(CF_Preview7, nullptr);
     QCOMPARE(form->ppRel()->deviceType(), DeviceType::Screen);

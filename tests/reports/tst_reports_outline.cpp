@@ -260,38 +260,39 @@ void TestR08Outline::partsPanelGoesToThePage()
     });
 }
 
-// The overview: built from the rows the run fetched (no statement), one bar
-// per room as long as its half-carcasses, parted by Habilitação as the
-// database counts them; a click on a bar shows the room's first page, and
-// "Salvar imagem..." writes the picture as PNG.
+// The overview: built, once the pages are made, from the rows the run
+// fetched (no statement), one bar per room as long as its half-carcasses,
+// parted by Habilitação as the database counts them; a click on a bar shows
+// the room's first page, and "Salvar imagem..." writes the picture as PNG.
 void TestR08Outline::overviewCountsAndGoesToTheRoom()
 {
     QVERIFY(fixture.prepare(Fixture::input(kLineBand)));
-    const qint64 before = SqlQuery::statementCount();
-    const OverviewData data = R08Overview::build(fixture.data());
-    QCOMPARE(SqlQuery::statementCount(), before);
-    QCOMPARE(fixture.data().cds_Relatorio->recNo(), 0);
-
     // Independent counts: room -> Habilitação -> half-carcasses.
     const QVector<Half> halves = fixture.halves(kLineBand, demoDate());
     QMap<QString, QMap<QString, int>> counted;
     for (const Half &half : halves)
         ++counted[half.camara][half.sigla];
     const QStringList titles = roomTitles(fixture, kLineBand, {});
-    QCOMPARE(int(data.bars.size()), titles.size());
-    int maxTotal = 0;
-    for (int i = 0; i < titles.size(); ++i) {
-        const OverviewData::Bar &bar = data.bars[size_t(i)];
-        QCOMPARE(bar.title, titles[i]);
-        QMap<QString, int> shown;
-        for (int k = 0; k < data.kinds.size(); ++k)
-            if (bar.counts[size_t(k)] > 0)
-                shown[data.kinds[k]] = bar.counts[size_t(k)];
-        QCOMPARE(shown, counted.value(titles[i]));
-        maxTotal = std::max(maxTotal, bar.total());
-    }
+    QVERIFY(titles.size() >= 3);
 
     fixture.preview([&](TCF_Preview7 *w) {
+        const qint64 before = SqlQuery::statementCount();
+        const OverviewData data = R08Overview::build(fixture.data());
+        QCOMPARE(SqlQuery::statementCount(), before);
+        QCOMPARE(fixture.data().cds_Relatorio->recNo(), 0);
+        QCOMPARE(int(data.bars.size()), titles.size());
+        int maxTotal = 0;
+        for (int i = 0; i < titles.size(); ++i) {
+            const OverviewData::Bar &bar = data.bars[size_t(i)];
+            QCOMPARE(bar.title, titles[i]);
+            QMap<QString, int> shown;
+            for (int k = 0; k < data.kinds.size(); ++k)
+                if (bar.counts[size_t(k)] > 0)
+                    shown[data.kinds[k]] = bar.counts[size_t(k)];
+            QCOMPARE(shown, counted.value(titles[i]));
+            maxTotal = std::max(maxTotal, bar.total());
+        }
+
         const QString pdf = tmp.filePath(QStringLiteral("overview.pdf"));
         w->ppViewer1->report()->writePdf(w->ppViewer1->pageModel(), pdf);
         const QVector<Bookmark> parts = partsOnPages(Fixture::pdfPages(pdf), titles);

@@ -31,11 +31,11 @@ void withPreview(SceneContext &ctx, const QString &scene, const std::function<vo
     if (!demo.prepare(ctx, scene, R08Run::SummaryRows::WhenPrinted))
         return;
     TCF_Preview7 window;
-    // As the report form opens it: the spreadsheet of its rows is offered.
+    // As the report form opens it: the spreadsheet of its rows is offered,
+    // and the overview follows the report.
     window.setSpreadsheetExport(
         {demo.report().documentTitle(), [&demo](const QString &path) { R08Spreadsheet::save(demo.data(), path); }});
-    // As the report form does once the run has its rows.
-    window.overview->setData(R08Overview::build(demo.data()));
+    R08Overview::followGeneration(&window, demo.data());
     ctx.whenModal([&window](QWidget *modal) { return modal == &window && window.Executed; },
                   [&](QWidget *) {
                       step(&window);
