@@ -3,10 +3,12 @@
 // the template into a PDF (in a temporary folder), as "r08 report" does, and
 // prints one line:
 //   report_large_seconds=X first_page_seconds=F first_page_visible_s=V pages=N queries=Q peak_mb=M find_large_ms=S
-//   xlsx_large_s=W
+//   xlsx_large_s=W outline_large_ms=O
 // first_page_seconds: from the start of the run to the first page laid out.
 // first_page_visible_s: from Alt+V on the report form (offscreen) to page 1
 // painted in the preview (measured last, as r08-bench-preview does).
+// outline_large_ms: adding the outline (the bookmarks) to the finished PDF,
+// part of report_large_seconds; goal: under 5% of it.
 // find_large_ms: finding a SISBOV printed on the last room's page across all
 // pages, as the preview's find bar does the first time (the pages' texts
 // indexed, then searched); measured after peak_mb, on pages kept in memory.
@@ -21,6 +23,7 @@
 #include "DevicePageWriter.h"
 #include "PreviewTiming.h"
 #include "Errors.h"
+#include "PdfOutline.h"
 #include "R08DataSets.h"
 #include "R08Run.h"
 #include "R08Spreadsheet.h"
@@ -68,23 +71,33 @@ private:
 struct Written {
     int pages = 0;
     double firstPage = 0, laidOut = 0;
+    double outlineMs = 0; // adding the outline to the finished PDF
+    int bookmarks = 0;
 };
 
 // The same output as Report::writePdf, with the clock in between.
 Written writePdf(Report &report, const QString &path, const QElapsedTimer &clock)
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Truncate))
         throw R08Error(QStringLiteral("cannot write %1").arg(path));
-    QPdfWriter pdf(&file);
-    pdf.setResolution(1200);
-    pdf.setTitle(report.documentTitle());
-    DevicePageWriter writer(pdf);
-    TimedSink sink(writer, clock);
     Written written;
-    written.pages = report.generate(sink);
-    written.firstPage = sink.firstPage;
-    written.laidOut = sink.laidOut;
+    std::vector<OutlineEntry> outline;
+    {
+        QPdfWriter pdf(&file);
+        pdf.setResolution(1200);
+        pdf.setTitle(report.documentTitle());
+        DevicePageWriter writer(pdf);
+        TimedSink sink(writer, clock);
+        written.pages = report.generate(sink);
+        written.firstPage = sink.firstPage;
+        written.laidOut = sink.laidOut;
+        outline = writer.outline();
+    }
+    const qint64 before = clock.nsecsElapsed();
+    PdfOutline::append(file, outline);
+    written.outlineMs = (clock.nsecsElapsed() - before) / 1e6;
+    written.bookmarks = int(outline.size());
     return written;
 }
 } // namespace
@@ -111,7 +124,7 @@ int main(int argc, char **argv)
         // first report of a new database session is the one measured (the
         // server warms its caches then); a second one in the same session
         // is reported on stderr.
-        double seconds = 0, firstPage = 0;
+        double seconds = 0, firstPage = 0, outlineMs = 0;
         qint64 queries = 0;
         int pages = 0;
         for (int round = 0; round < 2; ++round) {
@@ -131,12 +144,15 @@ int main(int argc, char **argv)
             const double total = timer.nsecsElapsed() / 1e9;
             // Where the time went (stderr, so the result line stays one line).
             std::fprintf(stderr,
-                         "%s: run_seconds=%.3f first_page_seconds=%.3f laid_out_seconds=%.3f total_seconds=%.3f\n",
+                         "%s: run_seconds=%.3f first_page_seconds=%.3f laid_out_seconds=%.3f total_seconds=%.3f "
+                         "outline_ms=%.1f (%d bookmarks, %.1f%% of the whole)\n",
                          round == 0 ? "first report of the session" : "second report of the session", ran,
-                         times.firstPage, times.laidOut, total);
+                         times.firstPage, times.laidOut, total, times.outlineMs, times.bookmarks,
+                         100.0 * times.outlineMs / (total * 1000.0));
             if (round == 0) {
                 seconds = total;
                 firstPage = times.firstPage;
+                outlineMs = times.outlineMs;
                 pages = times.pages;
                 queries = SqlQuery::statementCount() - before;
             }
@@ -184,9 +200,9 @@ int main(int argc, char **argv)
         form.reset();
 
         std::printf("report_large_seconds=%.3f first_page_seconds=%.3f first_page_visible_s=%.3f pages=%d "
-                    "queries=%lld peak_mb=%.1f find_large_ms=%.1f xlsx_large_s=%.3f\n",
+                    "queries=%lld peak_mb=%.1f find_large_ms=%.1f xlsx_large_s=%.3f outline_large_ms=%.1f\n",
                     seconds, firstPage, preview.firstPageVisible, pages, static_cast<long long>(queries),
-                    usage.ru_maxrss / 1024.0, findMs, xlsxSeconds);
+                    usage.ru_maxrss / 1024.0, findMs, xlsxSeconds, outlineMs);
         std::fflush(stdout);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());

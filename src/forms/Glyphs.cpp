@@ -137,4 +137,23 @@ QIcon invertMarks()
     });
 }
 
+QIcon barChart()
+{
+    return render([](QPainter &p) {
+        // Three horizontal bars of two colours each, on an axis.
+        p.setPen(pen(Ink));
+        p.drawLine(QPointF(1.5, 1.0), QPointF(1.5, 15.0));
+        p.setPen(Qt::NoPen);
+        const struct {
+            qreal y, first, second;
+        } bars[] = {{2.0, 7.0, 4.0}, {6.5, 4.0, 7.5}, {11.0, 5.5, 2.5}};
+        for (const auto &bar : bars) {
+            p.setBrush(QColor(0x4E, 0x79, 0xA7));
+            p.drawRect(QRectF(2.0, bar.y, bar.first, 3.0));
+            p.setBrush(QColor(0xF2, 0x8E, 0x2B));
+            p.drawRect(QRectF(2.0 + bar.first, bar.y, bar.second, 3.0));
+        }
+    });
+}
+
 } // namespace Glyphs

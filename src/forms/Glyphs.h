@@ -1,7 +1,7 @@
 #pragma once
 // Small glyphs for the tool buttons that the style's standard icons cannot
 // say: a printer, a page under a magnifying glass (preview), and the marks of
-// a list (all marked, none marked, marks swapped). Drawn with QPainter, so
+// a list (all marked, none marked, marks swapped), a bar chart. Drawn with QPainter, so
 // they look the same on every desktop.
 #include <QIcon>
 
@@ -12,5 +12,6 @@ QIcon preview();
 QIcon markAll();
 QIcon unmarkAll();
 QIcon invertMarks();
+QIcon barChart();
 
 } // namespace Glyphs

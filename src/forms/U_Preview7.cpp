@@ -1,8 +1,10 @@
 #include "U_Preview7.h"
 
+#include "DayOverview.h"
 #include "ErrorDisplay.h"
 #include "Glyphs.h"
 #include "HeapText.h"
+#include "OutlinePanel.h"
 #include "PageThumbnails.h"
 #include "PreviewFindBar.h"
 #include "Report.h"
@@ -12,6 +14,7 @@
 #include "RunServerWait.h"
 #include "SteppedRun.h"
 #include "ToolBarStrip.h"
+#include "ViewerOutline.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -299,9 +302,44 @@ void TCF_Preview7::buildLayout()
     connect(ppViewer1, &ReportViewer::statusChanged, this, [this] { ppViewer1StatusChange(ppViewer1); });
     connect(ppViewer1, &ReportViewer::generationEnded, this, [this] { generationEnded(); });
 
+    buildSidePanels(bar, pages);
+
     NumEdit1->installEventFilter(this);
     setFocusProxy(NumEdit1);
     setTabOrder(NumEdit1, AdrockComboBox1);
+}
+
+// The parts of the report beside the pages, and the overview after them;
+// a tool button and a menu item show and hide each, as the thumbnails.
+void TCF_Preview7::buildSidePanels(QHBoxLayout *toolBar, QHBoxLayout *pages)
+{
+    outline = new ViewerOutline(ppViewer1, this);
+    outlinePanel = new OutlinePanel(ppViewer1, outline, this);
+    outlinePanel->hide();
+    pages->insertWidget(pages->indexOf(ppViewer1), outlinePanel);
+    overview = new DayOverview(ppViewer1, outline, this);
+    overview->hide();
+    pages->addWidget(overview);
+
+    const auto toggle = [&](QWidget *panel, const QString &name, const QString &caption, const QIcon &icon,
+                            QAction *&action, QToolButton *&button) {
+        button = toolButton(ToolBar1, QStringLiteral("B_") + name, caption, caption, icon);
+        button->setCheckable(true);
+        toolBar->insertWidget(toolBar->indexOf(ToolButton7), button);
+        action = new QAction(caption, this);
+        action->setObjectName(name + QStringLiteral("1"));
+        action->setCheckable(true);
+        PopupMenu1->insertAction(continuousAction, action);
+        connect(action, &QAction::toggled, this, [panel, button](bool on) {
+            panel->setVisible(on);
+            button->setChecked(on);
+        });
+        connect(button, &QToolButton::toggled, action, &QAction::setChecked);
+    };
+    toggle(outlinePanel, QStringLiteral("Camaras"), QStringLiteral("Câmaras"),
+           style()->standardIcon(QStyle::SP_FileDialogListView), outlineAction, outlineButton);
+    toggle(overview, QStringLiteral("VisaoGeral"), QStringLiteral("Visão geral"), Glyphs::barChart(), overviewAction,
+           overviewButton);
 }
 
 void TCF_Preview7::guarded(const std::function<void()> &action)

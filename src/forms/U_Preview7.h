@@ -23,14 +23,18 @@
 
 class QComboBox;
 class QFrame;
+class QHBoxLayout;
 class QKeyEvent;
 class QLabel;
 class QMenu;
 class QAction;
 class QSpinBox;
 class QToolButton;
+class DayOverview;
+class OutlinePanel;
 class PageThumbnails;
 class PreviewFindBar;
+class ViewerOutline;
 namespace reportengine {
 class Report;
 class ReportViewer;
@@ -99,6 +103,17 @@ public:
     QToolButton *spreadsheetButton;
     QAction *saveSpreadsheetAction;
 
+    // The parts of the report ("Câmaras") and the day at a glance ("Visão
+    // geral"), side panels shown and hidden like the thumbnails. The caller
+    // gives the overview its data (overview->setData).
+    ViewerOutline *outline;
+    OutlinePanel *outlinePanel;
+    DayOverview *overview;
+    QToolButton *outlineButton;
+    QToolButton *overviewButton;
+    QAction *outlineAction;
+    QAction *overviewAction;
+
     void FormShow(QObject *sender);
     void NumEdit1Enter(QObject *sender);
     void NumEdit1Exit(QObject *sender);
@@ -125,6 +140,7 @@ protected:
 
 private:
     void buildLayout();
+    void buildSidePanels(QHBoxLayout *toolBar, QHBoxLayout *pages);
     void guarded(const std::function<void()> &action);
     void startGeneration();
     void generationEnded();

@@ -45,6 +45,15 @@ public:
     bool alignToBottom() const { return alignToBottom_; }
     void setAlignToBottom(bool on) { alignToBottom_ = on; }
 
+    // Where the band prints, an entry of the document's outline starts (a
+    // bookmark of the PDF, an entry of the viewer's list of parts). Its
+    // title is what titleFrom (an element of this band) prints, or, when
+    // that prints nothing, the fixed title. A band with neither starts none.
+    void setOutlineTitle(const QString &title) { outlineTitle_ = title; }
+    QString outlineTitle() const { return outlineTitle_; }
+    void setOutlineTitleFrom(const TextElement *titleFrom) { outlineTitleFrom_ = titleFrom; }
+    const TextElement *outlineTitleFrom() const { return outlineTitleFrom_; }
+
     // Called just before every print of the band (before its elements read
     // their values), so it can set captions, colours and visibility and
     // re-query data. Exceptions leave Report::generate() unchanged.
@@ -59,6 +68,8 @@ private:
     bool stretch_ = false;
     bool newPage_ = false;
     bool alignToBottom_ = false;
+    QString outlineTitle_;
+    const TextElement *outlineTitleFrom_ = nullptr;
     std::function<void()> beforePrint_;
 };
 

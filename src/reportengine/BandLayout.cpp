@@ -33,7 +33,33 @@ std::optional<Block> BandLayout::render(Band *band, Report *report, bool allowSp
         block.span = span;
         block.spanTrailing = std::max(0.0, std::min(band->heightMm(), block.height) - span->rect().bottom());
     }
+    markOutlineEntry(band, block);
     return block;
+}
+
+void BandLayout::markOutlineEntry(const Band *band, Block &block)
+{
+    QString title;
+    if (const TextElement *from = band->outlineTitleFrom()) {
+        const QString name = from->name();
+        for (const PageItem &item : block.items) {
+            if (item.kind == PageItem::Kind::Text && item.name == name) {
+                title = item.text.simplified();
+                break;
+            }
+        }
+    }
+    if (title.isEmpty())
+        title = band->outlineTitle().simplified();
+    if (title.isEmpty())
+        return;
+    PageItem mark;
+    mark.kind = PageItem::Kind::Outline;
+    mark.rect = QRectF(0, 0, 0, 0);
+    mark.text = title;
+    mark.name = band->name();
+    // First, so that it is placed with the top of the band.
+    block.items.insert(block.items.begin(), std::move(mark));
 }
 
 const BandLayout::FontRef &BandLayout::fontFor(const TextElement *element)

@@ -71,6 +71,8 @@ private:
     };
     static const KindLayout &layoutOf(ElementKind kind);
 
+    // Puts the mark of the outline entry the band starts, if any, at its top.
+    static void markOutlineEntry(const Band *band, Block &block);
     Block layoutContainer(const std::vector<std::unique_ptr<Element>> &elements, double designHeight, bool grows,
                           Report *report, SubReport *skip);
     void measureText(Prepared &p, StretchItem &s, Report *report);

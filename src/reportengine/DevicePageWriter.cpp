@@ -37,6 +37,7 @@ void DevicePageWriter::addPage(Page &&page, const PageModel &resources)
     const int pageNo = ++received_;
     if (!wanted(pageNo))
         return;
+    page.appendOutline(accepted_++, outline_);
     if (page.lateItems == 0 && spool_.isEmpty()) {
         paint(page, resources);
         return;

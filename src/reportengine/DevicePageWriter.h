@@ -27,6 +27,9 @@ public:
     void setBlankPageWhenEmpty(bool on) { blankWhenEmpty_ = on; }
 
     int pagesPainted() const { return painted_; }
+    // The outline entries of the pages painted, numbered as painted (the
+    // first page of a range is page 0).
+    const std::vector<OutlineEntry> &outline() const { return outline_; }
     // Pages received and not painted yet.
     int pagesWaiting() const { return spool_.size(); }
 
@@ -38,10 +41,12 @@ private:
     QPainter painter_;
     int from_, to_;
     int received_ = 0;
+    int accepted_ = 0;
     int painted_ = 0;
     bool blankWhenEmpty_ = true;
     PageSpool spool_;
     std::vector<int> spooledNumbers_;
+    std::vector<OutlineEntry> outline_;
 };
 
 // Page layout of a device for a page of this size (millimetres, no margins).

@@ -38,6 +38,22 @@ void Page::bindPageCount(int pageNo, int pageCount, const QLocale &locale)
     lateItems = 0;
 }
 
+void Page::appendOutline(int pageIndex, std::vector<OutlineEntry> &entries) const
+{
+    // Items lie in the order they were placed, which is the report's order.
+    for (const PageItem &item : items)
+        if (item.kind == PageItem::Kind::Outline)
+            entries.push_back({item.text, pageIndex, item.rect.top()});
+}
+
+std::vector<OutlineEntry> PageModel::outline() const
+{
+    std::vector<OutlineEntry> entries;
+    for (int i = 0; i < pageCount(); ++i)
+        pages[size_t(i)].appendOutline(i, entries);
+    return entries;
+}
+
 void PageModel::adoptResources(const PageModel &resources)
 {
     if (fonts.size() != resources.fonts.size())

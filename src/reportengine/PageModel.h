@@ -7,6 +7,10 @@
 // Texts that need the page count ("Página N de M") are bound late: until the
 // last page is known such an item keeps its pattern in text and its kind in
 // late, and the page counts it in lateItems.
+//
+// An outline mark (a bookmark) is an item that paints nothing: it says that
+// an entry of the document's outline starts here, and travels with the items
+// of its band wherever the band lands.
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -29,10 +33,11 @@ enum class LateText : quint8 {
 
 struct PageItem {
     enum class Kind : quint8 {
-        Text,  // text lines inside rect (lines separated by '\n')
-        Box,   // rectangle: fill (if not transparent) then frame (if penWidthPt > 0)
-        Line,  // segment from rect.topLeft() to rect.bottomRight()
-        Image, // model.images[image] stretched to rect
+        Text,    // text lines inside rect (lines separated by '\n')
+        Box,     // rectangle: fill (if not transparent) then frame (if penWidthPt > 0)
+        Line,    // segment from rect.topLeft() to rect.bottomRight()
+        Image,   // model.images[image] stretched to rect
+        Outline, // text: title of an outline entry that starts at rect.topLeft() (not painted)
     };
     Kind kind = Kind::Text;
     QRectF rect;                   // mm on the page
@@ -48,6 +53,14 @@ struct PageItem {
     LateText late = LateText::None;
 };
 
+// An entry of the document's outline: where a titled part of the report
+// starts (a bookmark in the PDF, an entry in the viewer's list).
+struct OutlineEntry {
+    QString title;
+    int page = 0;   // 0-based
+    double yMm = 0; // top of the band that starts it
+};
+
 struct Page {
     QSizeF sizeMm;
     std::vector<PageItem> items; // in painting order
@@ -56,6 +69,9 @@ struct Page {
     // Gives the late texts of this page (number pageNo, 1-based) their final
     // text. pageCount < 0: not known yet, "..." stands in for it.
     void bindPageCount(int pageNo, int pageCount, const QLocale &locale);
+    // Adds the outline entries that start on this page (number pageIndex,
+    // 0-based), in the report's order.
+    void appendOutline(int pageIndex, std::vector<OutlineEntry> &entries) const;
 };
 
 // The text of a late item on page pageNo of pageCount (< 0: not known yet).
@@ -74,6 +90,8 @@ public:
     // Gives the late texts of every page their final text.
     void bindPageCount(int pageCount);
     bool isEmpty() const { return pages.empty(); }
+    // The outline entries of every page, in page order.
+    std::vector<OutlineEntry> outline() const;
 
     // Helpers for tests and diagnostics.
     // Items of a page produced by the element with this name.

@@ -3,6 +3,7 @@
 #include "DevicePageWriter.h"
 #include "EngineInternal.h"
 #include "LayoutEngine.h"
+#include "PdfOutline.h"
 #include "ReportPainter.h"
 #include "TextMetrics.h"
 
@@ -142,6 +143,14 @@ void setUpPdf(QPdfWriter &writer, const QString &title)
     writer.setCreator(QStringLiteral("r08 report engine"));
 }
 
+// A print job that went to a PDF file gets the outline as a saved PDF does.
+void addOutlineToPrintedFile(const QPrinter &printer, const std::vector<OutlineEntry> &outline)
+{
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()
+        && printer.printerState() != QPrinter::Aborted)
+        PdfOutline::append(printer.outputFileName(), outline);
+}
+
 QString cannotWrite(const QString &path, const QString &why)
 {
     return why.isEmpty() ? QStringLiteral("Não foi possível gravar o arquivo %1").arg(path)
@@ -159,18 +168,23 @@ public:
             file_ = std::make_unique<QSaveFile>(path);
         else
             file_ = std::make_unique<QFile>(path);
-        if (!file_->open(QIODevice::WriteOnly))
+        // Read as well: the outline is added to the finished document.
+        const QIODevice::OpenMode mode = atomic ? QIODevice::WriteOnly : QIODevice::ReadWrite | QIODevice::Truncate;
+        if (!file_->open(mode))
             throw ReportError(cannotWrite(path, file_->errorString()));
         writer_.emplace(file_.get());
         setUpPdf(*writer_, title);
     }
     QPdfWriter &writer() { return *writer_; }
-    void close()
+    // Ends the document, adds its outline and puts it in place.
+    void close(const std::vector<OutlineEntry> &outline)
     {
         writer_.reset();
         // The reason is taken before closing, which forgets it.
         bool ok = file_->flush() && file_->error() == QFileDevice::NoError;
         const QString why = ok ? QString() : internal::writeFailure(*file_);
+        if (ok)
+            PdfOutline::append(*file_, outline);
         if (auto *atomic = qobject_cast<QSaveFile *>(file_.get()))
             ok = atomic->commit() && ok;
         else
@@ -190,18 +204,20 @@ int Report::writePdf(const QString &path)
     PdfFile pdf(path, title_.isEmpty() ? name() : title_, false);
     DevicePageWriter writer(pdf.writer());
     const int pages = generate(writer);
-    pdf.close();
+    pdf.close(writer.outline());
     return pages;
 }
 
 void Report::writePdf(const PageModel &model, const QString &path) const
 {
     PdfFile pdf(path, title_.isEmpty() ? name() : title_, true);
+    std::vector<OutlineEntry> outline;
     {
         DevicePageWriter writer(pdf.writer());
         replay(model, writer);
+        outline = writer.outline();
     }
-    pdf.close();
+    pdf.close(outline);
 }
 
 void Report::setUpPrinter(QPrinter &printer, const PageModel *pages) const
@@ -234,6 +250,7 @@ void Report::printTo(const PageModel &model, QPrinter &printer, int fromPage, in
     DevicePageWriter writer(printer, fromPage, toPage);
     writer.setBlankPageWhenEmpty(false);
     replay(model, writer);
+    addOutlineToPrintedFile(printer, writer.outline());
 }
 
 int Report::printTo(QPrinter &printer, int fromPage, int toPage)
@@ -241,7 +258,9 @@ int Report::printTo(QPrinter &printer, int fromPage, int toPage)
     printer.setFullPage(true);
     DevicePageWriter writer(printer, fromPage, toPage);
     writer.setBlankPageWhenEmpty(false);
-    return generate(writer);
+    const int pages = generate(writer);
+    addOutlineToPrintedFile(printer, writer.outline());
+    return pages;
 }
 
 QImage Report::pageImage(const PageModel &model, int page, double dotsPerInch)

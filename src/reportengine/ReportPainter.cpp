@@ -143,6 +143,8 @@ void ReportPainter::paintPage(QPainter &painter, const Page &page, const PageMod
             state.pen(item.color, item.penWidthPt);
             painter.drawLine(rect.topLeft(), rect.bottomRight());
             break;
+        case PageItem::Kind::Outline:
+            break;
         case PageItem::Kind::Image:
             if (item.image >= 0 && size_t(item.image) < model.images.size())
                 painter.drawImage(rect, model.images[size_t(item.image)]);

@@ -197,8 +197,10 @@ void R08Report::buildRoomHeader(Group *group)
     // Line 1: silver bar with the room, black box with the maturation state.
     addBox(band, QStringLiteral("ppShape4"), QRectF(0, 0, kPageWidth, 4.6), kSilver);
     addLabel(band, QStringLiteral("ppLabel8"), QRectF(1, 0.5, 14, 3.6), QStringLiteral("Câmara:"), 8, true);
-    addDBText(band, QStringLiteral("ppDBText5"), QRectF(15.5, 0.5, 200, 3.6), QStringLiteral("CAMARA"), ppBDEPipeline1,
-              8, true);
+    DataText *camara = addDBText(band, QStringLiteral("ppDBText5"), QRectF(15.5, 0.5, 200, 3.6),
+                                 QStringLiteral("CAMARA"), ppBDEPipeline1, 8, true);
+    // Each room is an entry of the outline, titled as its header prints it.
+    band->setOutlineTitleFrom(camara);
     addBox(band, QStringLiteral("ppShape5"), QRectF(kPageWidth - 45, 0, 45, 4.6), Qt::black);
     DataText *maturacao = addDBText(band, QStringLiteral("ppDBText6"), QRectF(kPageWidth - 45, 0.5, 45, 3.6),
                                     QStringLiteral("DESC_MATURACAO"), ppBDEPipeline1, 8, true, Qt::AlignHCenter);
@@ -384,6 +386,7 @@ void R08Report::buildSummary()
     Band *band = ppRel_->addBand(BandKind::Summary, QStringLiteral("ppSummaryBand4"), 12);
     band->setNewPage(true);
     band->setStretch(true);
+    band->setOutlineTitle(QStringLiteral("Resumo"));
     auto *sub = band->add<SubReport>(QStringLiteral("ppSubReport5"), QRectF(0, 0, kPageWidth, 10),
                                      QStringLiteral("ppChildReport5"));
     sub->setKeepTogether(true);
@@ -539,7 +542,8 @@ void R08Report::buildLegend(Band *parent, const QString &subName, const QString 
 
     Band *titleBand = child->addBand(BandKind::Title, names.at(0), 5.5);
     addBox(titleBand, names.at(3), QRectF(0, 0, width, 5.5), kSilver);
-    addLabel(titleBand, names.at(4), QRectF(1.5, 0.6, width - 3, 4.3), title, 9, true);
+    Label *caption = addLabel(titleBand, names.at(4), QRectF(1.5, 0.6, width - 3, 4.3), title, 9, true);
+    titleBand->setOutlineTitleFrom(caption);
 
     Band *detail = child->addBand(BandKind::Detail, names.at(1), 4);
     detail->setStretch(true);

@@ -14,6 +14,7 @@
 #include "SharedSearchDialog.h"
 
 #include "ReportViewer.h"
+#include "R08Overview.h"
 #include "U_Preview7.h"
 
 #include <QCheckBox>
@@ -447,6 +448,7 @@ void TF_RMapeamentoCamaraResfriamentoV6::previewReport(Report *report, const std
     // The rows of the pages can also leave as a spreadsheet.
     window->setSpreadsheetExport(
         {report->documentTitle(), [this](const QString &path) { R08Spreadsheet::save(*data_, path); }});
+    R08Overview::followGeneration(window.get(), *data_);
     const R08RunInput input = runInput();
     TCF_Preview7 *shown = window.get();
     window->Execute(

@@ -1,7 +1,10 @@
 // Layout of the sample report: what lands where on which page, read from the
 // page model, and the PDF read back with pdftotext.
+#include "PdfBookmarks.h"
+#include "PdfOutline.h"
 #include "SampleReport.h"
 
+#include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -65,6 +68,9 @@ private Q_SLOTS:
     void summaryOnNewPageWithSumAndAnchoredRegion();
     void eventErrorLeavesGeneration();
     void pdfAndPrinterFile();
+    void outlineInEveryWriter_data();
+    void outlineInEveryWriter();
+    void outlineFailureLeavesTheFile();
 };
 
 void TestEngineLayout::newPagePerGroup()
@@ -366,6 +372,131 @@ void TestEngineLayout::pdfAndPrinterFile()
     // A file that cannot be written is an error, not a silent success.
     QVERIFY_THROWS_EXCEPTION(ReportError,
                              sample.report.writePdf(model, dir.filePath(QStringLiteral("no/such/dir/x.pdf"))));
+}
+
+namespace {
+// Rooms, the summary and its totals start entries of the outline.
+void markOutline(SampleReport &sample)
+{
+    Report &r = sample.report;
+    r.get<Band>(QStringLiteral("roomHeader"))->setOutlineTitleFrom(r.get<DataText>(QStringLiteral("roomName")));
+    r.get<Band>(QStringLiteral("reportSummary"))->setOutlineTitle(QStringLiteral("Resumo"));
+    r.get<Band>(QStringLiteral("summaryEnd"))->setOutlineTitleFrom(r.get<Label>(QStringLiteral("sumEndCaption")));
+}
+
+// The entries the pages should start, found from the items that print them.
+QVector<PdfBookmarks::Bookmark> expectedOutline(const PageModel &model, int rooms)
+{
+    QVector<PdfBookmarks::Bookmark> expected;
+    for (int room = 1; room <= rooms; ++room)
+        for (const Placed &p : named(model, QStringLiteral("roomName")))
+            if (p.item->text == QStringLiteral("Sala %1").arg(room)) {
+                expected.push_back({p.item->text, p.page + 1});
+                break;
+            }
+    expected.push_back({QStringLiteral("Resumo"), named(model, QStringLiteral("sumRoom")).front().page + 1});
+    expected.push_back({QStringLiteral("Total"), named(model, QStringLiteral("sumEndCaption")).front().page + 1});
+    return expected;
+}
+} // namespace
+
+void TestEngineLayout::outlineInEveryWriter_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::addColumn<QVector<LotSizes>>("lots");
+    const QVector<LotSizes> fewRooms{{60, 60, 60}, {3}, {130}};
+    // Summary lines enough for two pages: its total starts an entry on the second.
+    const QVector<LotSizes> manyRooms(70, LotSizes{1});
+    for (const char *writer : {"saved", "streamed", "printed", "printed range", "printed as laid out"}) {
+        QTest::addRow("%s, few rooms", writer) << QString::fromLatin1(writer) << fewRooms;
+        QTest::addRow("%s, long summary", writer) << QString::fromLatin1(writer) << manyRooms;
+    }
+}
+
+// Every way a PDF is written carries the same bookmarks: each opens the page
+// where the band that starts it printed; a range keeps those of its pages,
+// numbered from its first page.
+void TestEngineLayout::outlineInEveryWriter()
+{
+    QFETCH(QString, writer);
+    QFETCH(QVector<LotSizes>, lots);
+    SampleReport sample(rooms(lots));
+    markOutline(sample);
+    const PageModel model = sample.report.generate();
+    QVector<PdfBookmarks::Bookmark> expected = expectedOutline(model, int(lots.size()));
+    QCOMPARE(int(model.outline().size()), int(expected.size()));
+    QVERIFY(expected.back().page > expected.front().page);
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("outline.pdf"));
+    int from = 0, to = 0;
+    if (writer == QLatin1String("saved")) {
+        sample.report.writePdf(model, pdf);
+    } else if (writer == QLatin1String("streamed")) {
+        QCOMPARE(sample.report.writePdf(pdf), model.pageCount());
+    } else {
+        QPrinter printer(QPrinter::HighResolution);
+        sample.report.setPrinterOutputFile(pdf);
+        sample.report.setUpPrinter(printer, &model);
+        if (writer == QLatin1String("printed range")) {
+            from = 2;
+            to = model.pageCount() - 1;
+        }
+        if (writer == QLatin1String("printed as laid out"))
+            sample.report.printTo(printer, from, to);
+        else
+            sample.report.printTo(model, printer, from, to);
+    }
+    if (from > 0) {
+        QVector<PdfBookmarks::Bookmark> inRange;
+        for (const PdfBookmarks::Bookmark &b : expected)
+            if (b.page >= from && b.page <= to)
+                inRange.push_back({b.title, b.page - from + 1});
+        expected = inRange;
+    }
+    QString error;
+    const QVector<PdfBookmarks::Bookmark> found = PdfBookmarks::read(pdf, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY2(found == expected, qPrintable(PdfBookmarks::describe(found) + QStringLiteral("\n--- expected:\n")
+                                           + PdfBookmarks::describe(expected)));
+    // Titles taken from what the band prints are on the page they open ("Resumo" is a fixed title).
+    for (const PdfBookmarks::Bookmark &b : found)
+        if (b.title != QLatin1String("Resumo"))
+            QVERIFY2(pdfText(pdf, b.page).contains(b.title), qPrintable(b.title));
+}
+
+// An outline that cannot be added leaves the file as it was; an outline
+// without entries does not touch the file.
+void TestEngineLayout::outlineFailureLeavesTheFile()
+{
+    QTemporaryDir dir;
+    const std::vector<OutlineEntry> entries{{QStringLiteral("Sala 1"), 0, 20.0}};
+    const QString text = dir.filePath(QStringLiteral("not.pdf"));
+    {
+        QFile file(text);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a PDF at all\n");
+    }
+    QVERIFY_THROWS_EXCEPTION(ReportError, PdfOutline::append(text, entries));
+    QFile back(text);
+    QVERIFY(back.open(QIODevice::ReadOnly));
+    QCOMPARE(back.readAll(), QByteArray("not a PDF at all\n"));
+
+    // No entry: the file is not touched at all.
+    SampleReport sample(rooms({{3}}));
+    const QString pdf = dir.filePath(QStringLiteral("plain.pdf"));
+    sample.report.writePdf(sample.report.generate(), pdf);
+    const QByteArray before = [&] {
+        QFile f(pdf);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    PdfOutline::append(pdf, {});
+    QFile after(pdf);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), before);
+    QString error;
+    QVERIFY(PdfBookmarks::read(pdf, &error).isEmpty());
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
 QTEST_MAIN(TestEngineLayout)

@@ -5,6 +5,7 @@
 // on between the steps because the viewer runs it from the event loop.
 #include "ErrorDisplay.h"
 #include "ModalDriver.h"
+#include "OutlinePanel.h"
 #include "PageThumbnails.h"
 #include "PreviewFindBar.h"
 #include "Report.h"
@@ -33,11 +34,13 @@ namespace {
 // looks at the window; a step clears it to let the rest go at full speed.
 class LongList {
 public:
-    explicit LongList(int count = 4000)
-        : lines(QStringLiteral("lines"), {QStringLiteral("SEQ"), QStringLiteral("TEXT")})
+    // sectionSize > 0: the lines go in sections of that many, each under a
+    // header that starts an entry of the outline ("Seção N").
+    explicit LongList(int count = 4000, int sectionSize = 0)
+        : lines(QStringLiteral("lines"), {QStringLiteral("SEQ"), QStringLiteral("TEXT"), QStringLiteral("SECTION")})
     {
         for (int i = 1; i <= count; ++i)
-            lines.appendRow({i, QStringLiteral("Linha %1").arg(i)});
+            lines.appendRow({i, QStringLiteral("Linha %1").arg(i), sectionSize > 0 ? (i - 1) / sectionSize + 1 : 0});
         report.setPageSetup(PageSetup::a4(Orientation::Portrait));
         report.setPipeline(&lines);
         report.setPrintDateTime(QDateTime(QDate(2026, 11, 10), QTime(8, 0)));
@@ -49,6 +52,16 @@ public:
         footer->add<Line>(QStringLiteral("footerLine"), QRectF(0, 0, 197.3, 1));
         footer->add<SystemVariable>(QStringLiteral("pageNo"), QRectF(137.3, 2, 60, 4), SystemVariableKind::PageNoDesc)
             ->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        if (sectionSize > 0) {
+            Band *head = report.addGroup(QStringLiteral("sections"), QStringLiteral("SECTION"))
+                             ->addHeader(QStringLiteral("sectionHeader"), 6);
+            auto *caption = head->add<Label>(QStringLiteral("sectionCaption"), QRectF(0, 1, 60, 4));
+            caption->setFont(QStringLiteral("Arial"), 9, true);
+            head->setBeforePrint([this, caption] {
+                caption->setCaption(QStringLiteral("Seção %1").arg(lines.value(QStringLiteral("SECTION")).toInt()));
+            });
+            head->setOutlineTitleFrom(caption);
+        }
         Band *detail = report.addBand(BandKind::Detail, QStringLiteral("detail"), 5);
         detail->add<DataText>(QStringLiteral("seq"), QRectF(0, 0, 20, 4), QStringLiteral("SEQ"))
             ->setAlignment(Qt::AlignRight | Qt::AlignTop);
@@ -155,6 +168,7 @@ private Q_SLOTS:
     void lastPageShownBeforeTheEndGetsTheTotal_data();
     void lastPageShownBeforeTheEndGetsTheTotal();
     void findAndThumbnailsFollowNewPages();
+    void partsListFollowsNewPages();
 
 private:
     int fullPages_ = 0;
@@ -488,6 +502,45 @@ void TestPreviewStreaming::findAndThumbnailsFollowNewPages()
         QCOMPARE(w.findBar->resultText(), QStringLiteral("ocorrência 1 de 1"));
         QCOMPARE(w.NumEdit1->value(), fullPages_);
         QCOMPARE(w.thumbnails->currentIndex().row(), fullPages_ - 1);
+    }));
+}
+
+// The list of parts fills as the pages arrive: each section as soon as its
+// first page is made, with that page; a click goes to it, and the entry of
+// the page shown is marked.
+void TestPreviewStreaming::partsListFollowsNewPages()
+{
+    LongList list(4000, 500);
+    TCF_Preview7 window;
+    QVERIFY(drive(window, list.report, showingWhileGenerating, [&](TCF_Preview7 &w) {
+        QVERIFY(!w.outlinePanel->isVisible());
+        QTest::mouseClick(w.outlineButton, Qt::LeftButton);
+        QVERIFY(w.outlinePanel->isVisible());
+        QVERIFY(w.outlineAction->isChecked());
+        const int early = w.outlinePanel->topLevelItemCount();
+        QVERIFY2(early >= 1 && early < 8, qPrintable(QString::number(early)));
+        QCOMPARE(w.outlinePanel->markedEntry(), 0);
+
+        list.slow = false;
+        QVERIFY(waitForEnd(w));
+        const PageModel &model = w.ppViewer1->pageModel();
+        QCOMPARE(w.outlinePanel->topLevelItemCount(), 8);
+        for (int s = 1; s <= 8; ++s) {
+            // The section's header is on the page the entry names.
+            QTreeWidgetItem *item = w.outlinePanel->topLevelItem(s - 1);
+            QCOMPARE(item->text(0), QStringLiteral("Seção %1").arg(s));
+            const int page = item->text(1).toInt();
+            QVERIFY(model.texts(page - 1).contains(QStringLiteral("Seção %1").arg(s)));
+            QVERIFY(!model.texts(page - 2).contains(QStringLiteral("Seção %1").arg(s)));
+        }
+        QTreeWidgetItem *sixth = w.outlinePanel->topLevelItem(5);
+        QTest::mouseClick(w.outlinePanel->viewport(), Qt::LeftButton, {},
+                          w.outlinePanel->visualItemRect(sixth).center());
+        QCOMPARE(w.ppViewer1->absolutePageNo(), sixth->text(1).toInt());
+        QCOMPARE(w.outlinePanel->markedEntry(), 5);
+        // Back a page: the previous section's lines end there.
+        QTest::mouseClick(w.SpeedButton4, Qt::LeftButton);
+        QCOMPARE(w.outlinePanel->markedEntry(), 4);
     }));
 }
 

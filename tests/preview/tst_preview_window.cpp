@@ -282,6 +282,7 @@ void TestPreview::menuShortcutsMoveTheFocus()
                  (QStringList{QStringLiteral("Imprime"), QStringLiteral("Salvar PDF..."), QStringLiteral("-"),
                               QStringLiteral("Ir para página ..."), QStringLiteral("Zoom"),
                               QStringLiteral("Localizar..."), QStringLiteral("-"), QStringLiteral("Miniaturas"),
+                              QStringLiteral("Câmaras"), QStringLiteral("Visão geral"),
                               QStringLiteral("Páginas contínuas"), QStringLiteral("-"), QStringLiteral("Sair")}));
         QCOMPARE(w.Imprime1->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
         QTest::keyClick(w.NumEdit1, Qt::Key_Z, Qt::ControlModifier);

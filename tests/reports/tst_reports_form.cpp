@@ -12,7 +12,9 @@
 #include "DbConnection.h"
 #include "TestSession.h"
 #include "U_Global_Library.h"
+#include "DayOverview.h"
 #include "U_Preview7.h"
+#include "ViewerOutline.h"
 #include "U_RMapeamentoCamaraResfriamentoV6.h"
 
 #include <QAbstractItemView>
@@ -427,11 +429,20 @@ void TestR08Form::printToPdfFile()
 void TestR08Form::previewWindow()
 {
     bool shown = false, generated = false, spreadsheet = false;
+    QStringList bars, roomsListed;
+    bool overviewReady = false;
     whenShown<TCF_Preview7>([&](TCF_Preview7 *w) {
         shown = CF_Preview7 == w;
         // The form's window offers the spreadsheet of its rows.
         spreadsheet = !w->spreadsheetButton->isHidden() && w->saveSpreadsheetAction->isVisible();
         generated = QTest::qWaitFor([w] { return w->Executed; }, 20000);
+        // Once the pages are made, the overview has a bar for every room they list.
+        overviewReady = QTest::qWaitFor([w] { return !w->overview->chart()->data().bars.empty(); }, 5000);
+        for (const OverviewData::Bar &bar : w->overview->chart()->data().bars)
+            bars << bar.title;
+        for (const reportengine::OutlineEntry &entry : w->outline->entries())
+            if (entry.title != QLatin1String("Resumo") && !entry.title.startsWith(QLatin1String("Legenda ")))
+                roomsListed << entry.title;
         w->close();
     });
     QTest::mouseClick(form->B_Visualiza, Qt::LeftButton);
@@ -439,6 +450,8 @@ void TestR08Form::previewWindow()
     QVERIFY(shown);
     QVERIFY(generated);
     QVERIFY(spreadsheet);
+    QVERIFY(overviewReady);
+    QCOMPARE(bars, roomsListed);
     QCOMPARE(CF_Preview7, nullptr);
     QCOMPARE(form->ppRel()->deviceType(), DeviceType::Screen);
     QVERIFY(!form->BotaoClicado);

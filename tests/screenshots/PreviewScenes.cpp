@@ -1,8 +1,12 @@
 // The preview window over line 1 of the demo day: as it opens, with a
-// SISBOV found (the matches marked), and with the page thumbnails.
+// SISBOV found (the matches marked), with the page thumbnails, with the list
+// of parts and with the overview.
+#include "DayOverview.h"
+#include "OutlinePanel.h"
 #include "PageThumbnails.h"
 #include "PreviewFindBar.h"
 #include "DemoRun.h"
+#include "R08Overview.h"
 #include "R08Spreadsheet.h"
 #include "ReportViewer.h"
 #include "Scenes.h"
@@ -11,7 +15,9 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <QPushButton>
 #include <QToolButton>
+#include <QTreeWidget>
 
 using namespace reportengine;
 
@@ -25,9 +31,11 @@ void withPreview(SceneContext &ctx, const QString &scene, const std::function<vo
     if (!demo.prepare(ctx, scene, R08Run::SummaryRows::WhenPrinted))
         return;
     TCF_Preview7 window;
-    // As the report form opens it: the spreadsheet of its rows is offered.
+    // As the report form opens it: the spreadsheet of its rows is offered,
+    // and the overview follows the report.
     window.setSpreadsheetExport(
         {demo.report().documentTitle(), [&demo](const QString &path) { R08Spreadsheet::save(demo.data(), path); }});
+    R08Overview::followGeneration(&window, demo.data());
     ctx.whenModal([&window](QWidget *modal) { return modal == &window && window.Executed; },
                   [&](QWidget *) {
                       step(&window);
@@ -61,6 +69,39 @@ const SceneRegistration previewThumbnails(QStringLiteral("preview-thumbnails"), 
         QTest::mouseClick(w->thumbnailsButton, Qt::LeftButton);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
         ctx.save(w, QStringLiteral("CF_Preview7-thumbnails"));
+    });
+});
+
+const SceneRegistration previewRooms(QStringLiteral("preview-rooms"), [](SceneContext &ctx) {
+    withPreview(ctx, QStringLiteral("preview-rooms"), [&ctx](TCF_Preview7 *w) {
+        QTest::mouseClick(w->outlineButton, Qt::LeftButton);
+        if (w->outlinePanel->topLevelItemCount() < 3) {
+            ctx.fail(QStringLiteral("preview-rooms: fewer than three parts listed"));
+            return;
+        }
+        // The third room, chosen in the list.
+        QTreeWidgetItem *third = w->outlinePanel->topLevelItem(2);
+        QTest::mouseClick(w->outlinePanel->viewport(), Qt::LeftButton, {},
+                          w->outlinePanel->visualItemRect(third).center());
+        ctx.save(w, QStringLiteral("CF_Preview7-rooms"));
+    });
+});
+
+const SceneRegistration previewOverview(QStringLiteral("preview-overview"), [](SceneContext &ctx) {
+    withPreview(ctx, QStringLiteral("preview-overview"), [&ctx](TCF_Preview7 *w) {
+        QTest::mouseClick(w->overviewButton, Qt::LeftButton);
+        OverviewChart *chart = w->overview->chart();
+        if (chart->data().bars.empty()) {
+            ctx.fail(QStringLiteral("preview-overview: no bar"));
+            return;
+        }
+        // The last room, clicked on its bar.
+        const int last = int(chart->data().bars.size()) - 1;
+        QTest::mouseClick(chart, Qt::LeftButton, {}, chart->barRect(last).center().toPoint());
+        ctx.save(w, QStringLiteral("CF_Preview7-overview"));
+        // The picture "Salvar imagem..." writes.
+        const QString png = ctx.outDir() + QStringLiteral("/VisaoGeral-imagem.png");
+        w->overview->savePicture(png);
     });
 });
 
