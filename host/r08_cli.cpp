@@ -43,6 +43,7 @@
 #include <QStringList>
 #include <cmath>
 #include <cstdio>
+#include <malloc.h>
 #include <memory>
 
 namespace {
@@ -303,8 +304,23 @@ void quietQt(QtMsgType type, const QMessageLogContext &, const QString &message)
         say(stderr, message);
 }
 
+// The PDF writer grows and frees page buffers of several megabytes, page
+// after page. With glibc's defaults each one is a fresh mapping or is handed
+// back to the system at once, and every page then pays for faulting its
+// memory in again (a tenth of the run on the large day). A short-lived
+// command keeps them instead: a few megabytes more at the peak.
+namespace {
+void keepFreedMemory()
+{
+    constexpr int MaxHeapMapping = 32 * 1024 * 1024; // glibc's ceiling for the mapping threshold
+    mallopt(M_MMAP_THRESHOLD, MaxHeapMapping);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+}
+} // namespace
+
 int main(int argc, char **argv)
 {
+    keepFreedMemory();
     qInstallMessageHandler(quietQt);
     // Fonts and painting need a GUI application; without a display it runs offscreen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
