@@ -34,6 +34,7 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QToolButton>
+#include <QTranslator>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -97,7 +98,7 @@ private:
     TF_RMapeamentoCamaraResfriamentoV6 *form = nullptr;
     QTemporaryDir tmp;
     // Qt's texts and the default locale as the plug-in sets them at start.
-    std::unique_ptr<QtLanguage> language;
+    std::unique_ptr<QTranslator> qtTranslation;
 };
 
 void TestR08Form::initTestCase()
@@ -105,13 +106,15 @@ void TestR08Form::initTestCase()
     if (!TestSession::available())
         QSKIP("no test cluster");
     TestSession::connect();
-    language = std::make_unique<QtLanguage>();
-    language->installTranslator();
+    QtLanguage::useBrazilianPortuguese();
+    qtTranslation = QtLanguage::loadQtTranslation();
+    QVERIFY(qtTranslation);
+    QCoreApplication::installTranslator(qtTranslation.get());
 }
 
 void TestR08Form::cleanupTestCase()
 {
-    language.reset();
+    qtTranslation.reset();
     TestSession::disconnect();
 }
 
