@@ -12,7 +12,8 @@ const QString PdfFolderKey = QStringLiteral("pdf/folder");
 
 QString PreviewSettings::filePath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/r08/preview.conf");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+           + QStringLiteral("/r08/preview.conf");
 }
 
 PreviewView PreviewSettings::view()
