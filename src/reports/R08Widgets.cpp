@@ -160,6 +160,19 @@ void R08DateEdit::focusOutEvent(QFocusEvent *event)
         showText(shown);
 }
 
+void R08DateEdit::focusInEvent(QFocusEvent *event)
+{
+    // Coming back, Qt's editor shows its last date again; the text to mend
+    // stays, selected to be typed over.
+    const QString shown = lineEdit()->text();
+    const bool invalid = hasInvalidDate();
+    QDateEdit::focusInEvent(event);
+    if (invalid) {
+        showText(shown);
+        lineEdit()->selectAll();
+    }
+}
+
 void R08DateEdit::mousePressEvent(QMouseEvent *event)
 {
     if (!typed_.isEmpty())

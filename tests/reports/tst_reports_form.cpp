@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -300,6 +301,15 @@ void TestR08Form::typedDateIsTheDateTheRunUses()
         QCOMPARE(form->focusWidget(), edit);
         QVERIFY(!form->data().cds_Relatorio->isOpen());
         QVERIFY(!form->BotaoClicado);
+        // Back in the editor (the form active again), the text to mend is
+        // still there, and typing replaces it.
+        QTRY_VERIFY(edit->hasFocus());
+        QCOMPARE(edit->text(), shown);
+        QVERIFY(edit->hasInvalidDate());
+        QTest::keyClicks(edit, QStringLiteral("30112026"));
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QCOMPARE(edit->date(), QDate(2026, 11, 30));
+        return;
     } else {
         // No half-carcass on those days: the run says so, for the date shown.
         QCOMPARE(text, QStringLiteral("Nenhum Mapeamento Encontrado Nesta Data! "));
@@ -607,14 +617,14 @@ void TestR08Form::printToPdfFile()
 }
 
 // The preview of the form; "Salvar PDF..." proposes "R08 <line> <date>.pdf",
-// first in the home folder, then in the folder last saved in, and the
-// status line says where the file went.
+// first in the home folder, then in the folder last saved in, in a file
+// dialog that speaks Portuguese; the status line says where the file went.
 void TestR08Form::previewWindow()
 {
     const QString line = form->DBLookupComboBoxLinha->currentText();
     QCOMPARE(line, QStringLiteral("ABATE BOVINOS - LINHA 1"));
     const QString proposed = QStringLiteral("R08 ABATE BOVINOS - LINHA 1 2026-11-10.pdf");
-    QStringList folders, names;
+    QStringList folders, names, captions;
     const auto answerSaveDialog = [&](bool save) {
         ModalDriver::when([](QWidget *modal) { return modal->inherits("QFileDialog"); },
                           [&, save](QWidget *modal) {
@@ -622,6 +632,10 @@ void TestR08Form::previewWindow()
                               auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
                               folders << QFileInfo(dialog->directory().absolutePath()).canonicalFilePath();
                               names << (name ? name->text() : QString());
+                              // Qt's stock buttons speak Portuguese.
+                              if (auto *buttons = dialog->findChild<QDialogButtonBox *>())
+                                  for (QAbstractButton *b : buttons->buttons())
+                                      captions << b->text().remove(QLatin1Char('&'));
                               if (!save) {
                                   QTest::keyClick(modal, Qt::Key_Escape);
                                   return;
@@ -648,7 +662,8 @@ void TestR08Form::previewWindow()
             if (entry.title != QLatin1String("Resumo") && !entry.title.startsWith(QLatin1String("Legenda ")))
                 roomsListed << entry.title;
         w->activateWindow();
-        QTest::qWaitForWindowActive(w);
+        if (!QTest::qWaitForWindowActive(w))
+            qWarning("the preview window did not become active");
         answerSaveDialog(true);
         QTest::keyClick(w->NumEdit1, Qt::Key_S, Qt::ControlModifier);
         status = w->L_Status->text();
@@ -667,6 +682,8 @@ void TestR08Form::previewWindow()
     QCOMPARE(form->ppRel()->deviceType(), DeviceType::Screen);
     QVERIFY(!form->BotaoClicado);
     QCOMPARE(names, (QStringList{proposed, proposed}));
+    QVERIFY2(captions.contains(QStringLiteral("Cancelar")) && captions.contains(QStringLiteral("Salvar")),
+             qPrintable(captions.join(QLatin1Char(' '))));
     const QString home = QFileInfo(QDir::homePath()).canonicalFilePath();
     const QString saved = QFileInfo(tmp.path()).canonicalFilePath();
     QCOMPARE(folders, (QStringList{home, saved}));
