@@ -124,8 +124,14 @@ void PreviewFindBar::returnToStart()
 // is a new text, and the view moved with the one before).
 void PreviewFindBar::search()
 {
+    // Another word typed over the last one (not more or fewer letters of
+    // it) is a new search: it starts from the page shown now.
+    const QString text = edit_->text();
+    if (!text.startsWith(lastText_, Qt::CaseInsensitive) && !lastText_.startsWith(text, Qt::CaseInsensitive))
+        keepViewAsStart();
+    lastText_ = text;
     index_.indexNewPages(viewer_->pageModel());
-    hits_ = index_.find(edit_->text());
+    hits_ = index_.find(text);
     current_ = -1;
     for (int i = 0; i < int(hits_.size()); ++i) {
         if (hits_[size_t(i)].page >= startPage_) {

@@ -5,8 +5,8 @@
 // accents, and in new pages as they arrive; the matches are marked on the
 // pages and the view goes to the current one: the first on or after the page
 // shown when the search began. A text without a match puts the view back
-// where it was then. Going to a match (Enter, F3) or another page starts the
-// next search from there.
+// where it was then. Going to a match (Enter, F3) or another page, or typing
+// another word over the last one, starts the next search from the page shown.
 #include "TextSearch.h"
 
 #include <QFrame>
@@ -66,4 +66,5 @@ private:
     int startPage_ = -1;
     QPoint startScroll_;
     bool moving_ = false; // the bar itself is moving the view
+    QString lastText_;    // the text of the last search
 };

@@ -224,6 +224,22 @@ void TestR08Preview::findStartsFromThePageShown()
         QCOMPARE(w->findBar->resultText(), QStringLiteral("ocorrência %1 de %2").arg(expected + 1).arg(total));
         QCOMPARE(viewer->absolutePageNo(), viewer->searchHits()[size_t(expected)].page + 1);
         QVERIFY(viewer->absolutePageNo() >= 3);
+
+        // Another word typed over it starts from the page that shows now:
+        // the SISBOV's page, then the caption from there.
+        QTest::keyClick(focused(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(focused(), sisbov);
+        QCOMPARE(viewer->absolutePageNo(), sisbovPage);
+        int fromSisbov = 0;
+        reportengine::TextSearch index;
+        index.indexNewPages(model);
+        const std::vector<reportengine::TextHit> captions = index.find(QStringLiteral("camara de resfriamento"));
+        for (int i = int(captions.size()) - 1; i >= 0; --i)
+            if (captions[size_t(i)].page >= sisbovPage - 1)
+                fromSisbov = i;
+        QTest::keyClick(focused(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(focused(), QStringLiteral("camara de resfriamento"));
+        QCOMPARE(w->findBar->currentHit(), fromSisbov);
     });
 }
 

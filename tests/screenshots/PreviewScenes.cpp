@@ -67,7 +67,8 @@ const SceneRegistration previewFind(QStringLiteral("preview-find"), [](SceneCont
         if (w->findBar->hitCount() == 0)
             ctx.fail(QStringLiteral("preview-find: %1 not found").arg(sisbov));
         ctx.save(w, QStringLiteral("CF_Preview7-find"));
-        // The current match on a cell printed in red, at 150%.
+        // The current match on a cell printed in red (page 1), at 150%.
+        QTest::mouseClick(w->SpeedButton3, Qt::LeftButton);
         w->AdrockComboBox1->setCurrentText(QStringLiteral("150%"));
         w->findBar->findEdit()->selectAll();
         QTest::keyClicks(w->findBar->findEdit(), QStringLiteral("GRAX"));
