@@ -12,9 +12,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTranslator>
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <memory>
 
 namespace {
 const char usage[] = "usage: r08-screenshots OUTDIR [CONNECTION_FILE]\n";
@@ -50,8 +52,10 @@ int main(int argc, char **argv)
         qputenv("R08_TEST_CONNECTION", QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath().toLocal8Bit());
     QApplication app(argc, argv);
     // Qt's own texts as the plug-in makes them.
-    QtLanguage language;
-    language.installTranslator();
+    QtLanguage::useBrazilianPortuguese();
+    const std::unique_ptr<QTranslator> qtTranslation = QtLanguage::loadQtTranslation();
+    if (qtTranslation)
+        QCoreApplication::installTranslator(qtTranslation.get());
     const QString outDir = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     if (!QDir().mkpath(outDir)) {
         std::fprintf(stderr, "r08-screenshots: cannot create %s\n", qPrintable(outDir));
