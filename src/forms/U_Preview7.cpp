@@ -132,9 +132,6 @@ void TCF_Preview7::buildLayout()
                                   QStringLiteral("Miniaturas"),
                                   style()->standardIcon(QStyle::SP_FileDialogContentsView));
     thumbnailsButton->setCheckable(true);
-    continuousButton = toolButton(ToolBar1, QStringLiteral("B_PaginasContinuas"), QStringLiteral("Contínuas"),
-                                  QStringLiteral("Páginas contínuas"), Glyphs::continuousPages());
-    continuousButton->setCheckable(true);
     ToolButton7 = new QFrame(ToolBar1);
     ToolButton7->setObjectName(QStringLiteral("ToolButton7"));
     ToolButton7->setFrameShape(QFrame::VLine);
@@ -181,13 +178,17 @@ void TCF_Preview7::buildLayout()
                                QStringLiteral("150%")});
     AdrockComboBox1->setMinimumWidth(140);
     zoom->addWidget(AdrockComboBox1);
+    // Continuous pages sit with the zoom: both say how the pages are shown.
+    continuousButton = speedButton(Panel3, QStringLiteral("B_PaginasContinuas"), QStringLiteral("Páginas contínuas"),
+                                   Glyphs::continuousPages());
+    continuousButton->setCheckable(true);
+    zoom->addWidget(continuousButton);
 
     bar->addWidget(B_Sair);
     bar->addWidget(B_Imprime);
     bar->addWidget(saveButton);
     bar->addWidget(spreadsheetButton);
     bar->addWidget(thumbnailsButton);
-    bar->addWidget(continuousButton);
     bar->addWidget(ToolButton7);
     bar->addWidget(Panel2);
     bar->addWidget(Panel3);
