@@ -25,6 +25,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # time, so no binary names them: they are declared here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-psql, libpq5")
+# Qt's own dialogs (files, printing, calendar) speak Portuguese with Qt's
+# translation, read at run time; without it they stay in English.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 # The package carries stripped binaries (a plain install keeps the build's
 # debug information; "cmake --install --strip" drops it).
 set(CPACK_STRIP_FILES ON)

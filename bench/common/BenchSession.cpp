@@ -5,6 +5,7 @@
 #include "U_Global_Library.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <cstdio>
 
 namespace BenchSession {
@@ -13,6 +14,12 @@ void preferOffscreen()
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+void freshSettingsFolder()
+{
+    static QTemporaryDir folder;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder.path()));
 }
 
 bool parseArgs(int argc, char **argv, const char *program, BenchArgs &args)

@@ -17,6 +17,9 @@ namespace BenchSession {
 // Windows offscreen unless the environment names a platform (before the
 // application object is made).
 void preferOffscreen();
+// A settings folder of the run's own ($XDG_CONFIG_HOME, removed at exit):
+// the preview opens as it does the first time, whatever the user left.
+void freshSettingsFolder();
 // False (usage printed) when the connection file is missing.
 bool parseArgs(int argc, char **argv, const char *program, BenchArgs &args);
 // Creates Global_Library and opens its connection; returns the text read.

@@ -74,6 +74,7 @@ double escapeDuringSummary(TF_RMapeamentoCamaraResfriamentoV6 &form, DbConnectio
 int main(int argc, char **argv)
 {
     BenchSession::preferOffscreen();
+    BenchSession::freshSettingsFolder();
     QApplication app(argc, argv);
     BenchArgs args;
     if (!BenchSession::parseArgs(argc, argv, "r08-bench-preview", args))

@@ -105,6 +105,7 @@ Written writePdf(Report &report, const QString &path, const QElapsedTimer &clock
 int main(int argc, char **argv)
 {
     BenchSession::preferOffscreen();
+    BenchSession::freshSettingsFolder();
     QApplication app(argc, argv);
     BenchArgs args;
     if (!BenchSession::parseArgs(argc, argv, "r08-bench-report", args))

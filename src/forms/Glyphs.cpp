@@ -107,6 +107,20 @@ QIcon preview()
     });
 }
 
+QIcon continuousPages()
+{
+    return render([](QPainter &p) {
+        // The foot of one page and the next page right below it.
+        p.setPen(pen(Ink));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(3.5, -1.0, 9, 5.5));
+        p.drawRect(QRectF(3.5, 6.5, 9, 9));
+        p.drawLine(QPointF(5.5, 2.0), QPointF(10.5, 2.0));
+        for (const qreal y : {9.0, 11.5, 14.0})
+            p.drawLine(QPointF(5.5, y), QPointF(10.5, y));
+    });
+}
+
 QIcon markAll()
 {
     return render([](QPainter &p) { markedList(p, true, true); });

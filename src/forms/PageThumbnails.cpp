@@ -75,7 +75,8 @@ private:
 // view then asks for the pictures of the pages in view only.
 class FixedSizeDelegate : public QStyledItemDelegate {
 public:
-    FixedSizeDelegate(QSize size, QObject *parent) : QStyledItemDelegate(parent), size_(size) {}
+    explicit FixedSizeDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
+    void setSize(QSize size) { size_ = size; }
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return size_; }
 
 private:
@@ -94,9 +95,9 @@ PageThumbnails::PageThumbnails(ReportViewer *viewer, QWidget *parent)
     setResizeMode(QListView::Adjust);
     // One size for all: only the pictures in view are asked for.
     setUniformItemSizes(true);
-    const QSize picture(pictureWidth, qRound(pictureWidth * 297.0 / 210.0));
-    setIconSize(picture);
-    setItemDelegate(new FixedSizeDelegate(picture + QSize(10, fontMetrics().height() + 10), this));
+    delegate_ = new FixedSizeDelegate(this);
+    setItemDelegate(delegate_);
+    fitPictures(QSizeF(210.0, 297.0));
     setSpacing(6);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -107,9 +108,23 @@ PageThumbnails::PageThumbnails(ReportViewer *viewer, QWidget *parent)
     connect(this, &QListView::clicked, this, [this](const QModelIndex &index) { viewer_->gotoPage(index.row() + 1); });
     connect(viewer_, &ReportViewer::pageChanged, this, [this](int pageNo) { markPage(pageNo); });
     connect(viewer_, &ReportViewer::pageAdded, this, [this](int count) {
-        if (count == 1)
+        if (count == 1) {
+            fitPictures(viewer_->pageModel().pages.front().sizeMm);
             markPage(1);
+        }
     });
+}
+
+void PageThumbnails::fitPictures(QSizeF pageMm)
+{
+    // The picture's place has the page's shape, so that each page number
+    // stands right under its own picture, not halfway to the next one.
+    const QSize picture(pictureWidth, qRound(pictureWidth * pageMm.height() / pageMm.width()));
+    if (picture == iconSize())
+        return;
+    setIconSize(picture);
+    delegate_->setSize(picture + QSize(10, fontMetrics().height() + 10));
+    scheduleDelayedItemsLayout();
 }
 
 int PageThumbnails::drawnPages() const

@@ -4,6 +4,7 @@
 // page shown is marked; pages still being made appear as they arrive.
 #include <QListView>
 
+class FixedSizeDelegate;
 namespace reportengine {
 class ReportViewer;
 }
@@ -21,6 +22,8 @@ public:
 private:
     class Model;
     void markPage(int pageNo);
+    void fitPictures(QSizeF pageMm);
     reportengine::ReportViewer *viewer_;
     Model *model_;
+    FixedSizeDelegate *delegate_;
 };

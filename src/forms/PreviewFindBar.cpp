@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QToolButton>
 
 using reportengine::ReportViewer;
@@ -51,6 +52,14 @@ PreviewFindBar::PreviewFindBar(ReportViewer *viewer, QWidget *parent) : QFrame(p
     connect(viewer_, &ReportViewer::pageAdded, this, [this] { pagesAdded(); });
     connect(viewer_, &ReportViewer::pagesReset, this, [this] { pagesReset(); });
     connect(viewer_, &ReportViewer::generationEnded, this, [this] { generationEnded(); });
+    // The operator moving the view starts the next search there.
+    const auto moved = [this] {
+        if (!moving_ && !isHidden())
+            keepViewAsStart();
+    };
+    connect(viewer_, &ReportViewer::pageChanged, this, moved);
+    connect(viewer_->verticalScrollBar(), &QScrollBar::valueChanged, this, moved);
+    connect(viewer_->horizontalScrollBar(), &QScrollBar::valueChanged, this, moved);
     edit_->installEventFilter(this);
     hide();
 }
@@ -63,6 +72,8 @@ QString PreviewFindBar::resultText() const
 void PreviewFindBar::open()
 {
     const bool wasHidden = isHidden();
+    if (wasHidden)
+        keepViewAsStart();
     show();
     edit_->setFocus(Qt::ShortcutFocusReason);
     edit_->selectAll();
@@ -91,16 +102,39 @@ bool PreviewFindBar::eventFilter(QObject *watched, QEvent *event)
     return QFrame::eventFilter(watched, event);
 }
 
+void PreviewFindBar::keepViewAsStart()
+{
+    startPage_ = viewer_->absolutePageNo() - 1;
+    startScroll_ = QPoint(viewer_->horizontalScrollBar()->value(), viewer_->verticalScrollBar()->value());
+}
+
+void PreviewFindBar::returnToStart()
+{
+    if (startPage_ < 0)
+        return;
+    moving_ = true;
+    viewer_->gotoPage(startPage_ + 1);
+    viewer_->horizontalScrollBar()->setValue(startScroll_.x());
+    viewer_->verticalScrollBar()->setValue(startScroll_.y());
+    moving_ = false;
+}
+
 // A new text: every match on the pages made so far; the current one is the
-// first on or after the page shown.
+// first on or after the page shown when the search began (each letter typed
+// is a new text, and the view moved with the one before).
 void PreviewFindBar::search()
 {
+    // Another word typed over the last one (not more or fewer letters of
+    // it) is a new search: it starts from the page shown now.
+    const QString text = edit_->text();
+    if (!text.startsWith(lastText_, Qt::CaseInsensitive) && !lastText_.startsWith(text, Qt::CaseInsensitive))
+        keepViewAsStart();
+    lastText_ = text;
     index_.indexNewPages(viewer_->pageModel());
-    hits_ = index_.find(edit_->text());
+    hits_ = index_.find(text);
     current_ = -1;
-    const int shown = viewer_->absolutePageNo() - 1;
     for (int i = 0; i < int(hits_.size()); ++i) {
-        if (hits_[size_t(i)].page >= shown) {
+        if (hits_[size_t(i)].page >= startPage_) {
             current_ = i;
             break;
         }
@@ -108,7 +142,10 @@ void PreviewFindBar::search()
     if (current_ < 0 && !hits_.empty())
         current_ = 0;
     viewer_->setSearchHits(hits_, current_);
-    showCurrent();
+    if (current_ >= 0)
+        showCurrent();
+    else
+        returnToStart();
     updateResult();
 }
 
@@ -179,13 +216,17 @@ void PreviewFindBar::step(int by)
     current_ = ((current_ < 0 ? (by > 0 ? -1 : 0) : current_) + by + count) % count;
     viewer_->setCurrentSearchHit(current_);
     showCurrent();
+    keepViewAsStart();
     updateResult();
 }
 
 void PreviewFindBar::showCurrent()
 {
-    if (current_ >= 0)
-        viewer_->revealSearchHit(current_);
+    if (current_ < 0)
+        return;
+    moving_ = true;
+    viewer_->revealSearchHit(current_);
+    moving_ = false;
 }
 
 void PreviewFindBar::updateResult()

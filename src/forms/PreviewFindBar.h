@@ -3,7 +3,10 @@
 // "Próxima", and where the current match is ("ocorrência i de n"). The text
 // is looked up, as it is typed, in every page made so far, ignoring case and
 // accents, and in new pages as they arrive; the matches are marked on the
-// pages and the view goes to the current one.
+// pages and the view goes to the current one: the first on or after the page
+// shown when the search began. A text without a match puts the view back
+// where it was then. Going to a match (Enter, F3) or another page, or typing
+// another word over the last one, starts the next search from the page shown.
 #include "TextSearch.h"
 
 #include <QFrame>
@@ -48,6 +51,8 @@ private:
     void step(int by);
     void showCurrent();
     void updateResult();
+    void keepViewAsStart();
+    void returnToStart();
 
     reportengine::ReportViewer *viewer_;
     QLineEdit *edit_;
@@ -57,4 +62,9 @@ private:
     reportengine::TextSearch index_;
     std::vector<reportengine::TextHit> hits_;
     int current_ = -1;
+    // Where the search began: the page shown (0-based) and the scroll bars.
+    int startPage_ = -1;
+    QPoint startScroll_;
+    bool moving_ = false; // the bar itself is moving the view
+    QString lastText_;    // the text of the last search
 };

@@ -12,6 +12,7 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QWheelEvent>
 #include <algorithm>
 #include <climits>
 
@@ -320,6 +321,21 @@ void ReportViewer::resizeEvent(QResizeEvent *event)
         render();
 }
 
+void ReportViewer::wheelEvent(QWheelEvent *event)
+{
+    if (!(event->modifiers() & Qt::ControlModifier)) {
+        QScrollArea::wheelEvent(event);
+        return;
+    }
+    // One step per notch (120); a touchpad's small turns add up to one.
+    zoomWheel_ += event->angleDelta().y();
+    const int steps = zoomWheel_ / QWheelEvent::DefaultDeltasPerStep;
+    zoomWheel_ -= steps * QWheelEvent::DefaultDeltasPerStep;
+    event->accept();
+    if (steps != 0)
+        Q_EMIT zoomStepsRequested(steps);
+}
+
 void ReportViewer::render()
 {
     if (model_.isEmpty()) {
@@ -527,13 +543,24 @@ void ReportViewer::paintHits(QPainter &painter, int page, QPoint origin) const
     painter.setPen(Qt::NoPen);
     // Multiplied over the page, so the text stays readable under the mark.
     painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+    const auto pixels = [&](const QRectF &mm) {
+        return QRectF(origin.x() + mm.left() * k, origin.y() + mm.top() * k, mm.width() * k, mm.height() * k)
+            .adjusted(-1, 0, 1, 0);
+    };
     for (auto hit = begin; hit != end; ++hit) {
         const bool current = int(hit - hits_.begin()) == currentHit_;
         painter.setBrush(current ? QColor(255, 150, 40) : QColor(255, 240, 80));
-        for (const QRectF &mm : TextSearch::hitRects(model_, *hit)) {
-            const QRectF px(origin.x() + mm.left() * k, origin.y() + mm.top() * k, mm.width() * k, mm.height() * k);
-            painter.drawRect(px.adjusted(-1, 0, 1, 0));
-        }
+        for (const QRectF &mm : TextSearch::hitRects(model_, *hit))
+            painter.drawRect(pixels(mm));
+    }
+    // The current match is outlined as well: a fill alone vanishes on a
+    // cell printed in red or orange.
+    if (currentHit_ >= 0 && hits_[size_t(currentHit_)].page == page) {
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(QColor(0, 40, 160), 2));
+        for (const QRectF &mm : TextSearch::hitRects(model_, hits_[size_t(currentHit_)]))
+            painter.drawRect(pixels(mm).adjusted(-2, -2, 2, 2));
     }
     painter.restore();
 }

@@ -119,9 +119,13 @@ Q_SIGNALS:
     void pageAdded(int pageCount);
     // The generation completed, failed or was cancelled.
     void generationEnded();
+    // Ctrl+wheel: zoom in (steps > 0) or out by that many steps; the wheel
+    // without Ctrl scrolls.
+    void zoomStepsRequested(int steps);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     class StreamSink;
@@ -174,6 +178,7 @@ private:
     mutable double cachePixelsPerMm_ = 0.0;
     std::vector<TextHit> hits_;
     int currentHit_ = -1;
+    int zoomWheel_ = 0; // Ctrl+wheel turned short of a whole step
 };
 
 } // namespace reportengine

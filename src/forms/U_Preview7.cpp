@@ -7,6 +7,7 @@
 #include "OutlinePanel.h"
 #include "PageThumbnails.h"
 #include "PreviewFindBar.h"
+#include "PreviewSettings.h"
 #include "Report.h"
 #include "ReportError.h"
 #include "ReportPrinting.h"
@@ -20,6 +21,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -34,6 +36,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <map>
 
 using reportengine::Report;
 using reportengine::ReportViewer;
@@ -175,6 +178,11 @@ void TCF_Preview7::buildLayout()
                                QStringLiteral("150%")});
     AdrockComboBox1->setMinimumWidth(140);
     zoom->addWidget(AdrockComboBox1);
+    // Continuous pages sit with the zoom: both say how the pages are shown.
+    continuousButton = speedButton(Panel3, QStringLiteral("B_PaginasContinuas"), QStringLiteral("Páginas contínuas"),
+                                   Glyphs::continuousPages());
+    continuousButton->setCheckable(true);
+    zoom->addWidget(continuousButton);
 
     bar->addWidget(B_Sair);
     bar->addWidget(B_Imprime);
@@ -204,7 +212,6 @@ void TCF_Preview7::buildLayout()
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFixedHeight(15);
     auto *status = new QHBoxLayout(Panel1);
     status->setContentsMargins(4, 0, 4, 0);
     L_Status = new QLabel(QStringLiteral("..."), Panel1);
@@ -213,6 +220,8 @@ void TCF_Preview7::buildLayout()
     statusFont.setBold(true);
     L_Status->setFont(statusFont);
     status->addWidget(L_Status);
+    // 15 pixels at least, and the whole height of a line of its bold text.
+    Panel1->setFixedHeight(qMax(15, QFontMetrics(statusFont).height() + 2));
     main->addWidget(Panel1);
 
     PopupMenu1 = new QMenu(this);
@@ -294,9 +303,17 @@ void TCF_Preview7::buildLayout()
     connect(thumbnailsAction, &QAction::toggled, this, [this](bool on) {
         thumbnails->setVisible(on);
         thumbnailsButton->setChecked(on);
+        rememberView();
     });
     connect(thumbnailsButton, &QToolButton::toggled, thumbnailsAction, &QAction::setChecked);
-    connect(continuousAction, &QAction::toggled, this, [this](bool on) { ppViewer1->setContinuous(on); });
+    // So do those of continuous pages.
+    connect(continuousAction, &QAction::toggled, this, [this](bool on) {
+        ppViewer1->setContinuous(on);
+        continuousButton->setChecked(on);
+        rememberView();
+    });
+    connect(continuousButton, &QToolButton::toggled, continuousAction, &QAction::setChecked);
+    connect(ppViewer1, &ReportViewer::zoomStepsRequested, this, [this](int steps) { zoomBySteps(steps); });
     connect(AdrockComboBox1, &QComboBox::currentIndexChanged, this, [this] { AdrockComboBox1Change(AdrockComboBox1); });
     connect(ppViewer1, &ReportViewer::pageChanged, this, [this] { ppViewer1PageChange(ppViewer1); });
     connect(ppViewer1, &ReportViewer::statusChanged, this, [this] { ppViewer1StatusChange(ppViewer1); });
@@ -459,10 +476,18 @@ void TCF_Preview7::FormShow(QObject *)
 {
     Executed = false;
     enteredSinceShow_ = false;
+    // The view as the user left it last time; the first time, page width
+    // (the first zoom item), one page at a time, no thumbnails.
+    const PreviewView remembered = PreviewSettings::view();
+    restoringView_ = true;
     {
         const QSignalBlocker block(AdrockComboBox1);
-        AdrockComboBox1->setCurrentIndex(0);
+        AdrockComboBox1->setCurrentIndex(qMax(0, AdrockComboBox1->findText(remembered.zoomItem)));
     }
+    applyZoomItem();
+    thumbnailsAction->setChecked(remembered.thumbnails);
+    continuousAction->setChecked(remembered.continuous);
+    restoringView_ = false;
     NumEdit1->setFocus(Qt::ActiveWindowFocusReason);
     // The focus arrives only once the window is active; make sure the first
     // entry happens even where the platform activates windows late.
@@ -696,6 +721,13 @@ void TCF_Preview7::ppViewer1StatusChange(QObject *)
 
 void TCF_Preview7::AdrockComboBox1Change(QObject *)
 {
+    applyZoomItem();
+    rememberView();
+    NumEdit1->setFocus(Qt::OtherFocusReason);
+}
+
+void TCF_Preview7::applyZoomItem()
+{
     const QString item = AdrockComboBox1->currentText();
     if (item == QStringLiteral("Largura da Página")) {
         ppViewer1->setZoomSetting(ReportViewer::ZoomSetting::PageWidth);
@@ -709,7 +741,48 @@ void TCF_Preview7::AdrockComboBox1Change(QObject *)
         if (ok)
             ppViewer1->setZoomPercentage(percent);
     }
-    NumEdit1->setFocus(Qt::OtherFocusReason);
+}
+
+// Ctrl+wheel: the next percentage of the zoom list above (or below) the zoom
+// shown, one item per notch, as if chosen in the list.
+void TCF_Preview7::zoomBySteps(int steps)
+{
+    // The percentages of the list, smallest first, with their items.
+    std::map<int, int> items;
+    for (int i = 0; i < AdrockComboBox1->count(); ++i) {
+        const QString item = AdrockComboBox1->itemText(i);
+        bool ok = false;
+        const int percent = item.endsWith(QLatin1Char('%')) ? item.chopped(1).toInt(&ok) : 0;
+        if (ok)
+            items.emplace(percent, i);
+    }
+    int current = ppViewer1->zoomPercentage();
+    int chosen = -1;
+    for (; steps > 0; --steps) {
+        const auto larger = items.upper_bound(current);
+        if (larger == items.end())
+            break;
+        current = larger->first;
+        chosen = larger->second;
+    }
+    for (; steps < 0; ++steps) {
+        auto smaller = items.lower_bound(current);
+        if (smaller == items.begin())
+            break;
+        --smaller;
+        current = smaller->first;
+        chosen = smaller->second;
+    }
+    if (chosen >= 0)
+        AdrockComboBox1->setCurrentIndex(chosen);
+}
+
+void TCF_Preview7::rememberView()
+{
+    if (restoringView_)
+        return;
+    PreviewSettings::saveView(
+        {AdrockComboBox1->currentText(), thumbnailsAction->isChecked(), continuousAction->isChecked()});
 }
 
 void TCF_Preview7::B_ImprimeClick(QObject *)
@@ -762,16 +835,25 @@ void TCF_Preview7::savePdf()
     const Report *report = ppViewer1->report();
     if (!report || ppViewer1->pageModel().isEmpty())
         return;
-    QString name = report->documentTitle().isEmpty() ? report->name() : report->documentTitle();
+    QString name = !pdfName.isEmpty()                  ? pdfName
+                   : report->documentTitle().isEmpty() ? report->name()
+                                                       : report->documentTitle();
     name.replace(QLatin1Char('/'), QLatin1Char('-'));
+    // The folder last saved in, as long as it is there.
+    QString folder = PreviewSettings::pdfFolder();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
     QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Salvar em PDF"),
-                                                QDir::home().filePath(name + QStringLiteral(".pdf")),
+                                                QDir(folder).filePath(name + QStringLiteral(".pdf")),
                                                 QStringLiteral("Documentos PDF (*.pdf)"));
     if (path.isEmpty())
         return;
     if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         path += QStringLiteral(".pdf");
-    guarded([this, report, path] { report->writePdf(ppViewer1->pageModel(), path); });
+    if (!runGuarded([this, report, path] { report->writePdf(ppViewer1->pageModel(), path); }, this))
+        return;
+    PreviewSettings::savePdfFolder(QFileInfo(path).absolutePath());
+    L_Status->setText(QStringLiteral("Salvo em %1").arg(QDir::toNativeSeparators(path)));
 }
 
 void TCF_Preview7::openFind()

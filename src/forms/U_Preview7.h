@@ -1,7 +1,10 @@
 #pragma once
 // The report preview window: a tool bar (exit, print, save as PDF, save a
-// spreadsheet when the caller offers one, page thumbnails, page navigation with a page box, zoom list), the page viewer
-// (one page at a time, or continuous pages), a find bar and a status line. The caller creates
+// spreadsheet when the caller offers one, page thumbnails, continuous pages,
+// page navigation with a page box, zoom list), the page viewer (one page at a
+// time, or continuous pages; Ctrl+wheel steps through the zoom list), a find
+// bar and a status line. The zoom item, the thumbnails and continuous pages
+// are remembered per user (PreviewSettings). The caller creates
 // the window, calls Execute with a report, and releases the window afterwards.
 // The report is generated the first time the page box gets the focus in a
 // showing; an error during generation is shown by the application's error
@@ -65,6 +68,9 @@ public:
     // The report has been generated into the viewer since the window was
     // last shown.
     bool Executed = false;
+    // The name "Salvar PDF..." proposes, without ".pdf" (empty: the
+    // report's title); the folder is the one last saved in.
+    QString pdfName;
 
     // Components, by their form names.
     QFrame *ToolBar1; // the tool bar
@@ -92,6 +98,7 @@ public:
     // Finding text, page thumbnails, continuous pages and saving as PDF.
     QToolButton *saveButton;
     QToolButton *thumbnailsButton;
+    QToolButton *continuousButton;
     PageThumbnails *thumbnails;
     PreviewFindBar *findBar;
     QAction *savePdfAction;
@@ -149,6 +156,9 @@ private:
     void savePdfClick();
     void saveSpreadsheetClick();
     void openFind();
+    void applyZoomItem();
+    void zoomBySteps(int steps);
+    void rememberView();
     void startPreparation();
     void stepPreparation();
     void endPreparation();
@@ -164,6 +174,7 @@ private:
     bool saveWhenDone_ = false;
     bool spreadsheetWhenDone_ = false;
     SpreadsheetExport spreadsheet_;
+    bool restoringView_ = false;
 };
 
 // The preview window shown at the moment (nullptr when none); the window sets

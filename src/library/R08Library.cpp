@@ -16,6 +16,7 @@
 #include "Formats.h"
 #include "LibraryGlobals.h"
 #include "QtFootprint.h"
+#include "QtLanguage.h"
 #include "Settings.h"
 #include "U_Global_Library.h"
 #include "UMapeamentoDadosParaJSON.h"
@@ -28,6 +29,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
+#include <QTranslator>
 #include <QVector>
 #include <cstdint>
 #include <memory>
@@ -39,11 +41,25 @@ struct LibraryState {
     QApplication *ownApp = nullptr;   // made by the library, destroyed at unload
     QPointer<QWidget> owner;          // hidden main window: owns every form
     QVector<QPointer<QDialog>> forms; // modeless report forms still alive
+    bool qtTranslationTried = false;
     bool exited = false;
 };
 LibraryState *state = nullptr;
 
 QPointer<QDialog> F_RMapeamentoCamaraResfriamentoV6;
+
+// Qt's own texts in Portuguese, once there is an application, unless the
+// host translates them itself; LibExit takes the translator back.
+void installQtTranslation()
+{
+    if (state->qtTranslationTried)
+        return;
+    state->qtTranslationTried = true;
+    if (QtLanguage::qtTextsTranslated())
+        return;
+    if (std::unique_ptr<QTranslator> translator = QtLanguage::loadQtTranslation())
+        QtFootprint::installTranslator(translator.release());
+}
 
 void ensureApplication()
 {
@@ -61,8 +77,10 @@ void ensureApplication()
         state->owner->setObjectName(QStringLiteral("R08LibraryMainWindow"));
         state->owner->setAttribute(Qt::WA_DontShowOnScreen);
     }
-    if (!state->exited)
+    if (!state->exited) {
         createSearchDialogs(state->owner);
+        installQtTranslation();
+    }
     WindowSnapshots::installFromEnvironment();
 }
 
@@ -116,6 +134,9 @@ void ShowReportForm(QDialog *form, bool modal)
 void start()
 {
     QtFootprint::remember();
+    // The calendar's months and weekdays in Portuguese (LibExit puts the
+    // host's default locale back).
+    QtLanguage::useBrazilianPortuguese();
     CriarMapeamentos();
     state = new LibraryState;
     Global_Library = new TGlobal_Library();

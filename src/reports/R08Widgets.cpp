@@ -6,6 +6,8 @@
 #include <QSignalBlocker>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QRegularExpression>
 
 #include "R08Run.h"
 
@@ -45,6 +47,8 @@ R08DateEdit::R08DateEdit(QWidget *parent) : QDateEdit(parent)
     setSpecialValueText(QStringLiteral(" "));
     QDateEdit::setDate(emptyValue());
     calendarWidget()->installEventFilter(this);
+    connect(this, &QDateTimeEdit::dateChanged, this, [this] { refreshMark(); });
+    connect(lineEdit(), &QLineEdit::textChanged, this, [this] { refreshMark(); });
 }
 
 bool R08DateEdit::eventFilter(QObject *watched, QEvent *event)
@@ -56,31 +60,65 @@ bool R08DateEdit::eventFilter(QObject *watched, QEvent *event)
     return QDateEdit::eventFilter(watched, event);
 }
 
-QDate R08DateEdit::date() const
-{
-    if (text().trimmed().isEmpty())
-        return {};
-    const QDate d = QDateEdit::date();
-    return d == emptyValue() ? QDate() : d;
-}
-
-void R08DateEdit::setDate(const QDate &date)
-{
-    QDateEdit::setDate(date.isValid() ? date : emptyValue());
-}
-
 namespace {
 const QString DateFormat = QStringLiteral("dd/MM/yyyy");
 // Where the eight digits of a date stand in its text "dd/mm/yyyy".
 constexpr int DigitPositions[8] = {0, 1, 3, 4, 6, 7, 8, 9};
+const QRegularExpression DateShape(QStringLiteral("^\\d\\d/\\d\\d/\\d\\d\\d\\d$"));
 } // namespace
 
-bool R08DateEdit::typingStartsHere() const
+QDate R08DateEdit::readDate(const QString &text) const
+{
+    const QString t = text.trimmed();
+    QDate d = QDate::fromString(t, DateFormat);
+    if (!d.isValid())
+        d = QDate::fromString(t, QStringLiteral("d/M/yyyy"));
+    if (!d.isValid() || d <= emptyValue() || d > maximumDate())
+        return {};
+    return d;
+}
+
+QDate R08DateEdit::date() const
+{
+    return readDate(text());
+}
+
+void R08DateEdit::setDate(const QDate &date)
+{
+    typed_.clear();
+    QDateEdit::setDate(date.isValid() ? date : emptyValue());
+    refreshMark();
+}
+
+bool R08DateEdit::isEmpty() const
+{
+    return typed_.isEmpty() && text().trimmed().isEmpty();
+}
+
+bool R08DateEdit::hasInvalidDate() const
+{
+    return typed_.isEmpty() && !text().trimmed().isEmpty() && !date().isValid();
+}
+
+int R08DateEdit::typingStart() const
 {
     if (text().trimmed().isEmpty())
-        return true;
+        return 0;
     const QLineEdit *edit = lineEdit();
-    return edit->hasSelectedText() ? edit->selectionStart() == 0 : edit->cursorPosition() == 0;
+    const int at = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+    // The part the cursor stands in; at the end of a part, the next one.
+    if (at <= 1)
+        return 0;
+    if (at <= 4)
+        return 2;
+    return 4;
+}
+
+bool R08DateEdit::focusNextPrevChild(bool next)
+{
+    // Qt's editor would move to its next part first; the parts are reached
+    // with the arrow keys, and Tab goes on to the next control.
+    return QWidget::focusNextPrevChild(next);
 }
 
 void R08DateEdit::keyPressEvent(QKeyEvent *event)
@@ -88,12 +126,19 @@ void R08DateEdit::keyPressEvent(QKeyEvent *event)
     const QString key = event->text();
     const bool digit = key.size() == 1 && key.at(0).isDigit()
                        && !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
-    if (digit && (!typed_.isEmpty() || typingStartsHere())) {
+    if (digit) {
         typeDigit(key.at(0));
         event->accept();
         return;
     }
     if (key == QLatin1String("/") && typeSeparator()) {
+        event->accept();
+        return;
+    }
+    // Nothing but digits goes into a date.
+    if (key.size() == 1 && key.at(0).isPrint() && key != QLatin1String("/")
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        QApplication::beep();
         event->accept();
         return;
     }
@@ -106,7 +151,26 @@ void R08DateEdit::focusOutEvent(QFocusEvent *event)
 {
     if (!typed_.isEmpty())
         finishTyping();
+    // Qt's editor puts its last date back when its text is none; the text
+    // stays as the operator left it, marked.
+    const QString shown = lineEdit()->text();
+    const bool invalid = hasInvalidDate();
     QDateEdit::focusOutEvent(event);
+    if (invalid)
+        showText(shown);
+}
+
+void R08DateEdit::focusInEvent(QFocusEvent *event)
+{
+    // Coming back, Qt's editor shows its last date again; the text to mend
+    // stays, selected to be typed over.
+    const QString shown = lineEdit()->text();
+    const bool invalid = hasInvalidDate();
+    QDateEdit::focusInEvent(event);
+    if (invalid) {
+        showText(shown);
+        lineEdit()->selectAll();
+    }
 }
 
 void R08DateEdit::mousePressEvent(QMouseEvent *event)
@@ -119,9 +183,16 @@ void R08DateEdit::mousePressEvent(QMouseEvent *event)
 void R08DateEdit::typeDigit(QChar digit)
 {
     if (typed_.isEmpty()) {
-        before_ = date();
-        // An empty editor takes the digits over today's date.
-        under_ = (before_.isValid() ? before_ : QDate::currentDate()).toString(DateFormat);
+        start_ = typingStart();
+        // Digits are laid over the text shown; over an empty or broken one,
+        // over today's date.
+        under_ = lineEdit()->text().trimmed();
+        if (!DateShape.match(under_).hasMatch()) {
+            const QDate shown = date();
+            under_ = (shown.isValid() ? shown : QDate::currentDate()).toString(DateFormat);
+            if (!shown.isValid())
+                start_ = 0;
+        }
     }
     typed_ += digit;
     showTyped();
@@ -131,11 +202,13 @@ bool R08DateEdit::typeSeparator()
 {
     // "3/2/2026" reads 03/02/2026; after a whole day or month the "/" is
     // the one already shown.
-    const int n = typed_.size();
-    if (n != 1 && n != 2 && n != 3 && n != 4)
+    if (typed_.isEmpty())
         return false;
-    if (n == 1 || n == 3)
-        typed_.insert(n - 1, QLatin1Char('0'));
+    const int filled = start_ + int(typed_.size());
+    if (filled == 1 || filled == 3)
+        typed_.insert(typed_.size() - 1, QLatin1Char('0'));
+    else if (filled != 2 && filled != 4)
+        return false;
     showTyped();
     return true;
 }
@@ -143,30 +216,68 @@ bool R08DateEdit::typeSeparator()
 void R08DateEdit::showTyped()
 {
     QString shown = under_;
+    const int filled = start_ + int(typed_.size());
     for (int i = 0; i < typed_.size(); ++i)
-        shown[DigitPositions[i]] = typed_.at(i);
+        shown[DigitPositions[start_ + i]] = typed_.at(i);
     {
         // Quietly: Qt's editor reads its text whenever the cursor moves and
         // would fit the day to the month shown. It is read when typing stops.
         const QSignalBlocker quiet(lineEdit());
         lineEdit()->setText(shown);
-        if (typed_.size() < 8)
-            lineEdit()->setCursorPosition(DigitPositions[typed_.size()]);
+        if (filled < 8)
+            lineEdit()->setCursorPosition(DigitPositions[filled]);
     }
-    if (typed_.size() == 8)
+    if (filled >= 8)
         finishTyping();
 }
 
 void R08DateEdit::finishTyping()
 {
-    const QDate typed = QDate::fromString(lineEdit()->text(), DateFormat);
+    const QString shown = lineEdit()->text();
     typed_.clear();
-    if (typed.isValid() && typed > emptyValue() && typed <= maximumDate()) {
+    const QDate typed = readDate(shown);
+    if (typed.isValid()) {
         setDate(typed);
-    } else {
-        QApplication::beep();
-        setDate(before_);
+        return;
     }
+    QApplication::beep();
+    showText(shown);
+}
+
+void R08DateEdit::showText(const QString &text)
+{
+    {
+        const QSignalBlocker quiet(lineEdit());
+        lineEdit()->setText(text);
+    }
+    refreshMark();
+}
+
+void R08DateEdit::refreshMark()
+{
+    const QString hint = hasInvalidDate() ? invalidDateHint() : QString();
+    if (toolTip() != hint)
+        setToolTip(hint);
+    update();
+}
+
+bool R08DateEdit::event(QEvent *event)
+{
+    // The mark follows the text shown, also where Qt's editor changed it.
+    if (event->type() == QEvent::ToolTip && toolTip() != (hasInvalidDate() ? invalidDateHint() : QString()))
+        refreshMark();
+    return QDateEdit::event(event);
+}
+
+void R08DateEdit::paintEvent(QPaintEvent *event)
+{
+    QDateEdit::paintEvent(event);
+    if (!hasInvalidDate())
+        return;
+    QPainter painter(this);
+    painter.setPen(QPen(QColor(220, 0, 0), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
 }
 
 QValidator::State R08DateEdit::validate(QString &input, int &pos) const
@@ -174,6 +285,9 @@ QValidator::State R08DateEdit::validate(QString &input, int &pos) const
     // While digits are being typed the text is left as typed: Qt's reading
     // would already move the day to fit the month shown.
     if (!typed_.isEmpty())
+        return QValidator::Intermediate;
+    // Nor is a text that is no date: it stays as it stands, marked.
+    if (!input.trimmed().isEmpty() && !readDate(input).isValid())
         return QValidator::Intermediate;
     return QDateEdit::validate(input, pos);
 }
@@ -185,6 +299,9 @@ void R08DateEdit::fixup(QString &input) const
         input = specialValueText();
         return;
     }
+    // A text that is no date is not made into one (Qt would move its day).
+    if (!readDate(input).isValid())
+        return;
     QDateEdit::fixup(input);
 }
 

@@ -25,46 +25,62 @@ protected:
 };
 
 // Date editor "dd/mm/yyyy" with a calendar pop-up that may be left empty.
-// Only real dates can be entered. The empty date is the editor's lowest
-// value, shown blank; the operator empties the editor by deleting its text.
-// date() and setDate() speak of the empty date as a null QDate.
+// The empty date is the editor's lowest value, shown blank; the operator
+// empties the editor by deleting its text. date() and setDate() speak of the
+// empty date as a null QDate.
 //
-// Digits typed from the start of the day on are laid over the shown date as
-// on a mask and read as one date when the typing stops (eight digits, another
-// key, leaving the editor): an impossible date is refused and the editor
-// keeps its date. (Qt's editor reads each part as it is typed and moves a day
-// that the month shown cannot hold: 31/12 typed over a November date would
-// become 30/12.)
+// The text shown is the date: digits typed from the start of a part (day,
+// month or year) are laid over the shown date as on a mask and read as one
+// date when the typing stops (the last digit of the year, another key,
+// leaving the editor). A text that is no date (31/11/2026) stays as typed,
+// framed in red with the tool tip "Data inválida", and date() is then null
+// with hasInvalidDate() true: nothing reads another date than the one shown.
+// (Qt's editor reads each part as it is typed, moves a day that the month
+// cannot hold and, leaving, puts the previous date back without a word.)
+//
+// Tab and Shift+Tab leave the editor at once; the arrow keys and typing move
+// between its parts.
 class R08DateEdit : public QDateEdit {
     Q_OBJECT
 public:
     explicit R08DateEdit(QWidget *parent = nullptr);
-    // Null when the editor is empty (also when its text was just deleted).
+    // The date shown; null when the editor is empty or shows no real date.
     QDate date() const;
     void setDate(const QDate &date); // a null date empties the editor
     void clearDate() { setDate(QDate()); }
-    bool isEmpty() const { return !date().isValid(); }
+    bool isEmpty() const;
+    // The editor shows a text that is not a real date.
+    bool hasInvalidDate() const;
     // The value that stands for "no date" (the zero date of the host system).
     static QDate emptyValue() { return QDate(1899, 12, 30); }
+    static QString invalidDateHint() { return QStringLiteral("Data inválida"); }
 
 protected:
+    bool event(QEvent *event) override;
     void fixup(QString &input) const override;
     QValidator::State validate(QString &input, int &pos) const override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
-    bool typingStartsHere() const;
+    // The date a text names ("dd/mm/yyyy", or "d/m/yyyy"); null when none.
+    QDate readDate(const QString &text) const;
+    int typingStart() const; // digit where typing at the cursor starts; -1: not here
     void typeDigit(QChar digit);
     bool typeSeparator();
     void showTyped();
     void finishTyping();
+    void showText(const QString &text);
+    void refreshMark();
 
-    QString typed_; // digits typed so far, at most eight
+    QString typed_; // digits typed so far
+    int start_ = 0; // the digit (0 to 7) where they began
     QString under_; // the text they are laid over
-    QDate before_;  // the date before the typing (null: empty)
 };
 
 // Combo box over a list; closeUp() fires whenever its drop-down list closes

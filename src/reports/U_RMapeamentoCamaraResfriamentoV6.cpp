@@ -24,6 +24,8 @@
 #include <QMessageBox>
 #include <QShowEvent>
 #include <QStyle>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QToolButton>
 
 using reportengine::DeviceType;
@@ -304,9 +306,43 @@ TF_PesquisaGlobal7Report *TF_RMapeamentoCamaraResfriamentoV6::searchDialog()
     return ownSearch_;
 }
 
+void TF_RMapeamentoCamaraResfriamentoV6::requireRealDate()
+{
+    if (!cxDateEditDataAbate->hasInvalidDate())
+        return;
+    QMessageBox::warning(this, windowTitle(), QStringLiteral("Data do abate inválida."), QMessageBox::Ok);
+    activateWindow();
+    cxDateEditDataAbate->setFocus(Qt::OtherFocusReason);
+    cxDateEditDataAbate->selectAll();
+    throw SilentAbort();
+}
+
+void TF_RMapeamentoCamaraResfriamentoV6::requireIntegerLines(R08Memo *memo, const QLabel *field)
+{
+    const QStringList lines = memo->lines();
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines.at(i).trimmed().isEmpty())
+            continue;
+        try {
+            R08Rules::memoLineToInteger(lines.at(i));
+        } catch (const ConvertError &e) {
+            showApplicationError(QStringLiteral("%1: %2").arg(field->text(), e.message()), this);
+            // The focus on the line to mend, selected.
+            activateWindow();
+            memo->setFocus(Qt::OtherFocusReason);
+            QTextCursor line(memo->document()->findBlockByNumber(i));
+            line.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+            memo->setTextCursor(line);
+            throw SilentAbort();
+        }
+    }
+}
+
 void TF_RMapeamentoCamaraResfriamentoV6::runSearch(R08Memo *memo, int listKey, bool integers, const QString &sql,
                                                    void (TF_RMapeamentoCamaraResfriamentoV6::*exitHandler)(QObject *))
 {
+    if (integers)
+        requireIntegerLines(memo, memo == edtLote ? lblLote : lblCamara);
     // The values already in the memo are left out of the search.
     ClearInList(listKey);
     for (const QString &line : memo->lines()) {
@@ -342,11 +378,13 @@ void TF_RMapeamentoCamaraResfriamentoV6::btnLoteClick(QObject *)
                              QMessageBox::Ok);
         return;
     }
+    requireRealDate();
     runSearch(edtLote, 4, true, lotSearchSql(), &TF_RMapeamentoCamaraResfriamentoV6::edtLoteExit);
 }
 
 void TF_RMapeamentoCamaraResfriamentoV6::btnCamaraClick(QObject *)
 {
+    requireRealDate();
     runSearch(edtCamara, 1, true, roomSearchSql(), &TF_RMapeamentoCamaraResfriamentoV6::edtCamaraExit);
 }
 
@@ -411,6 +449,15 @@ Report *TF_RMapeamentoCamaraResfriamentoV6::ppRel()
     return &report_->ppRel();
 }
 
+QString TF_RMapeamentoCamaraResfriamentoV6::pdfName() const
+{
+    // "R08 ABATE BOVINOS - LINHA 1 2026-11-10": the line as the list shows it.
+    QStringList parts{QStringLiteral("R08"), DBLookupComboBoxLinha->currentText().simplified(),
+                      cxDateEditDataAbate->date().toString(QStringLiteral("yyyy-MM-dd"))};
+    parts.removeAll(QString());
+    return parts.join(QLatin1Char(' '));
+}
+
 R08RunInput TF_RMapeamentoCamaraResfriamentoV6::runInput() const
 {
     R08RunInput in;
@@ -440,6 +487,7 @@ void TF_RMapeamentoCamaraResfriamentoV6::previewReport(Report *report, const std
     // fails; it sets and clears CF_Preview7 itself. It opens at once and runs
     // the report's statements while it is shown.
     std::unique_ptr<TCF_Preview7> window(new TCF_Preview7(this));
+    window->pdfName = pdfName();
     ReportViewer *viewer = window->ppViewer1;
     connect(viewer, &ReportViewer::statusChanged, window.get(), [viewer, &firstPageShown] {
         if (viewer->pageCount() > 0 || !viewer->isGenerating())
@@ -470,6 +518,11 @@ void TF_RMapeamentoCamaraResfriamentoV6::previewReport(Report *report, const std
 void TF_RMapeamentoCamaraResfriamentoV6::B_VisualizaClick(QObject *sender)
 {
     TCF_Print_Form7::B_VisualizaClick(sender);
+    // Nothing runs for another date than the one shown, nor stops halfway
+    // on a memo line.
+    requireRealDate();
+    requireIntegerLines(edtLote, lblLote);
+    requireIntegerLines(edtCamara, lblCamara);
     // Busy from the click until the first page shows, or a message or a
     // dialog needs the operator.
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);

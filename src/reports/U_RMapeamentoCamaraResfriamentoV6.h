@@ -59,6 +59,8 @@ public:
     }
     // The production line chosen (0 when the list is empty).
     double lineKeyValue() const;
+    // The name the preview's "Salvar PDF..." proposes: "R08 <line> <yyyy-mm-dd>".
+    QString pdfName() const;
 
     // Handlers.
     void FormShow();
@@ -99,6 +101,12 @@ private:
     void runSearch(R08Memo *memo, int listKey, bool integers, const QString &sql,
                    void (TF_RMapeamentoCamaraResfriamentoV6::*exitHandler)(QObject *));
     TF_PesquisaGlobal7Report *searchDialog();
+    // The checks before a search or a run: the date shown must be a real
+    // date, and every line of a lot or room memo an integer. A failure is
+    // shown, naming the field, with the focus put back where it is mended,
+    // and ends the action (SilentAbort).
+    void requireRealDate();
+    void requireIntegerLines(R08Memo *memo, const QLabel *field);
     void syncLineRow();
     QString companyNumber() const;
     R08RunInput runInput() const;

@@ -164,6 +164,16 @@ std::optional<QStringList> TF_PesquisaGlobal7Report::Open()
 {
     std::optional<QStringList> result;
     const auto closeRows = qScopeGuard([ds = cdsMain_] { ds->close(); });
+    // The word carries over to the same statement only: in another picker it
+    // would filter other columns and show an empty list. A word the caller
+    // put in the box is the caller's.
+    const QString sql = parametrosPesquisa.Sql;
+    if (sql != lastSql_ && Word_Search->text() == leftWord_)
+        Word_Search->clear();
+    const auto remember = qScopeGuard([this, sql] {
+        lastSql_ = sql;
+        leftWord_ = Word_Search->text();
+    });
     int modal = QDialog::Rejected;
     const bool multi = parametrosPesquisa.utilizaMultiplasSelecao;
     try {

@@ -84,4 +84,7 @@ private:
     int ResultField = 0;
     int shownColumns_ = 0;
     bool parametrosMulti_ = false;
+    // The statement of the last call and the word it left in the box.
+    QString lastSql_;
+    QString leftWord_;
 };

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
@@ -71,6 +72,16 @@ QVBoxLayout *SearchDialog::buildSearchTop(QVBoxLayout *form, int panelHeight)
 void SearchDialog::buildSearchMenus(QTableView *grid, bool repaintOnMove)
 {
     grid_ = grid;
+    // A search without rows says so in the grid (no message box to close).
+    noRowsNote_ = new QLabel(QStringLiteral("Nenhum registro encontrado"), grid->viewport());
+    noRowsNote_->setObjectName(QStringLiteral("L_NenhumRegistro"));
+    noRowsNote_->setAlignment(Qt::AlignCenter);
+    noRowsNote_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QPalette grey = noRowsNote_->palette();
+    grey.setColor(QPalette::WindowText, grey.color(QPalette::Disabled, QPalette::WindowText));
+    noRowsNote_->setPalette(grey);
+    noRowsNote_->hide();
+    grid->viewport()->installEventFilter(this);
 
     // PopupMenu1 is the form's and the grid's context menu; its F3 item is a
     // shortcut of the whole dialog. Enter and Esc are handled in
@@ -147,6 +158,8 @@ void SearchDialog::openData()
     cdsMain_->close();
     cdsMain_->open();
     afterOpen();
+    noRowsNote_->setGeometry(grid_->viewport()->rect());
+    noRowsNote_->setVisible(cdsMain_->isEmpty());
     if (!cdsMain_->isEmpty()) {
         cdsMain_->first();
         setCurrentRow(0);
@@ -234,6 +247,8 @@ bool SearchDialog::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
+    if (grid_ && watched == grid_->viewport() && event->type() == QEvent::Resize)
+        noRowsNote_->setGeometry(grid_->viewport()->rect());
     if (grid_ && watched == grid_->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         guarded([this] { gridDoubleClick(); });
         return true;

@@ -15,6 +15,7 @@ class QAbstractItemModel;
 class QAction;
 class QComboBox;
 class QFrame;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QRadioButton;
@@ -58,6 +59,8 @@ public:
     SqlQuery *query() const { return query_; }
     DataSet *cdsMain() const { return cdsMain_; }
     SearchGridModel *gridModel() const { return gridModel_; }
+    // "Nenhum registro encontrado", over the grid while a search finds no row.
+    QLabel *noRowsNote() const { return noRowsNote_; }
 
     // Handlers (public so that tests and menus reach them like the buttons do).
     void B_OKClick();
@@ -109,4 +112,5 @@ protected:
 
 private:
     QTableView *grid_ = nullptr;
+    QLabel *noRowsNote_ = nullptr;
 };

@@ -1,6 +1,9 @@
 #pragma once
 // Where the test run keeps its things; set by CTest (tests/CMakeLists.txt).
+#include <QDir>
+#include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 #include <QtGlobal>
 
 namespace TestEnv {
@@ -26,5 +29,16 @@ inline QString sourceDir()
 inline QString binaryDir()
 {
     return qEnvironmentVariable("R08_BINARY_DIR");
+}
+// Gives the test a settings folder of its own ($XDG_CONFIG_HOME, removed at
+// exit), emptied at every call: what the windows remember per user neither
+// comes from nor goes to the user's own folder, nor from one test to the
+// next. Returns the folder.
+inline QString freshConfigHome()
+{
+    static QTemporaryDir dir;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path()));
+    QDir(dir.filePath(QStringLiteral("r08"))).removeRecursively();
+    return dir.path();
 }
 } // namespace TestEnv

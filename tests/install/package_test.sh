@@ -41,6 +41,8 @@ has() { grep -qxF "$1" <<<"$names"; }
 for p in libqt6sql6-psql libpq5; do
   has "$p" || fail "Depends lacks $p: $depends"
 done
+# Qt's Portuguese translation is read at run time.
+dpkg-deb -f "$deb" Recommends | grep -qw qt6-translations-l10n || fail "Recommends lacks qt6-translations-l10n"
 
 # Every library a packaged binary links comes from a package in Depends.
 dpkg-deb -x "$deb" "$WORK/root"

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
@@ -446,7 +447,9 @@ private slots:
     // translator's data may lie in the library.
     void libExitTakesBackTranslatorsAndLocale()
     {
+        exitAndUnload(); // the host's own locale, before the library sets its own at load
         const QLocale atLoad;
+        host = std::make_unique<PluginHost>(plugin);
         host->DBSyncXE(0, 0, standardText().constData());
         host->Ex_F_RMapeamentoCamaraResfriamentoV6(0, 0);
         QCOMPARE(reportForms().size(), 1);
@@ -458,7 +461,7 @@ private slots:
         QPointer<QTranslator> translator = new QTranslator(owner);
         QVERIFY(translator->load(qm, int(sizeof qm)));
         QVERIFY(QCoreApplication::installTranslator(translator));
-        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         host->LibExit();
         QVERIFY(!translator);
         QCOMPARE(QLocale(), atLoad);
@@ -487,6 +490,48 @@ private slots:
         const QString added = QString::fromLocal8Bit(log.readAll());
         const QString notice = QStringLiteral("arquivo de configurações %1 ignorado").arg(settings);
         QCOMPARE(added.count(notice), 1);
+    }
+
+    // Qt's own texts speak Portuguese from the plug-in's start (the stock
+    // buttons, the calendar's months, dates as dd/mm/yyyy) until LibExit,
+    // which leaves the host its own locale and no translator of the library.
+    // A host that translates Qt itself keeps its translation.
+    void qtTextsInPortugueseUntilLibExit_data()
+    {
+        QTest::addColumn<QString>("hostLanguage"); // empty: the host has no translation of Qt
+        QTest::addColumn<QString>("cancel");
+        QTest::newRow("host without a translation of Qt") << QString() << QStringLiteral("Cancelar");
+        QTest::newRow("host with Qt in German") << QStringLiteral("de") << QStringLiteral("Abbrechen");
+    }
+    void qtTextsInPortugueseUntilLibExit()
+    {
+        QFETCH(QString, hostLanguage);
+        QFETCH(QString, cancel);
+        exitAndUnload(); // loaded again below, over the host's own translator
+        const QString english = QStringLiteral("Cancel");
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), english);
+        QTranslator hostTranslator;
+        if (!hostLanguage.isEmpty()) {
+            QVERIFY(hostTranslator.load(QLocale(hostLanguage), QStringLiteral("qtbase"), QStringLiteral("_"),
+                                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+            QVERIFY(QCoreApplication::installTranslator(&hostTranslator));
+        }
+        const QLocale hostLocale;
+        QVERIFY(hostLocale.name() != QStringLiteral("pt_BR"));
+
+        host = std::make_unique<PluginHost>(plugin);
+        host->DBSyncXE(0, 0, standardText().constData());
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), cancel);
+        QCOMPARE(QLocale().name(), QStringLiteral("pt_BR"));
+        QCOMPARE(QLocale().standaloneMonthName(11), QStringLiteral("novembro"));
+        QCOMPARE(QLocale().toString(QDate(2026, 11, 10), QLocale::ShortFormat), QStringLiteral("10/11/2026"));
+
+        host->LibExit();
+        QCOMPARE(QLocale(), hostLocale);
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), hostLanguage.isEmpty() ? english : cancel);
+        host.reset();
+        QCoreApplication::removeTranslator(&hostTranslator);
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), english);
     }
 
     void secondLibExitDoesNothing()

@@ -10,6 +10,7 @@
 #include "PreviewFindBar.h"
 #include "Report.h"
 #include "ReportViewer.h"
+#include "TestEnv.h"
 #include "U_Preview7.h"
 
 #include <QApplication>
@@ -176,6 +177,7 @@ private:
 
 void TestPreviewStreaming::initTestCase()
 {
+    TestEnv::freshConfigHome();
     LongList list;
     list.slow = false;
     fullPages_ = list.report.generate().pageCount();

@@ -3,7 +3,10 @@
 #include "ErrorDisplay.h"
 #include "ModalDriver.h"
 #include "ReportViewer.h"
+#include "PageThumbnails.h"
+#include "PreviewSettings.h"
 #include "SampleReport.h"
+#include "TestEnv.h"
 #include "U_Preview7.h"
 
 #include <QAction>
@@ -17,6 +20,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 #include <QtTest>
 #include <functional>
 
@@ -56,6 +60,17 @@ QScrollBar *vertical(TCF_Preview7 &w)
     return w.ppViewer1->verticalScrollBar();
 }
 
+// Turns the mouse wheel over the pages by notches (positive: away from the
+// operator), with the modifiers held.
+void turnWheel(TCF_Preview7 &w, int notches, Qt::KeyboardModifiers modifiers)
+{
+    QWidget *pages = w.ppViewer1->viewport();
+    const QPoint at = pages->rect().center();
+    QWheelEvent wheel(at, pages->mapToGlobal(at), QPoint(), QPoint(0, notches * QWheelEvent::DefaultDeltasPerStep),
+                      Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(pages, &wheel);
+}
+
 int pdfPages(const QString &path)
 {
     QProcess process;
@@ -68,12 +83,17 @@ int pdfPages(const QString &path)
 class TestPreview : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Every test starts with nothing remembered, in a settings folder of its own.
+    void init() { TestEnv::freshConfigHome(); }
     void opensAtPageWidthOnFirstPage();
     void typedPageAndNavigationButtons();
     void pageDownAndUpCrossPages();
     void homeEndAndArrows_data();
     void homeEndAndArrows();
     void zoomItems();
+    void ctrlWheelStepsThroughZoomItems_data();
+    void ctrlWheelStepsThroughZoomItems();
+    void viewRememberedBetweenOpenings();
     void escapeCloses();
     void ctrlPPrintsAndStaysOpen();
     void menuShortcutsMoveTheFocus();
@@ -100,6 +120,12 @@ void TestPreview::opensAtPageWidthOnFirstPage()
         QVERIFY(pages >= 5);
         QCOMPARE(w.L_Status->text(), QStringLiteral("Página 1 de %1").arg(pages));
         QVERIFY(w.L_Status->font().bold());
+        // The status line is as tall as its bold text, descenders included.
+        QVERIFY(w.L_Status->height() >= QFontMetrics(w.L_Status->font()).height());
+        QVERIFY(w.Panel1->contentsRect().contains(w.L_Status->geometry()));
+        // One page at a time, no thumbnails: the defaults with nothing remembered.
+        QVERIFY(!w.ppViewer1->isContinuous() && !w.continuousButton->isChecked());
+        QVERIFY(!w.thumbnails->isVisible() && !w.thumbnailsButton->isChecked());
         QVERIFY(w.NumEdit1->font().bold());
         QCOMPARE(w.NumEdit1->alignment(), Qt::AlignCenter);
     });
@@ -233,6 +259,90 @@ void TestPreview::zoomItems()
         w.AdrockComboBox1->setCurrentText(QStringLiteral("Largura da Página"));
         QCOMPARE(viewer->zoomSetting(), ReportViewer::ZoomSetting::PageWidth);
     }));
+}
+
+// Ctrl+wheel goes through the percentages of the zoom list, one item per
+// notch, from the zoom shown, and stops at either end; the list shows the
+// item. The wheel alone scrolls.
+void TestPreview::ctrlWheelStepsThroughZoomItems_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<int>("notches");
+    QTest::addColumn<QString>("expected"); // empty: the first percentage above the zoom shown
+    QTest::newRow("in from 100%") << "100%" << 1 << "150%";
+    QTest::newRow("out from 100%") << "100%" << -1 << "75%";
+    QTest::newRow("two notches out from 50%") << "50%" << -2 << "10%";
+    QTest::newRow("out past the smallest") << "25%" << -3 << "10%";
+    QTest::newRow("in past the largest") << "150%" << 1 << "150%";
+    QTest::newRow("out from Tamanho Normal") << "Tamanho Normal" << -1 << "75%";
+    QTest::newRow("in from page width") << "Largura da Página" << 1 << "";
+}
+
+void TestPreview::ctrlWheelStepsThroughZoomItems()
+{
+    QFETCH(QString, from);
+    QFETCH(int, notches);
+    QFETCH(QString, expected);
+    SampleReport sample(manyPages());
+    QVERIFY(runPreview(sample.report, [&](TCF_Preview7 &w) {
+        ReportViewer *viewer = w.ppViewer1;
+        w.AdrockComboBox1->setCurrentText(from);
+        if (expected.isEmpty()) {
+            const int shown = viewer->zoomPercentage();
+            for (const int percent : {10, 25, 50, 75, 100, 150})
+                if (percent > shown) {
+                    expected = QStringLiteral("%1%").arg(percent);
+                    break;
+                }
+        }
+        turnWheel(w, notches, Qt::ControlModifier);
+        QCOMPARE(w.AdrockComboBox1->currentText(), expected);
+        QCOMPARE(viewer->zoomPercentage(), expected.chopped(1).toInt());
+        QCOMPARE(w.NumEdit1->value(), 1);
+        // Without Ctrl the wheel scrolls the page and leaves the zoom alone.
+        w.AdrockComboBox1->setCurrentText(QStringLiteral("150%"));
+        const int top = vertical(w)->value();
+        turnWheel(w, -1, Qt::NoModifier);
+        QVERIFY(vertical(w)->value() > top);
+        QCOMPARE(w.AdrockComboBox1->currentText(), QStringLiteral("150%"));
+    }));
+}
+
+// The zoom item, the thumbnails and continuous pages chosen in one opening
+// are there in the next (kept in the test's own settings folder).
+void TestPreview::viewRememberedBetweenOpenings()
+{
+    SampleReport sample(manyPages());
+    QVERIFY(runPreview(sample.report, [&](TCF_Preview7 &w) {
+        QCOMPARE(w.AdrockComboBox1->currentText(), QStringLiteral("Largura da Página"));
+        QTest::keyClick(w.NumEdit1, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClicks(w.AdrockComboBox1, QStringLiteral("75"));
+        QCOMPARE(w.AdrockComboBox1->currentText(), QStringLiteral("75%"));
+        QTest::mouseClick(w.thumbnailsButton, Qt::LeftButton);
+        QTest::mouseClick(w.continuousButton, Qt::LeftButton);
+        QVERIFY(w.ppViewer1->isContinuous());
+        QVERIFY(w.continuousAction->isChecked());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    }));
+    QVERIFY(PreviewSettings::filePath().startsWith(qEnvironmentVariable("XDG_CONFIG_HOME") + QLatin1Char('/')));
+    QVERIFY(QFile::exists(PreviewSettings::filePath()));
+
+    SampleReport again(manyPages());
+    QVERIFY(runPreview(again.report, [&](TCF_Preview7 &w) {
+        QCOMPARE(w.AdrockComboBox1->currentText(), QStringLiteral("75%"));
+        QCOMPARE(w.ppViewer1->zoomPercentage(), 75);
+        QVERIFY(w.thumbnails->isVisible());
+        QVERIFY(w.thumbnailsButton->isChecked());
+        QVERIFY(w.ppViewer1->isContinuous());
+        QVERIFY(w.continuousButton->isChecked());
+        QVERIFY(w.continuousAction->isChecked());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.NumEdit1));
+        // Back to one page at a time from the menu's item.
+        w.continuousAction->trigger();
+        QVERIFY(!w.continuousButton->isChecked());
+    }));
+    QCOMPARE(PreviewSettings::view().continuous, false);
+    QCOMPARE(PreviewSettings::view().zoomItem, QStringLiteral("75%"));
 }
 
 void TestPreview::escapeCloses()

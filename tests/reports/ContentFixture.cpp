@@ -4,6 +4,7 @@
 #include "ErrorDisplay.h"
 #include "Errors.h"
 #include "ModalDriver.h"
+#include "TestEnv.h"
 #include "SqlQuery.h"
 #include "TestSession.h"
 #include "U_Preview7.h"
@@ -105,6 +106,7 @@ QStringList splitCodes(const QString &text)
 
 void Fixture::init()
 {
+    TestEnv::freshConfigHome();
     if (!TestSession::available())
         QSKIP("no test database (R08_TEST_CONNECTION)");
     TestSession::connect();

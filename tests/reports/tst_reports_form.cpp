@@ -6,10 +6,12 @@
 #include "ErrorDisplay.h"
 #include "FormKeys.h"
 #include "ModalDriver.h"
+#include "QtLanguage.h"
 #include "R08Widgets.h"
 #include "Report.h"
 #include "ReportViewer.h"
 #include "DbConnection.h"
+#include "TestEnv.h"
 #include "TestSession.h"
 #include "U_Global_Library.h"
 #include "DayOverview.h"
@@ -21,15 +23,22 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
+#include <QSpinBox>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QToolButton>
+#include <QTranslator>
 #include <QtTest>
 #include <functional>
+#include <memory>
 
 using namespace reportengine;
 
@@ -67,14 +76,17 @@ private slots:
     void controlsAndShow();
     void keysMoveThroughControls();
     void escapeKeepsTheForm();
-    void dateEditorHoldsRealDates_data();
-    void dateEditorHoldsRealDates();
+    void typedDateIsTheDateTheRunUses_data();
+    void typedDateIsTheDateTheRunUses();
+    void tabAndEnterLeaveTheDateEditor_data();
+    void tabAndEnterLeaveTheDateEditor();
     void dateEditorCalendar();
     void memoExitLabels();
     void roomSearchWithF3();
     void destinationSearchCancelled();
     void lotSearchNeedsDate();
     void lotSearchPicksLotsOfTheDay();
+    void memoLineNotInteger_data();
     void memoLineNotInteger();
     void noDataMessage();
     void printToPdfFile();
@@ -86,6 +98,8 @@ private slots:
 private:
     TF_RMapeamentoCamaraResfriamentoV6 *form = nullptr;
     QTemporaryDir tmp;
+    // Qt's texts and the default locale as the plug-in sets them at start.
+    std::unique_ptr<QTranslator> qtTranslation;
 };
 
 void TestR08Form::initTestCase()
@@ -93,15 +107,21 @@ void TestR08Form::initTestCase()
     if (!TestSession::available())
         QSKIP("no test cluster");
     TestSession::connect();
+    QtLanguage::useBrazilianPortuguese();
+    qtTranslation = QtLanguage::loadQtTranslation();
+    QVERIFY(qtTranslation);
+    QCoreApplication::installTranslator(qtTranslation.get());
 }
 
 void TestR08Form::cleanupTestCase()
 {
+    qtTranslation.reset();
     TestSession::disconnect();
 }
 
 void TestR08Form::init()
 {
+    TestEnv::freshConfigHome();
     clearLastApplicationError();
     form = new TF_RMapeamentoCamaraResfriamentoV6();
     form->show();
@@ -211,30 +231,47 @@ void TestR08Form::escapeKeepsTheForm()
     QVERIFY(!form->isVisible());
 }
 
-// The date editor is a calendar date editor in dd/mm/yyyy that holds only
-// real dates. A date typed over the one shown (10/11/2026), with or without
-// its slashes, is read whole: an impossible one is refused and the editor
-// keeps its date; a real one is taken as typed, also where the month shown
-// could not hold its day.
-void TestR08Form::dateEditorHoldsRealDates_data()
+// The date editor shows the date the run uses. A date typed over the one
+// shown (10/11/2026), with or without its slashes, whole or only its day, is
+// read when the editor is left: a real one is taken as typed, also where the
+// month shown could not hold its day, and the run uses it; an impossible one
+// stays as typed, framed in red with the tool tip "Data inválida", and
+// Imprime refuses it with "Data do abate inválida.", the focus back in the
+// date.
+void TestR08Form::typedDateIsTheDateTheRunUses_data()
 {
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QDate>("expected");
-    const QDate kept(2026, 11, 10);
-    QTest::newRow("31/02") << "31022026" << kept;
-    QTest::newRow("31/02 with slashes") << "31/02/2026" << kept;
-    QTest::newRow("29/02 of a common year") << "29022025" << kept;
-    QTest::newRow("31/04") << "31042026" << kept;
-    QTest::newRow("00/11") << "00112026" << kept;
-    QTest::newRow("29/02 of a leap year") << "29022024" << QDate(2024, 2, 29);
-    QTest::newRow("31/12 over November") << "31122026" << QDate(2026, 12, 31);
-    QTest::newRow("3/2 with slashes") << "3/2/2026" << QDate(2026, 2, 3);
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QDate>("runDate"); // null: refused
+    QTest::newRow("31/11") << "31112026"
+                           << "31/11/2026" << QDate();
+    QTest::newRow("31/02") << "31022026"
+                           << "31/02/2026" << QDate();
+    QTest::newRow("31/02 with slashes") << "31/02/2026"
+                                        << "31/02/2026" << QDate();
+    QTest::newRow("29/02 of a common year") << "29022025"
+                                            << "29/02/2025" << QDate();
+    QTest::newRow("31/04") << "31042026"
+                           << "31/04/2026" << QDate();
+    QTest::newRow("00/11") << "00112026"
+                           << "00/11/2026" << QDate();
+    QTest::newRow("day 31 alone over November") << "31"
+                                                << "31/11/2026" << QDate();
+    QTest::newRow("29/02 of a leap year") << "29022024"
+                                          << "29/02/2024" << QDate(2024, 2, 29);
+    QTest::newRow("31/12 over November") << "31122026"
+                                         << "31/12/2026" << QDate(2026, 12, 31);
+    QTest::newRow("3/2 with slashes") << "3/2/2026"
+                                      << "03/02/2026" << QDate(2026, 2, 3);
+    QTest::newRow("day 2 alone with its slash") << "2/"
+                                                << "02/11/2026" << QDate(2026, 11, 2);
 }
 
-void TestR08Form::dateEditorHoldsRealDates()
+void TestR08Form::typedDateIsTheDateTheRunUses()
 {
     QFETCH(QString, typed);
-    QFETCH(QDate, expected);
+    QFETCH(QString, shown);
+    QFETCH(QDate, runDate);
     R08DateEdit *edit = form->cxDateEditDataAbate;
     QVERIFY(edit->calendarPopup());
     QCOMPARE(edit->displayFormat(), QStringLiteral("dd/MM/yyyy"));
@@ -242,9 +279,97 @@ void TestR08Form::dateEditorHoldsRealDates()
     edit->setFocus();
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(edit, typed);
-    QTest::keyClick(edit, Qt::Key_Tab); // leave the editor
-    QCOMPARE(edit->date(), expected);
-    QCOMPARE(edit->text(), expected.toString(QStringLiteral("dd/MM/yyyy")));
+    QTest::keyClick(edit, Qt::Key_Tab);
+    QCOMPARE(form->focusWidget(), form->edtDestinos);
+    QCOMPARE(edit->text(), shown);
+    QCOMPARE(edit->date(), runDate);
+    QCOMPARE(edit->hasInvalidDate(), runDate.isNull());
+    QCOMPARE(edit->toolTip(), runDate.isNull() ? QStringLiteral("Data inválida") : QString());
+    // Marked in red, or not, on its frame.
+    const QImage look = edit->grab().toImage();
+    const QColor frame = look.pixelColor(1, look.height() / 2);
+    QCOMPARE(frame.red() > 180 && frame.green() < 60 && frame.blue() < 60, runDate.isNull());
+
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    answerMessageBox(&text, &icon);
+    QTest::mouseClick(form->B_Imprime, Qt::LeftButton);
+    QCOMPARE(lastApplicationError(), QString());
+    if (runDate.isNull()) {
+        QCOMPARE(text, QStringLiteral("Data do abate inválida."));
+        QCOMPARE(icon, QMessageBox::Warning);
+        QCOMPARE(form->focusWidget(), edit);
+        QVERIFY(!form->data().cds_Relatorio->isOpen());
+        QVERIFY(!form->BotaoClicado);
+        // Back in the editor (the form active again), the text to mend is
+        // still there, and typing replaces it.
+        QTRY_VERIFY(edit->hasFocus());
+        QCOMPARE(edit->text(), shown);
+        QVERIFY(edit->hasInvalidDate());
+        QTest::keyClicks(edit, QStringLiteral("30112026"));
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QCOMPARE(edit->date(), QDate(2026, 11, 30));
+        return;
+    } else {
+        // No half-carcass on those days: the run says so, for the date shown.
+        QCOMPARE(text, QStringLiteral("Nenhum Mapeamento Encontrado Nesta Data! "));
+        QCOMPARE(form->filters().dataAbate, runDate);
+    }
+    QCOMPARE(edit->text(), shown);
+}
+
+// Tab, Shift+Tab and Enter leave the date editor at the first press, just
+// entered or after a date was typed (the arrow keys move between its parts).
+void TestR08Form::tabAndEnterLeaveTheDateEditor_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("forward");
+    QTest::newRow("Tab") << int(Qt::Key_Tab) << 0 << "" << true;
+    QTest::newRow("Tab after a whole date") << int(Qt::Key_Tab) << 0 << "01112026" << true;
+    QTest::newRow("Tab after the day") << int(Qt::Key_Tab) << 0 << "05" << true;
+    QTest::newRow("Shift+Tab") << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << "" << false;
+    QTest::newRow("Shift+Tab after a whole date")
+        << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << "01112026" << false;
+    QTest::newRow("Enter") << int(Qt::Key_Return) << 0 << "" << true;
+    QTest::newRow("Enter after a whole date") << int(Qt::Key_Return) << 0 << "01112026" << true;
+    QTest::newRow("Enter after the month") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "0512" << true;
+}
+
+void TestR08Form::tabAndEnterLeaveTheDateEditor()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, typed);
+    QFETCH(bool, forward);
+    R08DateEdit *edit = form->cxDateEditDataAbate;
+    form->DBLookupComboBoxLinha->setFocus();
+    QTest::keyClick(form->DBLookupComboBoxLinha, Qt::Key_Tab);
+    QCOMPARE(form->focusWidget(), edit);
+    QTest::keyClicks(edit, typed);
+    QTest::keyClick(edit, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(form->focusWidget(),
+             forward ? static_cast<QWidget *>(form->edtDestinos) : static_cast<QWidget *>(form->DBLookupComboBoxLinha));
+    QString expected = QStringLiteral("10/11/2026");
+    for (int i = 0; i < typed.size(); ++i)
+        expected[QList<int>{0, 1, 3, 4, 6, 7, 8, 9}.at(i)] = typed.at(i);
+    QCOMPARE(edit->text(), expected);
+    QCOMPARE(edit->date(), QDate::fromString(expected, QStringLiteral("dd/MM/yyyy")));
+
+    // Inside the editor the arrow keys go from part to part: the month is
+    // typed over after Right from the day.
+    QTest::keyClick(form->edtDestinos, Qt::Key_Backtab, Qt::ShiftModifier);
+    if (forward) {
+        QCOMPARE(form->focusWidget(), edit);
+        QTest::keyClick(edit, Qt::Key_Home);
+        QTest::keyClick(edit, Qt::Key_Right);
+        QTest::keyClick(edit, Qt::Key_Right);
+        QTest::keyClick(edit, Qt::Key_Right);
+        QTest::keyClicks(edit, QStringLiteral("12"));
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QCOMPARE(edit->text().mid(2), QStringLiteral("/12/2026"));
+    }
 }
 
 // The drop-down button opens a calendar on the editor's month; an empty
@@ -258,6 +383,17 @@ void TestR08Form::dateEditorCalendar()
     QTRY_VERIFY(calendar->isVisible());
     QCOMPARE(calendar->yearShown(), 2026);
     QCOMPARE(calendar->monthShown(), 11);
+    // In Portuguese: the month's name and the weekdays.
+    auto *month = calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_monthbutton"));
+    QVERIFY(month);
+    QCOMPARE(month->text(), QStringLiteral("novembro"));
+    auto *days = calendar->findChild<QAbstractItemView *>(QStringLiteral("qt_calendar_calendarview"));
+    QVERIFY(days);
+    QStringList weekdays;
+    for (int column = 0; column < days->model()->columnCount(); ++column)
+        weekdays << days->model()->index(0, column).data().toString();
+    QVERIFY2(weekdays.contains(QStringLiteral("seg.")) || weekdays.contains(QStringLiteral("seg")),
+             qPrintable(weekdays.join(QLatin1Char(' '))));
     calendar->window()->close();
     QTRY_VERIFY(!calendar->isVisible());
 
@@ -374,22 +510,76 @@ void TestR08Form::lotSearchPicksLotsOfTheDay()
     QCOMPARE(form->txtLote->text(), QString());
 }
 
+// A lot or room line that is not an integer: the error box names the field,
+// nothing runs, and the focus goes to the memo with that line selected
+// (not to the button pressed); the search button (F3) stops there too.
+void TestR08Form::memoLineNotInteger_data()
+{
+    QTest::addColumn<QString>("memo");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("lot with a trailing blank, Visualiza") << "edtLote"
+                                                          << "3\n12 "
+                                                          << "Visualiza"
+                                                          << "Lote: '12 ' não é um valor inteiro válido.";
+    QTest::newRow("lot, Imprime") << "edtLote"
+                                  << "Z"
+                                  << "Imprime"
+                                  << "Lote: 'Z' não é um valor inteiro válido.";
+    QTest::newRow("lot, F3") << "edtLote"
+                             << "4\n1O"
+                             << "F3"
+                             << "Lote: '1O' não é um valor inteiro válido.";
+    QTest::newRow("room, Visualiza") << "edtCamara"
+                                     << "101\n1O2\n103"
+                                     << "Visualiza"
+                                     << "Câmara: '1O2' não é um valor inteiro válido.";
+    QTest::newRow("room, F3") << "edtCamara"
+                              << "x"
+                              << "F3"
+                              << "Câmara: 'x' não é um valor inteiro válido.";
+}
+
 void TestR08Form::memoLineNotInteger()
 {
-    form->edtLote->setFocus();
-    QTest::keyClicks(form->edtLote, "12 ");
+    QFETCH(QString, memo);
+    QFETCH(QString, typed);
+    QFETCH(QString, action);
+    QFETCH(QString, message);
+    R08Memo *edit = form->findChild<R08Memo *>(memo);
+    QVERIFY(edit);
+    edit->setFocus();
+    const QStringList lines = typed.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            QTest::keyClick(edit, Qt::Key_Return, Qt::ControlModifier);
+        QTest::keyClicks(edit, lines.at(i));
+    }
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     answerMessageBox(&text, &icon);
-    QTest::mouseClick(form->B_Visualiza, Qt::LeftButton);
-    QCOMPARE(lastApplicationError(), QStringLiteral("'12 ' não é um valor inteiro válido."));
-    QVERIFY(text.contains(QStringLiteral("'12 ' não é um valor inteiro válido.")));
+    bool searched = false;
+    whenShown<TF_PesquisaGlobal7Report>([&](TF_PesquisaGlobal7Report *dialog) {
+        searched = true;
+        dialog->B_CancelaClick();
+    });
+    if (action == QLatin1String("F3"))
+        QTest::keyClick(edit, Qt::Key_F3);
+    else
+        QTest::mouseClick(action == QLatin1String("Imprime") ? form->B_Imprime : form->B_Visualiza, Qt::LeftButton);
+    ModalDriver::cancelAll();
+    QCOMPARE(text, message);
+    QCOMPARE(icon, QMessageBox::Critical);
+    QCOMPARE(lastApplicationError(), message);
+    QVERIFY(!searched);
     QVERIFY(!form->data().cds_Relatorio->isOpen());
-    // The search button stops there too, without opening the dialog.
-    clearLastApplicationError();
-    answerMessageBox(&text);
-    QTest::keyClick(form->edtLote, Qt::Key_F3);
-    QCOMPARE(lastApplicationError(), QStringLiteral("'12 ' não é um valor inteiro válido."));
+    QVERIFY(!form->BotaoClicado);
+    // The focus on the memo, the line to mend selected.
+    QCOMPARE(form->focusWidget(), edit);
+    const QString bad = message.section(QLatin1Char('\''), 1, 1);
+    QCOMPARE(edit->textCursor().selectedText(), bad);
+    QCOMPARE(edit->toPlainText(), lines.join(QLatin1Char('\n')));
 }
 
 void TestR08Form::noDataMessage()
@@ -426,11 +616,39 @@ void TestR08Form::printToPdfFile()
     QVERIFY(!text.contains(QStringLiteral("1 - CÂMARA DE RESFRIAMENTO 01")));
 }
 
+// The preview of the form; "Salvar PDF..." proposes "R08 <line> <date>.pdf",
+// first in the home folder, then in the folder last saved in, in a file
+// dialog that speaks Portuguese; the status line says where the file went.
 void TestR08Form::previewWindow()
 {
+    const QString line = form->DBLookupComboBoxLinha->currentText();
+    QCOMPARE(line, QStringLiteral("ABATE BOVINOS - LINHA 1"));
+    const QString proposed = QStringLiteral("R08 ABATE BOVINOS - LINHA 1 2026-11-10.pdf");
+    QStringList folders, names, captions;
+    const auto answerSaveDialog = [&](bool save) {
+        ModalDriver::when([](QWidget *modal) { return modal->inherits("QFileDialog"); },
+                          [&, save](QWidget *modal) {
+                              auto *dialog = static_cast<QFileDialog *>(modal);
+                              auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                              folders << QFileInfo(dialog->directory().absolutePath()).canonicalFilePath();
+                              names << (name ? name->text() : QString());
+                              // Qt's stock buttons speak Portuguese.
+                              if (auto *buttons = dialog->findChild<QDialogButtonBox *>())
+                                  for (QAbstractButton *b : buttons->buttons())
+                                      captions << b->text().remove(QLatin1Char('&'));
+                              if (!save) {
+                                  QTest::keyClick(modal, Qt::Key_Escape);
+                                  return;
+                              }
+                              dialog->setDirectory(tmp.path()); // as if picked in its list
+                              name->setFocus();
+                              QTest::keyClick(name, Qt::Key_Return);
+                          });
+    };
     bool shown = false, generated = false, spreadsheet = false;
     QStringList bars, roomsListed;
     bool overviewReady = false;
+    QString status;
     whenShown<TCF_Preview7>([&](TCF_Preview7 *w) {
         shown = CF_Preview7 == w;
         // The form's window offers the spreadsheet of its rows.
@@ -443,6 +661,14 @@ void TestR08Form::previewWindow()
         for (const reportengine::OutlineEntry &entry : w->outline->entries())
             if (entry.title != QLatin1String("Resumo") && !entry.title.startsWith(QLatin1String("Legenda ")))
                 roomsListed << entry.title;
+        w->activateWindow();
+        if (!QTest::qWaitForWindowActive(w))
+            qWarning("the preview window did not become active");
+        answerSaveDialog(true);
+        QTest::keyClick(w->NumEdit1, Qt::Key_S, Qt::ControlModifier);
+        status = w->L_Status->text();
+        answerSaveDialog(false);
+        QTest::mouseClick(w->saveButton, Qt::LeftButton);
         w->close();
     });
     QTest::mouseClick(form->B_Visualiza, Qt::LeftButton);
@@ -455,6 +681,14 @@ void TestR08Form::previewWindow()
     QCOMPARE(CF_Preview7, nullptr);
     QCOMPARE(form->ppRel()->deviceType(), DeviceType::Screen);
     QVERIFY(!form->BotaoClicado);
+    QCOMPARE(names, (QStringList{proposed, proposed}));
+    QVERIFY2(captions.contains(QStringLiteral("Cancelar")) && captions.contains(QStringLiteral("Salvar")),
+             qPrintable(captions.join(QLatin1Char(' '))));
+    const QString home = QFileInfo(QDir::homePath()).canonicalFilePath();
+    const QString saved = QFileInfo(tmp.path()).canonicalFilePath();
+    QCOMPARE(folders, (QStringList{home, saved}));
+    QVERIFY(QFile::exists(tmp.filePath(proposed)));
+    QCOMPARE(status, QStringLiteral("Salvo em %1").arg(QDir(tmp.path()).filePath(proposed)));
 }
 
 // The form is busy (wait cursor) from the click until the preview has its

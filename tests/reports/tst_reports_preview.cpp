@@ -8,6 +8,7 @@
 #include "PageThumbnails.h"
 #include "PreviewFindBar.h"
 #include "ReportViewer.h"
+#include "TestEnv.h"
 #include "U_Preview7.h"
 #include "ContentFixture.h"
 #include "R08Spreadsheet.h"
@@ -89,6 +90,8 @@ private slots:
     void cleanup();
 
     void findsSisbovOnItsPage();
+    void findStartsFromThePageShown();
+    void currentMatchOutlinedOnRedCells();
     void f3CyclesAndWraps();
     void missAndEscape();
     void thumbnailClickGoesToPage();
@@ -108,6 +111,7 @@ private:
 
 void TestR08Preview::init()
 {
+    TestEnv::freshConfigHome();
     clearLastApplicationError();
     fixture.init();
     QVERIFY(fixture.prepare(Fixture::input(kLineBand)));
@@ -165,6 +169,107 @@ void TestR08Preview::findsSisbovOnItsPage()
         const QImage shown = w->ppViewer1->viewport()->grab().toImage();
         const QColor marked = shown.pixelColor(mark.left() + 2, mark.center().y());
         QVERIFY2(marked.red() - marked.blue() > 80, qPrintable(marked.name()));
+    });
+}
+
+// The find starts from the page shown (page 3, half scrolled down), not from
+// the pages its first letters moved the view to; a text without a match puts
+// the view back where it was, and the next search starts there again.
+void TestR08Preview::findStartsFromThePageShown()
+{
+    preview([&](TCF_Preview7 *w) {
+        ReportViewer *viewer = w->ppViewer1;
+        const PageModel &model = viewer->pageModel();
+        QVERIFY(model.pageCount() >= 4);
+        w->AdrockComboBox1->setCurrentText(QStringLiteral("150%"));
+        w->NumEdit1->setFocus();
+        QTest::keyClick(focused(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(focused(), QStringLiteral("3"));
+        QTest::keyClick(focused(), Qt::Key_Return);
+        QCOMPARE(viewer->absolutePageNo(), 3);
+        QScrollBar *bar = viewer->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum() / 2);
+        const int scrolled = bar->value();
+
+        // The SISBOV printed last: one page only, far from page 3.
+        const QString sisbov = R08Report::lastSisbovPrinted(model);
+        int sisbovPage = -1;
+        for (int p = 0; p < model.pageCount() && sisbovPage < 0; ++p)
+            if (model.texts(p).join(QLatin1Char('\n')).contains(sisbov))
+                sisbovPage = p + 1;
+        QVERIFY(sisbovPage > 0 && sisbovPage != 3);
+        typeFind(w, sisbov);
+        QCOMPARE(viewer->absolutePageNo(), sisbovPage);
+        // One letter more and nothing matches: back to page 3, where it was.
+        QTest::keyClicks(focused(), QStringLiteral("X"));
+        QCOMPARE(w->findBar->resultText(), QStringLiteral("Nenhuma ocorrência"));
+        QCOMPARE(viewer->absolutePageNo(), 3);
+        QCOMPARE(w->NumEdit1->value(), 3);
+        QCOMPARE(bar->value(), scrolled);
+
+        // The room caption, typed letter by letter: the first match on or
+        // after page 3.
+        int expected = -1, total = 0;
+        for (int p = 0; p < model.pageCount(); ++p) {
+            const int here = int(
+                model.texts(p).join(QLatin1Char('\n')).count(QStringLiteral("CÂMARA DE RESFRIAMENTO")));
+            if (expected < 0 && p >= 2 && here > 0)
+                expected = total;
+            total += here;
+        }
+        QVERIFY(expected > 0);
+        QTest::keyClick(focused(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(focused(), QStringLiteral("camara de resfriamento"));
+        QCOMPARE(w->findBar->resultText(), QStringLiteral("ocorrência %1 de %2").arg(expected + 1).arg(total));
+        QCOMPARE(viewer->absolutePageNo(), viewer->searchHits()[size_t(expected)].page + 1);
+        QVERIFY(viewer->absolutePageNo() >= 3);
+
+        // Another word typed over it starts from the page that shows now:
+        // the SISBOV's page, then the caption from there.
+        QTest::keyClick(focused(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(focused(), sisbov);
+        QCOMPARE(viewer->absolutePageNo(), sisbovPage);
+        int fromSisbov = 0;
+        reportengine::TextSearch index;
+        index.indexNewPages(model);
+        const std::vector<reportengine::TextHit> captions = index.find(QStringLiteral("camara de resfriamento"));
+        for (int i = int(captions.size()) - 1; i >= 0; --i)
+            if (captions[size_t(i)].page >= sisbovPage - 1)
+                fromSisbov = i;
+        QTest::keyClick(focused(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(focused(), QStringLiteral("camara de resfriamento"));
+        QCOMPARE(w->findBar->currentHit(), fromSisbov);
+    });
+}
+
+// The current match stays visible on a cell printed in red ("GRAX"): it is
+// outlined, not only filled.
+void TestR08Preview::currentMatchOutlinedOnRedCells()
+{
+    preview([&](TCF_Preview7 *w) {
+        ReportViewer *viewer = w->ppViewer1;
+        typeFind(w, QStringLiteral("GRAX"));
+        QVERIFY(w->findBar->hitCount() >= 2);
+        // The first match in a red cell (the legend's is on white).
+        bool onRed = false;
+        for (int i = 0; i < w->findBar->hitCount() && !onRed; ++i) {
+            const QRect mark = viewer->searchHitViewportRect(w->findBar->currentHit());
+            QVERIFY(!mark.isEmpty());
+            QVERIFY(viewer->viewport()->rect().contains(mark));
+            const QImage shown = viewer->viewport()->grab().toImage();
+            const QColor cell = shown.pixelColor(mark.right() + 6, mark.center().y());
+            onRed = cell.red() > 200 && cell.green() < 80 && cell.blue() < 80;
+            if (!onRed) {
+                QTest::keyClick(focused(), Qt::Key_F3);
+                continue;
+            }
+            const QColor outline = shown.pixelColor(mark.left() - 3, mark.center().y());
+            QVERIFY2(outline.blue() > outline.red() + 60, qPrintable(outline.name()));
+            const QColor above = shown.pixelColor(mark.center().x(), mark.top() - 3);
+            QVERIFY2(above.blue() > above.red() + 60, qPrintable(above.name()));
+        }
+        QVERIFY(onRed);
     });
 }
 
@@ -231,11 +336,24 @@ void TestR08Preview::thumbnailClickGoesToPage()
 {
     preview([&](TCF_Preview7 *w) {
         QVERIFY(!w->thumbnails->isVisible());
+        // A window lower than the list of the day's pages.
+        w->setWindowState(Qt::WindowNoState);
+        w->resize(w->width(), 460);
+        QTRY_COMPARE(w->height(), 460);
         QTest::mouseClick(w->thumbnailsButton, Qt::LeftButton);
         QVERIFY(w->thumbnails->isVisible());
         QVERIFY(w->thumbnailsAction->isChecked());
         QCOMPARE(w->thumbnails->model()->rowCount(), w->ppViewer1->pageCount());
         QCOMPARE(w->thumbnails->currentIndex().row(), 0);
+        // Each picture's place has the page's shape (landscape here), so its
+        // number stands right under it, well before the next picture.
+        const QSizeF page = w->ppViewer1->pageModel().pages.front().sizeMm;
+        const QSize picture = w->thumbnails->iconSize();
+        QCOMPARE(picture.height(), qRound(picture.width() * page.height() / page.width()));
+        const QRect first = w->thumbnails->visualRect(w->thumbnails->model()->index(0, 0));
+        const QRect second = w->thumbnails->visualRect(w->thumbnails->model()->index(1, 0));
+        QVERIFY(first.height() <= picture.height() + w->thumbnails->fontMetrics().height() + 12);
+        QVERIFY(second.top() - first.bottom() <= 2 * w->thumbnails->spacing() + 1);
         // Only the pages in view are drawn.
         QTRY_VERIFY(w->thumbnails->drawnPages() > 0);
         QVERIFY2(w->thumbnails->drawnPages() < w->ppViewer1->pageCount(),
@@ -300,7 +418,8 @@ void TestR08Preview::continuousPagesScrollAcrossEdges()
     });
 }
 
-// Ctrl+S, a name typed in the file dialog: the file holds the pages shown.
+// Ctrl+S, a name typed in the file dialog: the file holds the pages shown,
+// and the status line says where it went.
 void TestR08Preview::savePdfWritesThePagesShown()
 {
     const QString path = tmp.filePath(QStringLiteral("mapa-salvo.pdf"));
@@ -310,6 +429,16 @@ void TestR08Preview::savePdfWritesThePagesShown()
         QTest::keyClick(focused(), Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(lastApplicationError(), QString());
         QVERIFY(QFileInfo::exists(path));
+        QCOMPARE(w->L_Status->text(), QStringLiteral("Salvo em %1").arg(path));
+        // The next time the dialog opens in that folder.
+        QString folder;
+        ModalDriver::when([](QWidget *modal) { return modal->inherits("QFileDialog"); },
+                          [&](QWidget *modal) {
+                              folder = static_cast<QFileDialog *>(modal)->directory().absolutePath();
+                              QTest::keyClick(modal, Qt::Key_Escape);
+                          });
+        QTest::mouseClick(w->saveButton, Qt::LeftButton);
+        QCOMPARE(QFileInfo(folder).canonicalFilePath(), QFileInfo(tmp.path()).canonicalFilePath());
         const QStringList pages = Fixture::pdfPages(path);
         const PageModel &model = w->ppViewer1->pageModel();
         QCOMPARE(pages.size(), model.pageCount());

@@ -23,6 +23,7 @@
 #include "R08Widgets.h"
 #include "ReportViewer.h"
 #include "SqlQuery.h"
+#include "TestEnv.h"
 #include "TestSession.h"
 #include "U_Global_Library.h"
 #include "U_Preview7.h"
@@ -135,6 +136,7 @@ void TestPreviewWait::cleanupTestCase()
 
 void TestPreviewWait::init()
 {
+    TestEnv::freshConfigHome();
     clearLastApplicationError();
     form = new TF_RMapeamentoCamaraResfriamentoV6();
     form->show();

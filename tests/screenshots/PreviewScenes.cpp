@@ -1,6 +1,7 @@
 // The preview window over line 1 of the demo day: as it opens, with a
 // SISBOV found (the matches marked), with the page thumbnails, with the list
-// of parts and with the overview.
+// of parts, with the overview, and saving as PDF from the report form (the
+// file dialog, then the status line).
 #include "DayOverview.h"
 #include "OutlinePanel.h"
 #include "PageThumbnails.h"
@@ -10,10 +11,15 @@
 #include "R08Spreadsheet.h"
 #include "ReportViewer.h"
 #include "Scenes.h"
+#include "R08Widgets.h"
 #include "U_Preview7.h"
+#include "U_RMapeamentoCamaraResfriamentoV6.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QPushButton>
 #include <QToolButton>
@@ -61,8 +67,54 @@ const SceneRegistration previewFind(QStringLiteral("preview-find"), [](SceneCont
         if (w->findBar->hitCount() == 0)
             ctx.fail(QStringLiteral("preview-find: %1 not found").arg(sisbov));
         ctx.save(w, QStringLiteral("CF_Preview7-find"));
+        // The current match on a cell printed in red (page 1), at 150%.
+        QTest::mouseClick(w->SpeedButton3, Qt::LeftButton);
+        w->AdrockComboBox1->setCurrentText(QStringLiteral("150%"));
+        w->findBar->findEdit()->selectAll();
+        QTest::keyClicks(w->findBar->findEdit(), QStringLiteral("GRAX"));
+        ctx.save(w, QStringLiteral("CF_Preview7-find-red"));
     });
 });
+
+// Salvar PDF from the report form's preview: the file dialog proposes the
+// name, in Portuguese; the file is saved and the status line says where.
+void saveDialog(SceneContext &ctx)
+{
+    QTemporaryDir folder;
+    TF_RMapeamentoCamaraResfriamentoV6 form;
+    form.show();
+    form.cxDateEditDataAbate->setDate(QDate(2026, 11, 10));
+    bool shown = false;
+    ctx.whenModal(
+        [](QWidget *m) { return qobject_cast<TCF_Preview7 *>(m) && static_cast<TCF_Preview7 *>(m)->Executed; },
+        [&](QWidget *m) {
+            auto *w = static_cast<TCF_Preview7 *>(m);
+            ctx.whenModal([](QWidget *d) { return d->inherits("QFileDialog"); },
+                          [&](QWidget *d) {
+                              shown = true;
+                              ctx.save(d, QStringLiteral("QFileDialog-save"));
+                              auto *dialog = static_cast<QFileDialog *>(d);
+                              dialog->setDirectory(folder.path());
+                              auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                              if (name) {
+                                  name->setFocus();
+                                  QTest::keyClick(name, Qt::Key_Return);
+                              } else {
+                                  dialog->reject();
+                              }
+                          });
+            QTest::mouseClick(w->saveButton, Qt::LeftButton);
+            if (!w->L_Status->text().startsWith(QLatin1String("Salvo em ")))
+                ctx.fail(QStringLiteral("save-dialog: status '%1'").arg(w->L_Status->text()));
+            ctx.save(w, QStringLiteral("CF_Preview7-saved"));
+            w->B_Sair->click();
+        });
+    QTest::mouseClick(form.B_Visualiza, Qt::LeftButton);
+    if (!shown)
+        ctx.fail(QStringLiteral("save-dialog: the file dialog did not show"));
+}
+
+const SceneRegistration save(QStringLiteral("save-dialog"), saveDialog);
 
 const SceneRegistration previewThumbnails(QStringLiteral("preview-thumbnails"), [](SceneContext &ctx) {
     withPreview(ctx, QStringLiteral("preview-thumbnails"), [&ctx](TCF_Preview7 *w) {

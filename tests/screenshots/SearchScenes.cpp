@@ -53,6 +53,10 @@ void multiSelect(SceneContext &ctx)
                               QTest::mouseClick(dlg.chkInativos, Qt::LeftButton);
                               ctx.save(&dlg, name + QStringLiteral("-inativos"));
                           }
+                          // A word that finds nothing: said over the grid.
+                          dlg.Word_Search->setText(QStringLiteral("zzz"));
+                          QTest::keyClick(dlg.Word_Search, Qt::Key_Return);
+                          ctx.save(&dlg, name + QStringLiteral("-nenhum"));
                           dlg.B_Cancela->click();
                       });
         ModalDriver::Watchdog watchdog(10000);

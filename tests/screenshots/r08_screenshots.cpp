@@ -3,16 +3,20 @@
 // Opens each window of the system offscreen, in turn, against a database of
 // demo data and saves a PNG of each into OUTDIR. The connection file is the
 // connection.txt written by scripts/demo-db (default: $R08_TEST_CONNECTION).
+#include "QtLanguage.h"
 #include "Scenes.h"
+#include "TestEnv.h"
 #include "TestSession.h"
 #include "WindowSnapshots.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTranslator>
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <memory>
 
 namespace {
 const char usage[] = "usage: r08-screenshots OUTDIR [CONNECTION_FILE]\n";
@@ -47,6 +51,11 @@ int main(int argc, char **argv)
     if (argc == 3)
         qputenv("R08_TEST_CONNECTION", QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath().toLocal8Bit());
     QApplication app(argc, argv);
+    // Qt's own texts as the plug-in makes them.
+    QtLanguage::useBrazilianPortuguese();
+    const std::unique_ptr<QTranslator> qtTranslation = QtLanguage::loadQtTranslation();
+    if (qtTranslation)
+        QCoreApplication::installTranslator(qtTranslation.get());
     const QString outDir = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     if (!QDir().mkpath(outDir)) {
         std::fprintf(stderr, "r08-screenshots: cannot create %s\n", qPrintable(outDir));
@@ -68,6 +77,7 @@ int main(int argc, char **argv)
     SceneContext ctx(outDir);
     for (const Scene &scene : all) {
         std::printf("scene %s\n", qPrintable(scene.name));
+        TestEnv::freshConfigHome(); // each scene from what the windows show the first time
         try {
             scene.run(ctx);
         } catch (const std::exception &e) {

@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QRadioButton>
@@ -83,6 +84,13 @@ class TestPesquisaReport : public QObject {
                                     bool multi = true, int field = 2)
     {
         dlg->Word_Search->setText(word);
+        return openAsTheFormDoes(sql, step, op, multi, field);
+    }
+
+    // As the report form calls it: the word box is left as the last call left it.
+    std::optional<QStringList> openAsTheFormDoes(const QString &sql, const ModalDriver::Step &step, int op = 3,
+                                                 bool multi = true, int field = 2)
+    {
         dlg->parametrosPesquisa.Sql = sql;
         dlg->parametrosPesquisa.utilizaMultiplasSelecao = multi;
         dlg->parametrosPesquisa.DefaultOperator = op;
@@ -200,6 +208,74 @@ private Q_SLOTS:
         QVERIFY(ran);
         QVERIFY(!result.has_value());
         QVERIFY(lastApplicationError().isEmpty());
+    }
+
+    // The word typed in one picker comes back when the same statement is
+    // opened again; another picker starts with an empty word and its rows.
+    void wordCarriedOverBySamePickerOnly_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<bool>("carried");
+        QTest::newRow("rooms, rooms again") << SearchTexts::rooms() << "resfriamento 1" << SearchTexts::rooms() << true;
+        QTest::newRow("rooms, then lots") << SearchTexts::rooms() << "resfriamento 1" << SearchTexts::lots() << false;
+        QTest::newRow("rooms, then destinations")
+            << SearchTexts::rooms() << "resfriamento 1" << SearchTexts::destinations() << false;
+        QTest::newRow("destinations, destinations again")
+            << SearchTexts::destinations() << "uni" << SearchTexts::destinations() << true;
+        // The word goes with the whole statement, its day included.
+        QTest::newRow("rooms of another day") << SearchTexts::rooms() << "resfriamento 1"
+                                              << SearchTexts::rooms(SearchTexts::Company, "09/11/2026") << false;
+    }
+    void wordCarriedOverBySamePickerOnly()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, word);
+        QFETCH(QString, second);
+        QFETCH(bool, carried);
+        openAsTheFormDoes(first, [&](QWidget *) {
+            QTest::keyClicks(dlg->Word_Search, word);
+            QTest::keyClick(dlg->Word_Search, Qt::Key_Return);
+            QTest::keyClick(dlg, Qt::Key_Escape);
+        });
+        QString shownWord;
+        int rows = -1;
+        openAsTheFormDoes(second, [&](QWidget *) {
+            shownWord = dlg->Word_Search->text();
+            rows = dlg->cdsMain()->recordCount();
+            QTest::keyClick(dlg, Qt::Key_Escape);
+        });
+        QCOMPARE(shownWord, carried ? word : QString());
+        // Another picker lists its rows (the day before has no room open).
+        if (!carried && !second.contains(QStringLiteral("09/11/2026")))
+            QVERIFY(rows > 0);
+    }
+
+    // A search without rows says so in the dialog, with no box to close; the
+    // next search with rows takes the note away.
+    void noRowsSaidInTheDialog()
+    {
+        bool noted = false, modal = false, noteGone = false;
+        QString note;
+        open(SearchTexts::lots(), QString(), [&](QWidget *) {
+            QVERIFY(!dlg->noRowsNote()->isVisible());
+            QTest::keyClicks(dlg->Word_Search, QStringLiteral("zzz"));
+            QTest::keyClick(dlg->Word_Search, Qt::Key_Return);
+            QCOMPARE(dlg->cdsMain()->recordCount(), 0);
+            noted = dlg->noRowsNote()->isVisible();
+            note = dlg->noRowsNote()->text();
+            modal = QApplication::activeModalWidget() == dlg;
+            QTest::keyClick(dlg->Word_Search, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(dlg->Word_Search, QStringLiteral("maria"));
+            QTest::keyClick(dlg->Word_Search, Qt::Key_Return);
+            noteGone = !dlg->noRowsNote()->isVisible() && dlg->cdsMain()->recordCount() > 1;
+            QTest::keyClick(dlg, Qt::Key_Escape);
+        });
+        QVERIFY(noted);
+        QCOMPARE(note, QStringLiteral("Nenhum registro encontrado"));
+        QVERIFY(modal);
+        QVERIFY(noteGone);
     }
 
     // The statement after a search, line by line.
