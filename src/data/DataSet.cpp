@@ -265,12 +265,7 @@ void DataSet::appendRows(const SqlResult &more)
         types[i] = fields_[size_t(i)]->type();
     convertRows(more, types);
     rebuildSorted();
-    rebuildVisible();
-    current_ = visible_.isEmpty() ? -1 : 0;
-    bof_ = true;
-    eof_ = visible_.isEmpty();
-    Q_EMIT rowsReset();
-    Q_EMIT currentChanged(current_);
+    followMaster(); // rebuilds the visible rows and starts at the first, as when the master moves
 }
 
 void DataSet::close()
