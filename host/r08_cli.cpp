@@ -43,6 +43,7 @@
 #include <QStringList>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <malloc.h>
 #include <memory>
 
@@ -267,7 +268,16 @@ int runReport(const Options &o)
         throw BadInputError{QStringLiteral("Linha de produção desconhecida: %1.").arg(line)};
     run.readCompanyParameters(company, true);
 
-    if (!run.prepare(input, R08Run::SummaryRows::WhenPrinted)) {
+    // The pages' template and fonts are made ready while the server looks
+    // for the rooms.
+    std::optional<R08Report> report;
+    const auto prepareReport = [&] {
+        if (o.pdf.isEmpty())
+            return;
+        report.emplace(data);
+        report->ppRel().loadFonts();
+    };
+    if (!run.prepare(input, R08Run::SummaryRows::WhenPrinted, prepareReport)) {
         say(stderr, R08Run::noDataMessage());
         return NothingFound;
     }
@@ -279,10 +289,9 @@ int runReport(const Options &o)
             PartFileSignals::arm(part);
     };
     if (!o.pdf.isEmpty()) {
-        R08Report report(data);
-        report.applySwitchableParts();
+        report->applySwitchableParts();
         const QString out = QFileInfo(o.pdf).absoluteFilePath();
-        const int pages = R08Run::writePdfAtomically(report.ppRel(), out, guardPartFile);
+        const int pages = R08Run::writePdfAtomically(report->ppRel(), out, guardPartFile);
         say(stdout, QStringLiteral("%1 (%2 páginas)").arg(out).arg(pages));
     }
     // The spreadsheet takes the rows the pages were made from.

@@ -14,6 +14,7 @@
 #include <limits>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace {
 // Type oids of the server's catalogue (pg_type.dat).
@@ -256,8 +257,14 @@ public:
             std::rethrow_exception(failure_);
         if (!error_.isEmpty())
             throw DatabaseError(connection_.scrub(error_));
+        for (const Result &r : std::exchange(unconverted_, {}))
+            convert(r.get());
         return std::move(result_);
     }
+
+    // Reads the answer, so that the connection is free, and keeps it for
+    // take(). What a wait threw goes on to the caller.
+    void receive() { read(); }
 
     // Reads the answer and keeps it for take(), because another statement
     // goes out. A wait given up (the run stopped) goes on to the caller.
@@ -345,7 +352,7 @@ private:
                 Result r(PQgetResult(conn_));
                 if (!r)
                     return;
-                take(r.get());
+                keep(std::move(r));
             }
             wait(false);
             if (!PQconsumeInput(conn_))
@@ -361,7 +368,18 @@ private:
         connection_.close();
     }
 
-    void take(const PGresult *r)
+    // Rows read row by row are converted at once (the wait hands the thread
+    // back between them); an answer taken whole is converted by take(), so
+    // that the connection is free for the next statement first.
+    void keep(Result r)
+    {
+        if (PQresultStatus(r.get()) == PGRES_TUPLES_OK)
+            unconverted_.push_back(std::move(r));
+        else
+            convert(r.get());
+    }
+
+    void convert(const PGresult *r)
     {
         switch (PQresultStatus(r)) {
         case PGRES_SINGLE_TUPLE:
@@ -402,6 +420,7 @@ private:
     QDeadlineTimer deadline_;
     QElapsedTimer slice_; // since the thread was last handed back
     SqlResult result_;
+    std::vector<Result> unconverted_;
     QString error_;
 };
 
@@ -437,6 +456,13 @@ SqlResult PgStatement::take(DbConnection &connection, const std::shared_ptr<PgSt
     if (connection.unreadStatement() == sent)
         connection.unreadStatement().reset();
     return sent->take();
+}
+
+void PgStatement::receive(DbConnection &connection, const std::shared_ptr<PgStatementRun> &sent)
+{
+    if (connection.unreadStatement() == sent)
+        connection.unreadStatement().reset();
+    sent->receive();
 }
 
 void PgStatement::cancel(DbConnection &connection, const std::shared_ptr<PgStatementRun> &sent)

@@ -24,6 +24,9 @@ public:
     // the statements still reach the server one after the other.
     static std::shared_ptr<PgStatementRun> send(DbConnection &connection, const QString &text);
     static SqlResult take(DbConnection &connection, const std::shared_ptr<PgStatementRun> &sent);
+    // Reads the answer of a sent statement, so that the connection is free
+    // for the next one, and keeps it for take(), which then only converts it.
+    static void receive(DbConnection &connection, const std::shared_ptr<PgStatementRun> &sent);
     // Gives a sent statement up, cancelling it on the server when its answer
     // is still to come; take() then throws.
     static void cancel(DbConnection &connection, const std::shared_ptr<PgStatementRun> &sent);

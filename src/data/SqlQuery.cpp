@@ -273,6 +273,12 @@ void SqlQuery::send()
     sentOn_ = on;
 }
 
+void SqlQuery::receive()
+{
+    if (sent_)
+        PgStatement::receive(*sentOn_, sent_);
+}
+
 void SqlQuery::cancelSent()
 {
     if (const std::shared_ptr<PgStatementRun> sent = std::exchange(sent_, nullptr))

@@ -43,6 +43,9 @@ public:
     // the server meanwhile prepares. cancelSent() gives it up (on the server
     // too) when its rows are no longer wanted.
     void send();
+    // Reads the answer of the statement sent, so that another statement may
+    // go out at once; run() then only converts its rows.
+    void receive();
     void cancelSent();
     bool isSent() const { return sent_ != nullptr; }
 

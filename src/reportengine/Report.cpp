@@ -101,6 +101,15 @@ void Report::registerComponents(QHash<QString, ReportComponent *> &names) const
     }
 }
 
+void Report::loadFonts() const
+{
+    QHash<QString, ReportComponent *> names;
+    registerComponents(names);
+    for (ReportComponent *component : std::as_const(names))
+        if (const auto *text = dynamic_cast<const TextElement *>(component))
+            TextMetrics::forFont(text->font()).widthMm(QStringLiteral("0"));
+}
+
 ReportComponent *Report::findComponent(const QString &name) const
 {
     if (namesVersion_ != internal::structureVersion()) {

@@ -164,6 +164,10 @@ public:
 
     // Adds this report's components (and its children's) to a name table.
     void registerComponents(QHash<QString, ReportComponent *> &names) const;
+    // Loads the fonts of the report's named texts (the system's font list
+    // and the font files), which the first page would otherwise wait for;
+    // a caller waiting for something else may do it meanwhile.
+    void loadFonts() const;
 
 private:
     friend class SubReport;

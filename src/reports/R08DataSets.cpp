@@ -117,10 +117,20 @@ void R08DataSets::openLinhaProducao()
     cds_LinhaProducao->open();
 }
 
-void R08DataSets::openRelatorio()
+void R08DataSets::sendRelatorio()
 {
     cds_Relatorio->close();
     setRunParams(Q_Relatorio, filters);
+    Q_Relatorio.send();
+}
+
+void R08DataSets::openRelatorio()
+{
+    // A statement sent ahead (sendRelatorio) is read here; otherwise it goes out now.
+    if (!Q_Relatorio.isSent()) {
+        cds_Relatorio->close();
+        setRunParams(Q_Relatorio, filters);
+    }
     cds_Relatorio->open();
 }
 
@@ -176,8 +186,13 @@ void R08DataSets::addOtherRooms()
     if (!otherRoomsPending_)
         return;
     otherRoomsPending_ = false;
-    cds_classificado->appendRows(Q_ClassificadoOutrasCamaras.run());
+    // The summary goes out as soon as the rows are in, before they are
+    // converted and added: the server works on it meanwhile.
+    if (!Q_ClassificadoOutrasCamaras.isSent())
+        Q_ClassificadoOutrasCamaras.send();
+    Q_ClassificadoOutrasCamaras.receive();
     sendAhead();
+    cds_classificado->appendRows(Q_ClassificadoOutrasCamaras.run());
 }
 
 // One statement at a time goes ahead: the other rooms' half-carcasses, then
@@ -308,6 +323,7 @@ void R08DataSets::fetchSummaryAndLegends()
 
 void R08DataSets::cancelSentStatements()
 {
+    Q_Relatorio.cancelSent();
     Q_ClassificadoOutrasCamaras.cancelSent();
     Q_Resumo.cancelSent();
 }

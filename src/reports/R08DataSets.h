@@ -85,6 +85,9 @@ public:
     void openLinhaProducao();
     // Sets Q_Relatorio's parameters from filters and opens cds_Relatorio.
     void openRelatorio();
+    // Sends the rooms' statement and returns at once; openRelatorio() then
+    // reads its answer.
+    void sendRelatorio();
     // The half-carcasses of the rooms in cds_Relatorio, master-linked to it
     // on ID_CAMARA, ordered ID_CAMARA;SEQ_LOTE;SEQUENCIA_ABATE;BANDA. The
     // first room's rows are read now, so that its pages can be laid out
@@ -123,7 +126,8 @@ public:
     void fetchSummaryAndLegends();
 
     // Gives up, on the server too, the statements sent ahead and not read
-    // (the other rooms' and the summary's, when the report stopped early).
+    // (the rooms', the other rooms' and the summary's, when the run stopped
+    // early).
     void cancelSentStatements();
     // Closes every report data set (not the production-line list).
     void closeReportData();

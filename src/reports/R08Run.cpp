@@ -150,7 +150,7 @@ void R08Run::readCompanyParameters(const QVariant &codigoEmpresa, bool withBandF
         data_.filters.considerar_carcaca_A_AB = banda;
 }
 
-bool R08Run::prepare(const R08RunInput &input, SummaryRows summary)
+bool R08Run::prepare(const R08RunInput &input, SummaryRows summary, const std::function<void()> &whileRoomsAreRead)
 {
     R08Filters &f = data_.filters;
     LoadDestinationFilter(input.destinos);
@@ -163,6 +163,15 @@ bool R08Run::prepare(const R08RunInput &input, SummaryRows summary)
 
     f.idLinhaProducao = input.idLinhaProducao;
     f.dataAbate = input.dataAbate;
+    if (whileRoomsAreRead) {
+        data_.sendRelatorio();
+        try {
+            whileRoomsAreRead();
+        } catch (...) {
+            data_.cancelSentStatements();
+            throw;
+        }
+    }
     data_.openRelatorio();
     if (data_.cds_Relatorio->isEmpty())
         return false;

@@ -64,8 +64,13 @@ public:
     // With SummaryRows::WhenPrinted, the summary's statement is shaped but
     // runs only when the report reaches the summary (the first pages then
     // show sooner); the statement and its rows are the same.
+    //
+    // whileRoomsAreRead, when given, runs while the server works on the
+    // rooms' statement (the client's own preparations: the report's
+    // template, its fonts); the statement is then read.
     enum class SummaryRows { Now, WhenPrinted };
-    bool prepare(const R08RunInput &input, SummaryRows summary = SummaryRows::Now);
+    bool prepare(const R08RunInput &input, SummaryRows summary = SummaryRows::Now,
+                 const std::function<void()> &whileRoomsAreRead = {});
 
     // The message shown when prepare() finds nothing.
     static QString noDataMessage() { return QStringLiteral("Nenhum Mapeamento Encontrado Nesta Data! "); }

@@ -1,7 +1,8 @@
 // Statements through libpq's asynchronous interface on the library's
 // session: the values of each column type as the data sets read them, a
 // statement sent ahead whose answer waits while others go out, giving a sent
-// statement up on the server, an error that surfaces where the rows are
+// statement up on the server, an answer received ahead of its conversion so
+// that the next statement goes out, an error that surfaces where the rows are
 // read, and the client's own deadline when the server stops answering.
 #include "DbConnection.h"
 #include "Errors.h"
@@ -108,6 +109,33 @@ private slots:
         QVERIFY(!ahead.isSent());
         QCOMPARE(rows.rowCount(), 3000);
         QCOMPARE(rows.value(2999, 0).toInt(), 3000);
+    }
+
+    // Received, an answer no longer holds the session: the next statement
+    // goes out and runs on the server before the first one's rows are
+    // converted, and both answers are right.
+    void receivedAnswerFreesTheSession()
+    {
+        const int pid = backendPid();
+        QSqlQuery holder(TestSession::superuser());
+        QVERIFY(holder.exec(QStringLiteral("SELECT pg_advisory_lock(4711)")));
+        auto release = qScopeGuard([&] { holder.exec(QStringLiteral("SELECT pg_advisory_unlock(4711)")); });
+        SqlQuery first;
+        first.setSqlText(QStringLiteral("SELECT g, 'row ' || g FROM generate_series(1, 3000) g ORDER BY g"));
+        first.send();
+        first.receive();
+        QVERIFY(first.isSent());
+        SqlQuery next;
+        next.setSqlText(QStringLiteral("SELECT pg_advisory_xact_lock_shared(4711), 9"));
+        next.send();
+        QVERIFY(QTest::qWaitFor([&] { return stateOf(pid) == QStringLiteral("active"); }, 10000));
+        SqlResult rows = first.run();
+        QCOMPARE(rows.rowCount(), 3000);
+        QCOMPARE(rows.value(2999, 0).toInt(), 3000);
+        QCOMPARE(rows.value(2999, 1).toString(), QStringLiteral("row 3000"));
+        release.dismiss();
+        QVERIFY(holder.exec(QStringLiteral("SELECT pg_advisory_unlock(4711)")));
+        QCOMPARE(next.run().value(0, 1).toInt(), 9);
     }
 
     // Given up while the server still works on it: cancelled there, and the
