@@ -131,13 +131,14 @@ private slots:
     void connectionStrings_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QStringList>("pairs"); // key=value, in order
+        QTest::addColumn<QStringList>("pairs"); // key=value, in the order of libpq's options
         QTest::newRow("socket") << "host=/run/r08 port=5432 dbname=r08"
-                                << QStringList{"host=/run/r08", "port=5432", "dbname=r08"};
-        QTest::newRow("blanks around =") << "host = db1  dbname= r08" << QStringList{"host=db1", "dbname=r08"};
+                                << QStringList{"dbname=r08", "host=/run/r08", "port=5432"};
+        QTest::newRow("blanks around =") << "host = db1  dbname= r08" << QStringList{"dbname=r08", "host=db1"};
         QTest::newRow("quoted") << "application_name='R08 mapa' sslmode=require"
                                 << QStringList{"application_name=R08 mapa", "sslmode=require"};
         QTest::newRow("escaped quote") << "options='-c x=\\'y\\''" << QStringList{"options=-c x='y'"};
+        QTest::newRow("key given twice") << "port=5432 port=5433" << QStringList{"port=5433"};
     }
     void connectionStrings()
     {
@@ -151,6 +152,7 @@ private slots:
         QCOMPARE(got, pairs);
         QVERIFY(!DbConnection::parseConnectionString(QStringLiteral("host='unterminated"), out));
         QVERIFY(!DbConnection::parseConnectionString(QStringLiteral("novalue"), out));
+        QVERIFY(!DbConnection::parseConnectionString(QStringLiteral("host=/tmp nosuchoption=1"), out));
     }
 
     void connectionText_data()
