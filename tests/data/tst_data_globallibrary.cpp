@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -126,6 +127,42 @@ private slots:
         QCOMPARE(Settings::rolePassword(), QStringLiteral("from-env"));
         qunsetenv("R08_ROLE_PASSWORD");
         qunsetenv("R08_SETTINGS_FILE");
+    }
+
+    // The file is read as written: a password keeps blanks at its ends and
+    // any ',', ';', '=', '\\' or quote in it.
+    void settingsFileValuesAsWritten_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("blanks at the ends") << QByteArray("role_password=  pw  \n") << "  pw  ";
+        QTest::newRow("comma") << QByteArray("role_password=a,b\n") << "a,b";
+        QTest::newRow("semicolon") << QByteArray("role_password=a;b\n") << "a;b";
+        QTest::newRow("equals sign") << QByteArray("role_password=a=b\n") << "a=b";
+        QTest::newRow("backslash") << QByteArray("role_password=a\\tb\n") << "a\\tb";
+        QTest::newRow("quotes") << QByteArray("role_password=\"pw\"\n") << "\"pw\"";
+        QTest::newRow("UTF-8") << QByteArray("role_password=senha\xc3\xa7\xc3\xa3\n") << "senhaçã";
+        QTest::newRow("CR LF") << QByteArray("# r08\r\nrole_password=pw\r\n") << "pw";
+        QTest::newRow("name in capitals") << QByteArray("ROLE_PASSWORD=pw\n") << "pw";
+        QTest::newRow("in a section") << QByteArray("[r08]\nrole_password=pw\n") << "pw";
+        QTest::newRow("comments") << QByteArray("; role_password=x\n# role_password=y\nrole_password=pw\n") << "pw";
+        QTest::newRow("first one wins") << QByteArray("role_password=1\nrole_password=2\n") << "1";
+    }
+    void settingsFileValuesAsWritten()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, value);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("r08.conf"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(file);
+        f.close();
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+        qputenv("R08_SETTINGS_FILE", QFile::encodeName(path));
+        qunsetenv("R08_ROLE_PASSWORD");
+        const auto restore = qScopeGuard([] { qunsetenv("R08_SETTINGS_FILE"); });
+        QCOMPARE(Settings::rolePassword(), value);
     }
 
     void connectionStrings_data()
