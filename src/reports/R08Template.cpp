@@ -178,8 +178,10 @@ void addCells(Band *line, PipelineSource *pipeline)
 {
     for (const Column &c : columns) {
         const Place place = placeIn(line, c, c.cellRegion, lineHeight);
-        if (place.region)
+        if (place.region) {
+            place.region->setKeepTogether(true);
             place.region->setStretch(true);
+        }
         addCellBox(place.parent, c.cellBox.toString(), place.x, c.width, lineHeight);
         DataText *text = addDBText(place.parent, c.cellName.toString(), inset(place.x, c.width, pad, 0, lineHeight),
                                    c.field.toString(), pipeline, fontSize, false, c.align);
