@@ -150,59 +150,17 @@ QString DbConnection::scrub(const QString &text) const
 bool DbConnection::parseConnectionString(const QString &text, QVector<QPair<QString, QString>> &out)
 {
     out.clear();
-    const int n = text.size();
-    int i = 0;
-    auto skipSpace = [&] {
-        while (i < n && text.at(i).isSpace())
-            ++i;
-    };
-    while (true) {
-        skipSpace();
-        if (i >= n)
-            return true;
-        int keyStart = i;
-        while (i < n && text.at(i) != QLatin1Char('=') && !text.at(i).isSpace())
-            ++i;
-        QString key = text.mid(keyStart, i - keyStart);
-        skipSpace();
-        if (i >= n || text.at(i) != QLatin1Char('=') || key.isEmpty())
-            return false;
-        ++i; // '='
-        skipSpace();
-        QString value;
-        if (i < n && text.at(i) == QLatin1Char('\'')) {
-            ++i;
-            bool closed = false;
-            while (i < n) {
-                QChar c = text.at(i);
-                if (c == QLatin1Char('\\') && i + 1 < n) {
-                    value += text.at(i + 1);
-                    i += 2;
-                    continue;
-                }
-                if (c == QLatin1Char('\'')) {
-                    closed = true;
-                    ++i;
-                    break;
-                }
-                value += c;
-                ++i;
-            }
-            if (!closed)
-                return false;
-        } else {
-            while (i < n && !text.at(i).isSpace()) {
-                if (text.at(i) == QLatin1Char('\\') && i + 1 < n) {
-                    value += text.at(i + 1);
-                    i += 2;
-                    continue;
-                }
-                value += text.at(i);
-                ++i;
-            }
-        }
-        out.append({key, value});
-    }
+    char *error = nullptr;
+    PQconninfoOption *options = PQconninfoParse(text.toUtf8().constData(), &error);
+    // The message is not passed on: it may quote a password typed in the wrong place.
+    PQfreemem(error);
+    if (!options)
+        return false;
+    for (const PQconninfoOption *option = options; option->keyword; ++option)
+        if (option->val)
+            out.append({QString::fromUtf8(option->keyword), QString::fromUtf8(option->val)});
+    PQconninfoFree(options);
+    return true;
 }
 
 namespace {
@@ -249,7 +207,7 @@ ServerName parseServerName(const QString &database)
                             DatabaseError::Stage::Connect);
     bool hostaddr = false;
     for (const auto &p : pairs) {
-        const QString key = p.first.toLower();
+        const QString &key = p.first;
         if (key == QLatin1String("host") || key == QLatin1String("hostaddr")) {
             hostaddr = hostaddr || key == QLatin1String("hostaddr");
             if (key == QLatin1String("host") || server.host.isEmpty())

@@ -91,8 +91,11 @@ public:
     // in a text (used on driver messages before they become error texts).
     QString scrub(const QString &text) const;
 
-    // Parses a libpq connection string into key/value pairs (public for tests).
-    // Returns false for a malformed text (unterminated quote).
+    // Parses a libpq connection string into key/value pairs with libpq's own
+    // parser (public for tests): the keys given, each once (the last value
+    // wins), in the order of libpq's list of options. Returns false for a
+    // text libpq refuses (unterminated quote, a key without "=", an option
+    // libpq does not know).
     static bool parseConnectionString(const QString &text, QVector<QPair<QString, QString>> &out);
     // What makes a SERVER NAME unusable (malformed text, a port that is not
     // a port number), found without connecting, or "".

@@ -43,6 +43,9 @@ void notice(const QString &text)
 }
 
 // Reads key from the settings file when the file is private to its owner.
+// Read line by line rather than with QSettings, which trims values, splits
+// them at ',', cuts them at ';' and reads backslash escapes: a password keeps all
+// of these as written.
 QString fileValue(const QString &key)
 {
     const QString path = Settings::settingsFilePath();

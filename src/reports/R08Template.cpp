@@ -5,6 +5,7 @@
 #include "R08DataSets.h"
 
 #include <exception>
+#include <iterator>
 
 using namespace reportengine;
 
@@ -56,6 +57,247 @@ Shape *addCellBox(ElementContainer *parent, const QString &name, double x, doubl
     box->setStretchWithParent(true);
     return box;
 }
+
+// ---- the half-carcass list and the summary, column by column ------------------
+
+// How the cells of a column print its field.
+enum class Cell {
+    Text,    // one line
+    Wrapped, // broken at words; the line grows with it
+    Memo,    // a memo broken anywhere; the line grows with it
+};
+
+// What the summary's totals row holds in a column's box.
+enum class Foot { Empty, Caption, Sum };
+
+// One column of the half-carcass list or of the summary, described once:
+// where it stands, its heading, the field its cells print, and the names of
+// its pieces. A name left empty is a piece the column does not have.
+struct Column {
+    double x = 0, width = 0;
+    // Heading: a box and its caption, optionally on two lines.
+    QStringView headBox{}, captionName{}, caption{};
+    Qt::Alignment captionAlign = Qt::AlignHCenter;
+    bool boldCaption = false;
+    QStringView caption2Name{}, caption2{};
+    // Cells: a box (the list's) and the field's text.
+    QStringView cellBox{}, cellName{}, field{};
+    Qt::Alignment align = Qt::AlignLeft;
+    Cell cell = Cell::Text;
+    // The regions "Exibir Conforme Para" switches: the heading's (the list
+    // prints its caption once more in it), the cells' and the total's.
+    QStringView headRegion{}, regionCaptionName{}, cellRegion{}, footRegion{};
+    // The summary's totals row.
+    QStringView footBox{}, footName{}, footCaption{};
+    Foot foot = Foot::Empty;
+};
+
+// The text inside a box of a column, pad from its left and right edges.
+QRectF inset(double x, double width, double pad, double y, double height)
+{
+    return QRectF(x + pad, y, width - 2 * pad, height);
+}
+
+// Where a column's pieces go: in its region, at the region's left edge, when
+// the column has one; else in the band.
+struct Place {
+    ElementContainer *parent;
+    double x;
+    Region *region; // null in the band
+};
+
+Place placeIn(Band *band, const Column &c, QStringView regionName, double height)
+{
+    if (regionName.isEmpty())
+        return {band, c.x, nullptr};
+    auto *region = band->add<Region>(regionName.toString(), QRectF(c.x, 0, c.width, height));
+    return {region, 0, region};
+}
+
+// The half-carcass list prints in two page columns of 145.325 mm; both fit
+// in the printable width: 145.325 + 138 < 284.3.
+namespace list {
+constexpr double headHeight = 8.2, lineHeight = 2.9, fontSize = 7, pad = 0.4;
+constexpr double captionY = 2.5, captionHeight = 3.2, captionLinesY[] = {0.9, 4.1};
+
+// clang-format off
+constexpr Column columns[] = {
+    {.x = 0, .width = 9, .headBox = u"ppShape27", .captionName = u"ppLabel11", .caption = u"Lote",
+     .captionAlign = Qt::AlignRight, .cellBox = u"ppShape34", .cellName = u"ppDBText8", .field = u"SEQ_LOTE",
+     .align = Qt::AlignRight},
+    {.x = 9, .width = 10, .headBox = u"ppShape28", .captionName = u"ppLabel12", .caption = u"Seq.",
+     .captionAlign = Qt::AlignRight, .cellBox = u"ppShape35", .cellName = u"ppDBText9", .field = u"SEQUENCIA_ABATE",
+     .align = Qt::AlignRight},
+    {.x = 19, .width = 9, .headBox = u"ppShape29", .captionName = u"ppLabel13", .caption = u"Banda",
+     .captionAlign = Qt::AlignRight, .cellBox = u"ppShape36", .cellName = u"ppDBText10", .field = u"BANDA",
+     .align = Qt::AlignRight},
+    {.x = 28, .width = 16, .headBox = u"ppShape30", .captionName = u"ppLabel14", .caption = u"Habilitação",
+     .cellBox = u"ppShape37", .cellName = u"ppDBText11", .field = u"CLASSIFICACAO"},
+    {.x = 44, .width = 27, .headBox = u"ppShape31", .captionName = u"ppLabel15", .caption = u"SISBOV",
+     .boldCaption = true, .cellBox = u"ppShape38", .cellName = u"ppDBText12", .field = u"NUMERO_DIA",
+     .align = Qt::AlignHCenter},
+    // Up to 40 characters of codes: wrapped rather than cut off at the box edge.
+    {.x = 71, .width = 35, .headBox = u"ppShape32", .captionName = u"ppLabel16", .caption = u"Motivo Des-",
+     .caption2Name = u"ppLabel19", .caption2 = u"classificação", .cellBox = u"ppShape39", .cellName = u"ppDBText13",
+     .field = u"ANOMALIAS", .align = Qt::AlignHCenter, .cell = Cell::Wrapped},
+    // Its box (ppShape45) turns red for a piece sent to rendering.
+    {.x = 106, .width = 32, .headBox = u"ppShape33", .captionName = u"ppLabel17", .caption = u"Conforme Para",
+     .cellBox = u"ppShape45", .cellName = u"ppDBText4", .field = u"STATUS", .align = Qt::AlignHCenter,
+     .cell = Cell::Wrapped, .headRegion = u"ppRegionConformePara", .regionCaptionName = u"ppLabel33",
+     .cellRegion = u"ppRegionDadosConformePara"},
+};
+// clang-format on
+constexpr double width = std::end(columns)[-1].x + std::end(columns)[-1].width;
+
+// White boxes first, then the captions over them.
+void addHeading(Band *head)
+{
+    for (const Column &c : columns)
+        addBox(head, c.headBox.toString(), QRectF(c.x, 0, c.width, headHeight), Qt::white);
+    auto caption = [](ElementContainer *parent, const Column &c, double x, QStringView name, QStringView text,
+                      double y) {
+        addLabel(parent, name.toString(), inset(x, c.width, pad, y, captionHeight), text.toString(), fontSize,
+                 c.boldCaption, c.captionAlign);
+    };
+    for (const Column &c : columns) {
+        if (c.caption2.isEmpty()) {
+            caption(head, c, c.x, c.captionName, c.caption, captionY);
+        } else {
+            caption(head, c, c.x, c.captionName, c.caption, captionLinesY[0]);
+            caption(head, c, c.x, c.caption2Name, c.caption2, captionLinesY[1]);
+        }
+        // The caption prints with or without the switchable region.
+        if (!c.headRegion.isEmpty()) {
+            const Place place = placeIn(head, c, c.headRegion, headHeight);
+            caption(place.parent, c, place.x, c.regionCaptionName, c.caption, captionY);
+        }
+    }
+}
+
+void addCells(Band *line, PipelineSource *pipeline)
+{
+    for (const Column &c : columns) {
+        const Place place = placeIn(line, c, c.cellRegion, lineHeight);
+        if (place.region) {
+            place.region->setKeepTogether(true);
+            place.region->setStretch(true);
+        }
+        addCellBox(place.parent, c.cellBox.toString(), place.x, c.width, lineHeight);
+        DataText *text = addDBText(place.parent, c.cellName.toString(), inset(place.x, c.width, pad, 0, lineHeight),
+                                   c.field.toString(), pipeline, fontSize, false, c.align);
+        if (c.cell == Cell::Wrapped) {
+            text->setWordWrap(true);
+            text->setStretch(true);
+            text->setAlignment(c.align | Qt::AlignTop);
+        }
+    }
+}
+// The count of the lot's lines, below the lot, across the whole width.
+void addLotTotal(Band *footer, Group *lot, PipelineSource *pipeline)
+{
+    auto *region = footer->add<Region>(QStringLiteral("ppRegionTotalPorLote"), QRectF(0, 0, width, 3.4));
+    addBox(region, QStringLiteral("ppShape46"), QRectF(0, 0, width, 3.4), Qt::white);
+    addLabel(region, QStringLiteral("ppLabel20"), QRectF(0.4, 0.1, 18.2, 3.2), QStringLiteral("TOTAL:"), fontSize, true,
+             Qt::AlignRight);
+    auto *count = region->add<Calc>(QStringLiteral("ppDBCalc1"), QRectF(19.4, 0.1, 20, 3.2), CalcKind::Count,
+                                    QStringLiteral("SEQUENCIA_ABATE"), pipeline);
+    count->setFont(QStringLiteral("Arial"), fontSize, true);
+    count->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    count->setDisplayFormat(QStringLiteral("#,0;-#,0"));
+    count->setResetGroup(lot);
+}
+} // namespace list
+
+// The summary: one line per room and destination, and the totals below.
+namespace summary {
+constexpr double headHeight = 8.5, rowHeight = 4.5, totalHeight = 4.5, fontSize = 8;
+constexpr double captionPad = 0.6, captionY = 0.3, pad = 0.8, textY = 0.5, textHeight = 3.5;
+
+// clang-format off
+constexpr Column columns[] = {
+    {.x = 0, .width = 52, .headBox = u"ppShape6", .captionName = u"ppLabel23", .caption = u"Câmara",
+     .captionAlign = Qt::AlignLeft, .cellName = u"ppDBText15", .field = u"CAMARA", .footBox = u"ppShape13",
+     .footName = u"ppLabel30", .footCaption = u"Total", .foot = Foot::Caption},
+    {.x = 52, .width = 21, .headBox = u"ppShape7", .captionName = u"ppLabel24", .caption = u"Habilitação",
+     .cellName = u"ppDBText16", .field = u"classificacao_rastreabilidade", .footBox = u"ppShape14"},
+    {.x = 73, .width = 61, .headBox = u"ppShape8", .captionName = u"ppLabel25", .caption = u"Conforme Para",
+     .cellName = u"ppDBMemo1", .field = u"STATUS", .cell = Cell::Memo, .headRegion = u"ppRegionResumoConformePara",
+     .cellRegion = u"ppRegionResumoDadosConformePara", .footRegion = u"ppRegionResumoTotalConformePara",
+     .footBox = u"ppShape15"},
+    {.x = 134, .width = 61, .headBox = u"ppShape9", .captionName = u"ppLabel26", .caption = u"Motivo Desclassificação",
+     .cellName = u"ppDBMemo2", .field = u"ANOMALIAS", .cell = Cell::Memo, .footBox = u"ppShape16"},
+    {.x = 195, .width = 17, .headBox = u"ppShape10", .captionName = u"ppLabel27", .caption = u"Total",
+     .captionAlign = Qt::AlignRight, .cellName = u"ppDBText18", .field = u"TOTAL_CAMARA", .align = Qt::AlignRight,
+     .footBox = u"ppShape17", .footName = u"ppDBCalc2", .foot = Foot::Sum},
+    {.x = 212, .width = 34, .headBox = u"ppShape11", .captionName = u"ppLabel28", .caption = u"Desclassificadas Abate",
+     .cellName = u"ppDBText20", .field = u"DESCLASSIFICADOS", .align = Qt::AlignRight, .footBox = u"ppShape18",
+     .footName = u"ppDBCalc3", .foot = Foot::Sum},
+    {.x = 246, .width = kPageWidth - 246, .headBox = u"ppShape12", .captionName = u"ppLabel29",
+     .caption = u"Habilitadas p/ Exportação", .cellName = u"ppDBText21", .field = u"CLASSIFICADOS",
+     .align = Qt::AlignRight, .footBox = u"ppShape19", .footName = u"ppDBCalc4", .foot = Foot::Sum},
+};
+// clang-format on
+
+// Bold captions on silver boxes.
+void addHeading(Band *title)
+{
+    for (const Column &c : columns) {
+        const Place place = placeIn(title, c, c.headRegion, headHeight);
+        addBox(place.parent, c.headBox.toString(), QRectF(place.x, 0, c.width, headHeight), kSilver);
+        Label *caption = addLabel(place.parent, c.captionName.toString(),
+                                  inset(place.x, c.width, captionPad, captionY, headHeight - 2 * captionY),
+                                  c.caption.toString(), fontSize, true, c.captionAlign);
+        caption->setWordWrap(true);
+    }
+}
+
+// The vertical lines between the columns and the line below grow with the row.
+void addRow(Band *row, PipelineSource *pipeline)
+{
+    int lineNo = 2;
+    auto rule = [&](const QRectF &rect, Line::Position position) {
+        addLine(row, QStringLiteral("ppLine%1").arg(lineNo++), rect, position)->setStretchWithParent(true);
+    };
+    for (const Column &c : columns)
+        rule(QRectF(c.x, 0, 1, rowHeight), Line::Position::Left);
+    rule(QRectF(kPageWidth - 1, 0, 1, rowHeight), Line::Position::Right);
+    rule(QRectF(0, 0, kPageWidth, rowHeight), Line::Position::Bottom);
+
+    for (const Column &c : columns) {
+        const Place place = placeIn(row, c, c.cellRegion, rowHeight);
+        if (place.region)
+            place.region->setStretch(true);
+        const QRectF rect = inset(place.x, c.width, pad, textY, textHeight);
+        if (c.cell == Cell::Memo) {
+            auto *memo = place.parent->add<DataMemo>(c.cellName.toString(), rect, c.field.toString(), pipeline);
+            memo->setFont(QStringLiteral("Arial"), fontSize);
+            memo->setCharWrap(true);
+            memo->setStretch(true);
+        } else {
+            addDBText(place.parent, c.cellName.toString(), rect, c.field.toString(), pipeline, fontSize, false,
+                      c.align);
+        }
+    }
+}
+
+// A white box under every column, with the caption or the sum of the column.
+void addTotals(Band *sum, PipelineSource *pipeline)
+{
+    for (const Column &c : columns) {
+        const Place place = placeIn(sum, c, c.footRegion, totalHeight);
+        addBox(place.parent, c.footBox.toString(), QRectF(place.x, 0, c.width, totalHeight), Qt::white);
+        const QRectF rect = inset(place.x, c.width, pad, textY, textHeight);
+        if (c.foot == Foot::Caption) {
+            addLabel(place.parent, c.footName.toString(), rect, c.footCaption.toString(), fontSize, true);
+        } else if (c.foot == Foot::Sum) {
+            auto *calc = place.parent->add<Calc>(c.footName.toString(), rect, CalcKind::Sum, c.field.toString(),
+                                                 pipeline);
+            calc->setFont(QStringLiteral("Arial"), fontSize, true);
+            calc->setAlignment(c.align | Qt::AlignVCenter);
+        }
+    }
+}
+} // namespace summary
 
 // The summary's rows, fetched when the summary starts to print.
 class SummaryPipeline : public CursorPipeline<DataSet> {
@@ -260,96 +502,17 @@ void R08Report::buildHalfCarcassList(Band *detail)
     child->setPageSetup(setup);
     child->setPipeline(ppBDEPipeline2);
 
-    // Column x positions and widths inside a column of 145.325 mm.
-    struct Col {
-        double x, w;
-    };
-    // Both columns fit in the printable width: 145.325 + 138 < 284.3.
-    const Col lote{0, 9}, seq{9, 10}, banda{19, 9}, hab{28, 16}, sisbov{44, 27}, motivo{71, 35}, conforme{106, 32};
-    const double headH = 8.2, lineH = 2.9;
-
-    Band *head = child->addBand(BandKind::ColumnHeader, QStringLiteral("ppColumnHeaderBand1"), headH);
-    auto headBox = [&](const char *name, const Col &c) {
-        addBox(head, QString::fromLatin1(name), QRectF(c.x, 0, c.w, headH), Qt::white);
-    };
-    headBox("ppShape27", lote);
-    headBox("ppShape28", seq);
-    headBox("ppShape29", banda);
-    headBox("ppShape30", hab);
-    headBox("ppShape31", sisbov);
-    headBox("ppShape32", motivo);
-    headBox("ppShape33", conforme);
-    const double capY = 2.5, capH = 3.2;
-    addLabel(head, QStringLiteral("ppLabel11"), QRectF(lote.x + 0.4, capY, lote.w - 0.8, capH), QStringLiteral("Lote"),
-             7, false, Qt::AlignRight);
-    addLabel(head, QStringLiteral("ppLabel12"), QRectF(seq.x + 0.4, capY, seq.w - 0.8, capH), QStringLiteral("Seq."), 7,
-             false, Qt::AlignRight);
-    addLabel(head, QStringLiteral("ppLabel13"), QRectF(banda.x + 0.4, capY, banda.w - 0.8, capH),
-             QStringLiteral("Banda"), 7, false, Qt::AlignRight);
-    addLabel(head, QStringLiteral("ppLabel14"), QRectF(hab.x + 0.4, capY, hab.w - 0.8, capH),
-             QStringLiteral("Habilitação"), 7, false, Qt::AlignHCenter);
-    addLabel(head, QStringLiteral("ppLabel15"), QRectF(sisbov.x + 0.4, capY, sisbov.w - 0.8, capH),
-             QStringLiteral("SISBOV"), 7, true, Qt::AlignHCenter);
-    addLabel(head, QStringLiteral("ppLabel16"), QRectF(motivo.x + 0.4, 0.9, motivo.w - 0.8, capH),
-             QStringLiteral("Motivo Des-"), 7, false, Qt::AlignHCenter);
-    addLabel(head, QStringLiteral("ppLabel19"), QRectF(motivo.x + 0.4, 4.1, motivo.w - 0.8, capH),
-             QStringLiteral("classificação"), 7, false, Qt::AlignHCenter);
-    // The caption of the last column prints with or without the switchable region.
-    addLabel(head, QStringLiteral("ppLabel17"), QRectF(conforme.x + 0.4, capY, conforme.w - 0.8, capH),
-             QStringLiteral("Conforme Para"), 7, false, Qt::AlignHCenter);
-    auto *regionHead = head->add<Region>(QStringLiteral("ppRegionConformePara"),
-                                         QRectF(conforme.x, 0, conforme.w, headH));
-    addLabel(regionHead, QStringLiteral("ppLabel33"), QRectF(0.4, capY, conforme.w - 0.8, capH),
-             QStringLiteral("Conforme Para"), 7, false, Qt::AlignHCenter);
-
-    Band *line = child->addBand(BandKind::Detail, QStringLiteral("ppDetailBand6"), lineH);
+    list::addHeading(child->addBand(BandKind::ColumnHeader, QStringLiteral("ppColumnHeaderBand1"), list::headHeight));
+    Band *line = child->addBand(BandKind::Detail, QStringLiteral("ppDetailBand6"), list::lineHeight);
     line->setStretch(true);
     line->setBeforePrint([this, line] { ppDetailBand6BeforePrint(line); });
-    auto cellText = [&](const char *boxName, const char *textName, const Col &c, const char *field,
-                        Qt::Alignment align) {
-        addCellBox(line, QString::fromLatin1(boxName), c.x, c.w, lineH);
-        return addDBText(line, QString::fromLatin1(textName), QRectF(c.x + 0.4, 0, c.w - 0.8, lineH),
-                         QString::fromLatin1(field), ppBDEPipeline2, 7, false, align);
-    };
-    cellText("ppShape34", "ppDBText8", lote, "SEQ_LOTE", Qt::AlignRight);
-    cellText("ppShape35", "ppDBText9", seq, "SEQUENCIA_ABATE", Qt::AlignRight);
-    cellText("ppShape36", "ppDBText10", banda, "BANDA", Qt::AlignRight);
-    cellText("ppShape37", "ppDBText11", hab, "CLASSIFICACAO", Qt::AlignLeft);
-    cellText("ppShape38", "ppDBText12", sisbov, "NUMERO_DIA", Qt::AlignHCenter);
-    // Up to 40 characters of codes: wrapped rather than cut off at the box edge.
-    DataText *anomalias = cellText("ppShape39", "ppDBText13", motivo, "ANOMALIAS", Qt::AlignHCenter);
-    anomalias->setWordWrap(true);
-    anomalias->setStretch(true);
-    anomalias->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-
-    auto *regionData = line->add<Region>(QStringLiteral("ppRegionDadosConformePara"),
-                                         QRectF(conforme.x, 0, conforme.w, lineH));
-    regionData->setKeepTogether(true);
-    regionData->setStretch(true);
-    Shape *statusBox = addBox(regionData, QStringLiteral("ppShape45"), QRectF(0, 0, conforme.w, lineH), Qt::white);
-    statusBox->setStretchWithParent(true);
-    DataText *status = addDBText(regionData, QStringLiteral("ppDBText4"), QRectF(0.4, 0, conforme.w - 0.8, lineH),
-                                 QStringLiteral("STATUS"), ppBDEPipeline2, 7, false, Qt::AlignHCenter);
-    status->setWordWrap(true);
-    status->setStretch(true);
-    status->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    list::addCells(line, ppBDEPipeline2);
 
     // Lots: kept together, with the count of the lot's lines in the footer.
     Group *ppGroup1 = child->addGroup(QStringLiteral("ppGroup1"), QStringLiteral("SEQ_LOTE"), ppBDEPipeline2);
     ppGroup1->setKeepTogether(true);
     ppGroup1->addHeader(QStringLiteral("ppGroupHeaderBand1"), 0);
-    Band *lotFooter = ppGroup1->addFooter(QStringLiteral("ppGroupFooterBand1"), 3.6);
-    const double totalW = conforme.x + conforme.w;
-    auto *regionTotal = lotFooter->add<Region>(QStringLiteral("ppRegionTotalPorLote"), QRectF(0, 0, totalW, 3.4));
-    addBox(regionTotal, QStringLiteral("ppShape46"), QRectF(0, 0, totalW, 3.4), Qt::white);
-    addLabel(regionTotal, QStringLiteral("ppLabel20"), QRectF(0.4, 0.1, 18.2, 3.2), QStringLiteral("TOTAL:"), 7, true,
-             Qt::AlignRight);
-    auto *count = regionTotal->add<Calc>(QStringLiteral("ppDBCalc1"), QRectF(19.4, 0.1, 20, 3.2), CalcKind::Count,
-                                         QStringLiteral("SEQUENCIA_ABATE"), ppBDEPipeline2);
-    count->setFont(QStringLiteral("Arial"), 7, true);
-    count->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    count->setDisplayFormat(QStringLiteral("#,0;-#,0"));
-    count->setResetGroup(ppGroup1);
+    list::addLotTotal(ppGroup1->addFooter(QStringLiteral("ppGroupFooterBand1"), 3.6), ppGroup1, ppBDEPipeline2);
 
     Band *columnFooter = child->addBand(BandKind::ColumnFooter, QStringLiteral("ppColumnFooterBand1"), 0);
     columnFooter->setAlignToBottom(true);
@@ -398,102 +561,22 @@ void R08Report::buildSummary()
     child->setPageSetup(setup);
     child->setPipeline(ppBDEPipeline4);
 
-    struct Col {
-        double x, w;
-    };
-    const Col camara{0, 52}, hab{52, 21}, conforme{73, 61}, motivo{134, 61}, total{195, 17}, desc{212, 34},
-        habil{246, kPageWidth - 246};
-    const double headH = 8.5, rowH = 4.5, totalH = 4.5;
-
-    // Headings: bold captions on silver boxes.
-    Band *title = child->addBand(BandKind::Title, QStringLiteral("ppTitleBand1"), headH);
-    auto heading = [&](ElementContainer *parent, const char *boxName, const char *labelName, const Col &c, double x,
-                       const QString &caption, Qt::Alignment align) {
-        addBox(parent, QString::fromLatin1(boxName), QRectF(x, 0, c.w, headH), kSilver);
-        Label *l = addLabel(parent, QString::fromLatin1(labelName), QRectF(x + 0.6, 0.3, c.w - 1.2, headH - 0.6),
-                            caption, 8, true, align);
-        l->setWordWrap(true);
-        return l;
-    };
-    heading(title, "ppShape6", "ppLabel23", camara, camara.x, QStringLiteral("Câmara"), Qt::AlignLeft);
-    heading(title, "ppShape7", "ppLabel24", hab, hab.x, QStringLiteral("Habilitação"), Qt::AlignHCenter);
-    auto *regionHead = title->add<Region>(QStringLiteral("ppRegionResumoConformePara"),
-                                          QRectF(conforme.x, 0, conforme.w, headH));
-    heading(regionHead, "ppShape8", "ppLabel25", conforme, 0, QStringLiteral("Conforme Para"), Qt::AlignHCenter);
-    heading(title, "ppShape9", "ppLabel26", motivo, motivo.x, QStringLiteral("Motivo Desclassificação"),
-            Qt::AlignHCenter);
-    heading(title, "ppShape10", "ppLabel27", total, total.x, QStringLiteral("Total"), Qt::AlignRight);
-    heading(title, "ppShape11", "ppLabel28", desc, desc.x, QStringLiteral("Desclassificadas Abate"), Qt::AlignHCenter);
-    heading(title, "ppShape12", "ppLabel29", habil, habil.x, QStringLiteral("Habilitadas p/ Exportação"),
-            Qt::AlignHCenter);
-
-    // One line per summary row; vertical lines grow with the line.
-    Band *row = child->addBand(BandKind::Detail, QStringLiteral("ppDetailBand7"), rowH);
+    summary::addHeading(child->addBand(BandKind::Title, QStringLiteral("ppTitleBand1"), summary::headHeight));
+    Band *row = child->addBand(BandKind::Detail, QStringLiteral("ppDetailBand7"), summary::rowHeight);
     row->setStretch(true);
-    int lineNo = 2;
-    for (double x : {camara.x, hab.x, conforme.x, motivo.x, total.x, desc.x, habil.x}) {
-        Line *l = addLine(row, QStringLiteral("ppLine%1").arg(lineNo++), QRectF(x, 0, 1, rowH), Line::Position::Left);
-        l->setStretchWithParent(true);
-    }
-    Line *right = addLine(row, QStringLiteral("ppLine%1").arg(lineNo++), QRectF(kPageWidth - 1, 0, 1, rowH),
-                          Line::Position::Right);
-    right->setStretchWithParent(true);
-    Line *bottom = addLine(row, QStringLiteral("ppLine%1").arg(lineNo++), QRectF(0, 0, kPageWidth, rowH),
-                           Line::Position::Bottom);
-    bottom->setStretchWithParent(true);
-    const double ty = 0.5, th = 3.5;
-    addDBText(row, QStringLiteral("ppDBText15"), QRectF(camara.x + 0.8, ty, camara.w - 1.6, th),
-              QStringLiteral("CAMARA"), ppBDEPipeline4, 8);
-    addDBText(row, QStringLiteral("ppDBText16"), QRectF(hab.x + 0.8, ty, hab.w - 1.6, th),
-              QStringLiteral("classificacao_rastreabilidade"), ppBDEPipeline4, 8);
-    auto *regionData = row->add<Region>(QStringLiteral("ppRegionResumoDadosConformePara"),
-                                        QRectF(conforme.x, 0, conforme.w, rowH));
-    regionData->setStretch(true);
-    auto *status = regionData->add<DataMemo>(QStringLiteral("ppDBMemo1"), QRectF(0.8, ty, conforme.w - 1.6, th),
-                                             QStringLiteral("STATUS"), ppBDEPipeline4);
-    status->setFont(QStringLiteral("Arial"), 8);
-    status->setCharWrap(true);
-    status->setStretch(true);
-    auto *anomalias = row->add<DataMemo>(QStringLiteral("ppDBMemo2"), QRectF(motivo.x + 0.8, ty, motivo.w - 1.6, th),
-                                         QStringLiteral("ANOMALIAS"), ppBDEPipeline4);
-    anomalias->setFont(QStringLiteral("Arial"), 8);
-    anomalias->setCharWrap(true);
-    anomalias->setStretch(true);
-    addDBText(row, QStringLiteral("ppDBText18"), QRectF(total.x + 0.8, ty, total.w - 1.6, th),
-              QStringLiteral("TOTAL_CAMARA"), ppBDEPipeline4, 8, false, Qt::AlignRight);
-    addDBText(row, QStringLiteral("ppDBText20"), QRectF(desc.x + 0.8, ty, desc.w - 1.6, th),
-              QStringLiteral("DESCLASSIFICADOS"), ppBDEPipeline4, 8, false, Qt::AlignRight);
-    addDBText(row, QStringLiteral("ppDBText21"), QRectF(habil.x + 0.8, ty, habil.w - 1.6, th),
-              QStringLiteral("CLASSIFICADOS"), ppBDEPipeline4, 8, false, Qt::AlignRight);
+    summary::addRow(row, ppBDEPipeline4);
 
     // Totals row, legends and signatures.
     Band *sum = child->addBand(BandKind::Summary, QStringLiteral("ppSummaryBand5"), 68.5);
     sum->setStretch(true);
     sum->setBeforePrint([this, sum] { ppSummaryBand5BeforePrint(sum); });
-    addBox(sum, QStringLiteral("ppShape13"), QRectF(camara.x, 0, camara.w, totalH), Qt::white);
-    addLabel(sum, QStringLiteral("ppLabel30"), QRectF(camara.x + 0.8, 0.5, camara.w - 1.6, 3.5),
-             QStringLiteral("Total"), 8, true);
-    addBox(sum, QStringLiteral("ppShape14"), QRectF(hab.x, 0, hab.w, totalH), Qt::white);
-    auto *regionTotal = sum->add<Region>(QStringLiteral("ppRegionResumoTotalConformePara"),
-                                         QRectF(conforme.x, 0, conforme.w, totalH));
-    addBox(regionTotal, QStringLiteral("ppShape15"), QRectF(0, 0, conforme.w, totalH), Qt::white);
-    addBox(sum, QStringLiteral("ppShape16"), QRectF(motivo.x, 0, motivo.w, totalH), Qt::white);
-    const struct {
-        const char *boxName, *calcName, *field;
-        Col col;
-    } sums[] = {
-        {"ppShape17", "ppDBCalc2", "TOTAL_CAMARA", total},
-        {"ppShape18", "ppDBCalc3", "DESCLASSIFICADOS", desc},
-        {"ppShape19", "ppDBCalc4", "CLASSIFICADOS", habil},
-    };
-    for (const auto &s : sums) {
-        addBox(sum, QString::fromLatin1(s.boxName), QRectF(s.col.x, 0, s.col.w, totalH), Qt::white);
-        auto *calc = sum->add<Calc>(QString::fromLatin1(s.calcName), QRectF(s.col.x + 0.8, 0.5, s.col.w - 1.6, 3.5),
-                                    CalcKind::Sum, QString::fromLatin1(s.field), ppBDEPipeline4);
-        calc->setFont(QStringLiteral("Arial"), 8, true);
-        calc->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    }
+    summary::addTotals(sum, ppBDEPipeline4);
+    buildLegendsAndSignatures(sum);
+}
 
+// Below the totals: the legends stack and the signature lines.
+void R08Report::buildLegendsAndSignatures(Band *sum)
+{
     // The legends stack: each one pushes the next down by what it grows, so
     // a hidden legend leaves no gap worth mentioning.
     buildLegend(sum, QStringLiteral("ppSubReport6"), QStringLiteral("ppChildReport6"), QRectF(0, 8, 107, 1),

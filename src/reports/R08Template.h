@@ -82,6 +82,7 @@ private:
     void buildHalfCarcassList(reportengine::Band *detail);
     void buildPageFooter();
     void buildSummary();
+    void buildLegendsAndSignatures(reportengine::Band *sum);
     void buildLegend(reportengine::Band *parent, const QString &subName, const QString &childName, const QRectF &rect,
                      reportengine::PipelineSource *pipeline, const QString &title, const QStringList &bandNames);
 

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -128,16 +129,53 @@ private slots:
         qunsetenv("R08_SETTINGS_FILE");
     }
 
+    // The file is read as written: a password keeps blanks at its ends and
+    // any ',', ';', '=', '\\' or quote in it.
+    void settingsFileValuesAsWritten_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("blanks at the ends") << QByteArray("role_password=  pw  \n") << "  pw  ";
+        QTest::newRow("comma") << QByteArray("role_password=a,b\n") << "a,b";
+        QTest::newRow("semicolon") << QByteArray("role_password=a;b\n") << "a;b";
+        QTest::newRow("equals sign") << QByteArray("role_password=a=b\n") << "a=b";
+        QTest::newRow("backslash") << QByteArray("role_password=a\\tb\n") << "a\\tb";
+        QTest::newRow("quotes") << QByteArray("role_password=\"pw\"\n") << "\"pw\"";
+        QTest::newRow("UTF-8") << QByteArray("role_password=senha\xc3\xa7\xc3\xa3\n") << "senhaçã";
+        QTest::newRow("CR LF") << QByteArray("# r08\r\nrole_password=pw\r\n") << "pw";
+        QTest::newRow("name in capitals") << QByteArray("ROLE_PASSWORD=pw\n") << "pw";
+        QTest::newRow("in a section") << QByteArray("[r08]\nrole_password=pw\n") << "pw";
+        QTest::newRow("comments") << QByteArray("; role_password=x\n# role_password=y\nrole_password=pw\n") << "pw";
+        QTest::newRow("first one wins") << QByteArray("role_password=1\nrole_password=2\n") << "1";
+    }
+    void settingsFileValuesAsWritten()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, value);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("r08.conf"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(file);
+        f.close();
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+        qputenv("R08_SETTINGS_FILE", QFile::encodeName(path));
+        qunsetenv("R08_ROLE_PASSWORD");
+        const auto restore = qScopeGuard([] { qunsetenv("R08_SETTINGS_FILE"); });
+        QCOMPARE(Settings::rolePassword(), value);
+    }
+
     void connectionStrings_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QStringList>("pairs"); // key=value, in order
+        QTest::addColumn<QStringList>("pairs"); // key=value, in the order of libpq's options
         QTest::newRow("socket") << "host=/run/r08 port=5432 dbname=r08"
-                                << QStringList{"host=/run/r08", "port=5432", "dbname=r08"};
-        QTest::newRow("blanks around =") << "host = db1  dbname= r08" << QStringList{"host=db1", "dbname=r08"};
+                                << QStringList{"dbname=r08", "host=/run/r08", "port=5432"};
+        QTest::newRow("blanks around =") << "host = db1  dbname= r08" << QStringList{"dbname=r08", "host=db1"};
         QTest::newRow("quoted") << "application_name='R08 mapa' sslmode=require"
                                 << QStringList{"application_name=R08 mapa", "sslmode=require"};
         QTest::newRow("escaped quote") << "options='-c x=\\'y\\''" << QStringList{"options=-c x='y'"};
+        QTest::newRow("key given twice") << "port=5432 port=5433" << QStringList{"port=5433"};
     }
     void connectionStrings()
     {
@@ -151,6 +189,7 @@ private slots:
         QCOMPARE(got, pairs);
         QVERIFY(!DbConnection::parseConnectionString(QStringLiteral("host='unterminated"), out));
         QVERIFY(!DbConnection::parseConnectionString(QStringLiteral("novalue"), out));
+        QVERIFY(!DbConnection::parseConnectionString(QStringLiteral("host=/tmp nosuchoption=1"), out));
     }
 
     void connectionText_data()
