@@ -18,7 +18,6 @@ namespace reportengine {
 // Shared by placement (LayoutEngine.cpp) and the data walk (LayoutDataWalk.cpp).
 namespace layout {
 inline constexpr double Unbounded = 1.0e9; // the bottom of a child laid out in block mode
-inline constexpr double Epsilon = 0.001;
 // The left edges of the page's columns, from offset.
 std::vector<double> columnsOf(const PageSetup &setup, double offset);
 // The height of a band, or 0 when it is absent or hidden.
