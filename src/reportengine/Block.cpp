@@ -6,9 +6,7 @@
 
 namespace reportengine {
 
-namespace {
-constexpr double Epsilon = 0.001;
-}
+using layout::Epsilon;
 
 void Block::embed(Block &&other, double x, double y)
 {

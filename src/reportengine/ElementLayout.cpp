@@ -11,9 +11,7 @@
 
 namespace reportengine {
 
-namespace {
-constexpr double Epsilon = 0.001;
-}
+using layout::Epsilon;
 
 const BandLayout::KindLayout &BandLayout::layoutOf(ElementKind kind)
 {

@@ -35,166 +35,217 @@ void collectFields(const std::vector<std::unique_ptr<Element>> &elements, Pipeli
 
 const std::vector<Calc *> &LayoutEngine::calcsOf(Report *report)
 {
-    auto it = calcs_.find(report);
-    if (it != calcs_.end())
-        return it->second;
-    std::vector<Calc *> calcs;
-    for (BandKind kind : {BandKind::Title, BandKind::PageHeader, BandKind::ColumnHeader, BandKind::Detail,
-                          BandKind::ColumnFooter, BandKind::PageFooter, BandKind::Summary})
-        if (Band *band = report->band(kind))
-            collectCalcs(band->elements(), calcs);
-    for (const auto &group : report->groups()) {
-        if (group->header())
-            collectCalcs(group->header()->elements(), calcs);
-        if (group->footer())
-            collectCalcs(group->footer()->elements(), calcs);
+    if (!calcs_.contains(report)) {
+        std::vector<Calc *> calcs;
+        for (BandKind kind : {BandKind::Title, BandKind::PageHeader, BandKind::ColumnHeader, BandKind::Detail,
+                              BandKind::ColumnFooter, BandKind::PageFooter, BandKind::Summary})
+            if (Band *band = report->band(kind))
+                collectCalcs(band->elements(), calcs);
+        for (const auto &group : report->groups()) {
+            if (group->header())
+                collectCalcs(group->header()->elements(), calcs);
+            if (group->footer())
+                collectCalcs(group->footer()->elements(), calcs);
+        }
+        calcs_[report] = std::move(calcs);
     }
-    return calcs_.emplace(report, std::move(calcs)).first->second;
+    return calcs_[report];
 }
 
 const QStringList &LayoutEngine::footerFieldsOf(Report *report)
 {
-    auto it = footerFields_.find(report);
-    if (it != footerFields_.end())
-        return it->second;
-    QStringList fields;
-    for (const auto &group : report->groups())
-        if (group->footer())
-            collectFields(group->footer()->elements(), report->pipeline(), fields);
-    return footerFields_.emplace(report, fields).first->second;
+    if (!footerFields_.contains(report)) {
+        QStringList fields;
+        for (const auto &group : report->groups())
+            if (group->footer())
+                collectFields(group->footer()->elements(), report->pipeline(), fields);
+        footerFields_[report] = fields;
+    }
+    return footerFields_[report];
 }
 
-void LayoutEngine::runReport(Report *report, bool started)
+// One report's walk over its rows: the group keys, the row its group
+// footers read, and where its kept-together groups began.
+struct LayoutEngine::RowWalk {
+    RowWalk(Report *report, const std::vector<Calc *> &calcs, const QStringList &footerFields, bool leftToRight)
+        : report(report), pipeline(report->pipeline()), groups(report->groups()), calcs(calcs),
+          footerFields(footerFields), leftToRight(leftToRight), keptFrom(groups.size(), -1.0),
+          innerKeptFrom(groups.size(), -1)
+    {}
+    int groupCount() const { return int(groups.size()); }
+    Group *group(int level) const { return groups[size_t(level)].get(); }
+
+    Report *report;
+    PipelineSource *pipeline;
+    const std::vector<std::unique_ptr<Group>> &groups;
+    const std::vector<Calc *> &calcs;
+    const QStringList &footerFields;
+    const bool leftToRight;
+    QHash<QString, QVariant> lastRow; // the fields the group footers read, of the row before
+    int collectingLevel = -1;         // the kept group the page area collects whole
+    // Kept-together groups of a child captured in a block: where each began.
+    std::vector<double> keptFrom;
+    // Kept groups inside the one collected: the entry where each begins.
+    std::vector<qsizetype> innerKeptFrom;
+};
+
+void LayoutEngine::runMainReport()
 {
-    if (report != main_ && report->beforePrint())
-        report->beforePrint()();
-    const std::vector<Calc *> &calcs = calcsOf(report);
-    for (Calc *calc : calcs)
+    startReport(main_);
+    placeRows(main_);
+    finishReport(main_);
+}
+
+void LayoutEngine::runChildReport(Report *child)
+{
+    if (child->beforePrint())
+        child->beforePrint()();
+    startReport(child);
+    if (child->pipeline())
+        child->pipeline()->first();
+    placeRows(child);
+    finishReport(child);
+}
+
+void LayoutEngine::startReport(Report *report)
+{
+    for (Calc *calc : calcsOf(report))
         calc->reset();
-    PipelineSource *pipeline = report->pipeline();
-    const bool leftToRight = area().cursor.fill() == ColumnFill::LeftToRight;
-
     placeBand(report->band(BandKind::Title), report, true, Glue::WithNext);
+}
 
-    Band *detail = report->band(BandKind::Detail);
-    const auto &groups = report->groups();
-    const int groupCount = int(groups.size());
-    if (!pipeline) {
-        placeBand(detail, report, false);
-    } else {
-        const QStringList footerFields = footerFieldsOf(report);
-        QHash<QString, QVariant> lastRow;
-        int bufferingLevel = -1;
-        // Kept-together groups of a child laid out in block mode: where each began.
-        std::vector<double> keptFrom(size_t(groupCount), -1.0);
-        // Kept groups inside the one being buffered: where their entries begin.
-        std::vector<qsizetype> innerKeptFrom(size_t(groupCount), -1);
-        auto closeGroups = [&](int downTo) {
-            BandLayout::Snapshot saved = bands_.snapshot();
-            bands_.snapshot() = {footerFields.isEmpty() ? nullptr : pipeline, lastRow};
-            for (int i = groupCount - 1; i >= downTo; --i) {
-                placeBand(groups[size_t(i)]->footer(), report, leftToRight, Glue::WithPrevious);
-                if (bufferingLevel == i) {
-                    bufferingLevel = -1;
-                    flushBuffer(area());
-                }
-                if (innerKeptFrom[size_t(i)] >= 0) {
-                    area().keptRanges.emplace_back(size_t(innerKeptFrom[size_t(i)]), area().buffer.size());
-                    innerKeptFrom[size_t(i)] = -1;
-                }
-                if (keptFrom[size_t(i)] >= 0) {
-                    const double top = keptFrom[size_t(i)];
-                    const double bottom = area().cursor.reachedBottom();
-                    if (bottom > top + Epsilon)
-                        capture_.back().block->keeps.push_back({top, bottom});
-                    keptFrom[size_t(i)] = -1;
-                }
-            }
-            bands_.snapshot() = std::move(saved);
-        };
-
-        QVector<QVariant> previous, keys(groupCount);
-        bool first = true;
-        if (!started)
-            pipeline->first();
-        while (!pipeline->eof()) {
-            for (int i = 0; i < groupCount; ++i) {
-                PipelineSource *source = groups[size_t(i)]->pipeline() ? groups[size_t(i)]->pipeline() : pipeline;
-                keys[i] = source->value(groups[size_t(i)]->fieldName());
-            }
-            const int level = first ? 0 : groupBreakLevel(previous, keys);
-            if (!first && level < groupCount)
-                closeGroups(level);
-            for (int i = level; i < groupCount; ++i) {
-                Group *group = groups[size_t(i)].get();
-                for (Calc *calc : calcs)
-                    if (calc->resetGroup() == group)
-                        calc->reset();
-                if (group->newPage() && !first && bounded() && area().cursor.hasContent() && !area().buffering)
-                    newPage();
-                if (group->keepTogether()) {
-                    if (!bounded()) {
-                        keptFrom[size_t(i)] = area().cursor.y();
-                    } else if (bufferingLevel < 0 && !area().buffering) {
-                        bufferingLevel = i;
-                        area().buffering = true;
-                    } else if (area().buffering) {
-                        innerKeptFrom[size_t(i)] = qsizetype(area().buffer.size());
-                    }
-                }
-                placeBand(group->header(), report, leftToRight, Glue::WithNext);
-            }
-            for (Calc *calc : calcs) {
-                PipelineSource *source = calc->pipeline() ? calc->pipeline() : pipeline;
-                calc->accumulate(calc->fieldName().isEmpty() ? QVariant() : source->value(calc->fieldName()));
-            }
-            placeBand(detail, report, false);
-            if (!footerFields.isEmpty())
-                for (const QString &field : footerFields)
-                    lastRow.insert(field.toLower(), pipeline->value(field));
-            previous = keys;
-            first = false;
-            pipeline->next();
-        }
-        if (!first && groupCount > 0)
-            closeGroups(0);
-    }
-
+void LayoutEngine::finishReport(Report *report)
+{
+    const bool onPage = mode() == Mode::PlacingOnPage;
     if (Band *summary = report->band(BandKind::Summary)) {
-        if (summary->newPage() && bounded() && areas_.size() == 1 && area().cursor.hasContent() && !area().held)
+        if (summary->newPage() && onPage && pageAreas_.size() == 1 && area().cursor.hasContent() && !pageArea().held)
             newPage();
         placeBand(summary, report, true);
     }
-    if (bounded())
-        flushHeld(area());
+    if (onPage)
+        flushHeld(pageArea());
 }
 
-std::vector<LayoutEngine::Area::Placed> LayoutEngine::runSpanning(SubReport *sub)
+void LayoutEngine::placeRows(Report *report)
+{
+    PipelineSource *pipeline = report->pipeline();
+    if (!pipeline) {
+        placeBand(report->band(BandKind::Detail), report, false);
+        return;
+    }
+    RowWalk walk(report, calcsOf(report), footerFieldsOf(report), area().cursor.fill() == ColumnFill::LeftToRight);
+    const int groupCount = walk.groupCount();
+    QVector<QVariant> previous, keys(groupCount);
+    bool first = true;
+    while (!pipeline->eof()) {
+        for (int i = 0; i < groupCount; ++i) {
+            Group *group = walk.group(i);
+            keys[i] = (group->pipeline() ? group->pipeline() : pipeline)->value(group->fieldName());
+        }
+        const int level = first ? 0 : groupBreakLevel(previous, keys);
+        if (!first && level < groupCount)
+            closeGroups(walk, level);
+        openGroups(walk, level, first);
+        placeRow(walk);
+        previous = keys;
+        first = false;
+        pipeline->next();
+    }
+    if (!first && groupCount > 0)
+        closeGroups(walk, 0);
+}
+
+void LayoutEngine::placeRow(RowWalk &walk)
+{
+    for (Calc *calc : walk.calcs) {
+        PipelineSource *source = calc->pipeline() ? calc->pipeline() : walk.pipeline;
+        calc->accumulate(calc->fieldName().isEmpty() ? QVariant() : source->value(calc->fieldName()));
+    }
+    placeBand(walk.report->band(BandKind::Detail), walk.report, false);
+    for (const QString &field : walk.footerFields)
+        walk.lastRow.insert(field.toLower(), walk.pipeline->value(field));
+}
+
+void LayoutEngine::openGroups(RowWalk &walk, int level, bool firstRow)
+{
+    for (int i = level; i < walk.groupCount(); ++i) {
+        Group *group = walk.group(i);
+        for (Calc *calc : walk.calcs)
+            if (calc->resetGroup() == group)
+                calc->reset();
+        if (group->newPage() && !firstRow && mode() == Mode::PlacingOnPage && pageArea().cursor.hasContent()
+            && !pageArea().kept.collecting)
+            newPage();
+        if (group->keepTogether())
+            keepGroupTogether(walk, i);
+        placeBand(group->header(), walk.report, walk.leftToRight, Glue::WithNext);
+    }
+}
+
+void LayoutEngine::closeGroups(RowWalk &walk, int downTo)
+{
+    BandLayout::Snapshot saved = bands_.snapshot();
+    bands_.snapshot() = {walk.footerFields.isEmpty() ? nullptr : walk.pipeline, walk.lastRow};
+    for (int i = walk.groupCount() - 1; i >= downTo; --i) {
+        placeBand(walk.group(i)->footer(), walk.report, walk.leftToRight, Glue::WithPrevious);
+        endKeptGroup(walk, i);
+    }
+    bands_.snapshot() = std::move(saved);
+}
+
+void LayoutEngine::keepGroupTogether(RowWalk &walk, int level)
+{
+    if (mode() == Mode::CapturingBlock) {
+        walk.keptFrom[size_t(level)] = area().cursor.y();
+        return;
+    }
+    KeptGroup &kept = pageArea().kept;
+    if (walk.collectingLevel < 0 && !kept.collecting) {
+        walk.collectingLevel = level;
+        kept.collecting = true;
+    } else if (kept.collecting) {
+        walk.innerKeptFrom[size_t(level)] = qsizetype(kept.blocks.size());
+    }
+}
+
+void LayoutEngine::endKeptGroup(RowWalk &walk, int level)
+{
+    if (walk.collectingLevel == level) {
+        walk.collectingLevel = -1;
+        placeKeptGroup(pageArea());
+    }
+    if (qsizetype &from = walk.innerKeptFrom[size_t(level)]; from >= 0) {
+        KeptGroup &kept = pageArea().kept;
+        kept.inner.push_back({size_t(from), kept.blocks.size()});
+        from = -1;
+    }
+    if (double &top = walk.keptFrom[size_t(level)]; top >= 0) {
+        const double bottom = area().cursor.reachedBottom();
+        if (bottom > top + Epsilon)
+            captures_.back().block->keeps.push_back({top, bottom});
+        top = -1;
+    }
+}
+
+std::vector<LayoutEngine::Placed> LayoutEngine::runSpanning(SubReport *sub)
 {
     Report *child = sub->childReport();
-    const PageSetup &setup = child->pageSetup();
     // A list whose column heading no longer fits starts on the next column.
-    if (area().cursor.room() < visibleHeight(child->band(BandKind::ColumnHeader))
-                                   + visibleHeight(child->band(BandKind::ColumnFooter)) - Epsilon)
-        advance(area());
-    Area &parent = area();
-    Area a;
-    a.report = child;
-    a.cursor = ColumnCursor({}, setup.columnFill);
-    a.leftInParent = sub->rect().left();
-    a.ownColumns = columnsOf(setup, 0.0);
-    a.columnHeader = child->band(BandKind::ColumnHeader);
-    a.columnFooter = child->band(BandKind::ColumnFooter);
+    if (pageArea().cursor.room() < visibleHeight(child->band(BandKind::ColumnHeader))
+                                       + visibleHeight(child->band(BandKind::ColumnFooter)) - Epsilon)
+        advance(pageArea());
+    PageArea &parent = pageArea();
+    PageArea &list = pageAreas_.emplace_back(child);
+    list.leftInParent = sub->rect().left();
+    list.ownColumns = columnsOf(child->pageSetup(), 0.0);
     // On the next pages the list starts where the parent's columns start.
-    a.fresh = parent.fresh - visibleHeight(a.columnFooter) - visibleHeight(a.columnHeader);
-    areas_.push_back(std::move(a));
+    list.fresh = parent.fresh - visibleHeight(list.columnFooter) - visibleHeight(list.columnHeader);
     const int startPage = pagesDone_;
     const size_t beforeHeader = page_.items.size();
     const double top = parent.cursor.y();
-    startListColumn(areas_.back(), parent);
+    startListColumn(list, parent);
     const size_t afterHeader = page_.items.size();
-    runReport(child);
-    Area &list = areas_.back();
+    runChildReport(child);
     if (pagesDone_ == startPage && page_.items.size() == afterHeader) {
         // A list that printed nothing shows no headings either.
         page_.items.resize(beforeHeader);
@@ -202,64 +253,69 @@ std::vector<LayoutEngine::Area::Placed> LayoutEngine::runSpanning(SubReport *sub
     }
     endColumn(list);
     const double end = list.cursor.reachedBottom();
-    // The list's last rows, for a footer of the parent that does not fit
-    // below them; taken back, they go on in the list's first column.
-    std::vector<Area::Placed> lastRows;
-    if (!list.lastPlaced.empty() && list.lastPlaced.back().page == pagesDone_
-        && list.lastPlaced.back().endItem == page_.items.size()) {
-        lastRows = std::move(list.lastPlaced);
-        const Area &outer = areas_[areas_.size() - 2];
-        const int column = list.cursor.fill() == ColumnFill::TopToBottom ? list.cursor.column() : 0;
-        const double x = outer.cursor.currentColumnX() + list.cursor.currentColumnX() - list.cursor.columnX(0);
-        for (Area::Placed &placed : lastRows) {
-            placed.origin.setX(x);
-            placed.column = outer.cursor.column();
-            // Beside another column of the list, the parent goes on below both.
-            placed.keepCursor = column > 0 || qAbs(placed.bottom - end) > Epsilon;
-        }
-    }
-    areas_.pop_back();
-    Area &outer = area();
+    std::vector<Placed> lastRows = lastRowsOf(list, parent, end);
+    pageAreas_.pop_back();
+    PageArea &outer = pageArea();
     const double height = end - outer.cursor.y();
     if (height > Epsilon)
         outer.cursor.place(height, true);
     return lastRows;
 }
 
+std::vector<LayoutEngine::Placed> LayoutEngine::lastRowsOf(PageArea &list, const PageArea &parent, double end)
+{
+    // Taken back for a footer of the parent that does not fit below them,
+    // the rows go on in the list's first column.
+    if (list.lastPlaced.empty() || list.lastPlaced.back().page != pagesDone_
+        || list.lastPlaced.back().endItem != page_.items.size())
+        return {};
+    std::vector<Placed> lastRows = std::move(list.lastPlaced);
+    const int column = list.cursor.fill() == ColumnFill::TopToBottom ? list.cursor.column() : 0;
+    const double x = parent.cursor.currentColumnX() + list.cursor.currentColumnX() - list.cursor.columnX(0);
+    for (Placed &placed : lastRows) {
+        placed.origin.setX(x);
+        placed.column = parent.cursor.column();
+        // Beside another column of the list, the parent goes on below both.
+        placed.keepCursor = column > 0 || qAbs(placed.bottom - end) > Epsilon;
+    }
+    return lastRows;
+}
+
 Block LayoutEngine::layoutChildBlock(SubReport *sub)
 {
-    Report *child = sub->childReport();
-    const PageSetup &setup = child->pageSetup();
     Block result;
-    capture_.push_back({&result, false});
-    Area a;
-    a.report = child;
-    a.cursor = ColumnCursor(columnsOf(setup, 0.0), setup.columnFill);
-    a.columnHeader = child->band(BandKind::ColumnHeader);
-    a.columnFooter = child->band(BandKind::ColumnFooter);
-    a.cursor.startPage(0.0, Unbounded);
-    a.fresh = Unbounded;
-    areas_.push_back(std::move(a));
+    BlockCapture &capture = captures_.emplace_back(sub->childReport(), result);
     try {
-        placeColumnHeader(areas_.back());
-        const size_t afterHeader = result.items.size();
-        runReport(child);
-        if (result.items.size() == afterHeader) {
-            // A list that printed nothing shows no headings either.
-            result.items.clear();
-            result.breaks.clear();
-            areas_.back().cursor.startPage(0.0, Unbounded);
-        }
-        endColumn(areas_.back());
+        captureChild(capture);
     } catch (...) {
-        areas_.pop_back();
-        capture_.pop_back();
+        captures_.pop_back();
         throw;
     }
-    result.height = areas_.back().cursor.reachedBottom();
-    areas_.pop_back();
-    capture_.pop_back();
+    captures_.pop_back();
     return result;
+}
+
+void LayoutEngine::captureChild(BlockCapture &capture)
+{
+    Block &result = *capture.block;
+    const bool fullWidth = capture.cursor.fill() == ColumnFill::LeftToRight;
+    if (std::optional<Block> header = columnHeaderOf(capture)) {
+        // In a block, the headings are never cut off from the first row.
+        header->glue = Glue::WithNext;
+        capture.put(std::move(*header), capture.cursor.place(header->height, fullWidth));
+        capture.cursor.clearContent();
+    }
+    const size_t afterHeader = result.items.size();
+    runChildReport(capture.report);
+    if (result.items.size() == afterHeader) {
+        // A list that printed nothing shows no headings either.
+        result.items.clear();
+        result.breaks.clear();
+        capture.cursor.startPage(0.0, Unbounded);
+    }
+    if (std::optional<Block> footer = bands_.render(capture.columnFooter, capture.report, false))
+        capture.put(std::move(*footer), QPointF(capture.cursor.currentColumnX(), capture.cursor.y()));
+    result.height = capture.cursor.reachedBottom();
 }
 
 } // namespace reportengine

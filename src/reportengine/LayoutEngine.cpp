@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 namespace reportengine {
 
@@ -145,11 +146,88 @@ private:
     std::vector<quint32> order_;
     size_t next_ = 0;
 };
+
+// The cut for a fresh column where no allowed break fits: first a cut
+// between items that keeps the kept ranges whole (a blank between bands may
+// hold no break), then kept ranges give way, the outer ones first, then
+// glue, then any break. A cut that would leave only headings in the column
+// is passed over; when every one would, the column is filled and the cut
+// goes through what does not fit.
+double freshColumnCut(const BreakPlanner &planner, const BlockParts &parts, double from, double room)
+{
+    const double between = parts.itemCut(from, room);
+    const double candidates[] = {
+        planner.insideKept(between) ? -1.0 : between,
+        planner.chooseGivingWay(from, room),
+        planner.choose(from, room, true, false),
+        planner.chooseAny(from, room),
+    };
+    for (double candidate : candidates)
+        if (candidate > from + Epsilon && !planner.leavesHeadingsOnly(from, candidate))
+            return candidate;
+    return from + room;
+}
+
+// A cut at the top of a column that would leave only headings there goes
+// rather through a band, between its texts, when one lies lower.
+double clearOfBareHeadings(const BreakPlanner &planner, const BlockParts &parts, double from, double room, double cut)
+{
+    if (!planner.leavesHeadingsOnly(from, cut))
+        return cut;
+    const double through = parts.lowestClearOfTexts(
+        from, from + room, [&](double y) { return !planner.insideKept(y) && !planner.gluedBelow(y, from + room); });
+    return through > cut + Epsilon ? through : cut;
+}
+
+// Where a part from `from` on is cut, given the lowest allowed break
+// (-1 when none fits): never through a text or a picture, and never so
+// that a fresh column shows only headings when it can be helped.
+double settledCut(const BreakPlanner &planner, const BlockParts &parts, double from, double room, bool columnTop,
+                  double allowed)
+{
+    const double cut = parts.clearOfTexts(from, allowed < 0 ? freshColumnCut(planner, parts, from, room) : allowed);
+    return columnTop ? clearOfBareHeadings(planner, parts, from, room, cut) : cut;
+}
+
+// The room a list needs where it starts: its headings and first row.
+double listStartHeight(Report *list)
+{
+    double height = visibleHeight(list->band(BandKind::ColumnHeader))
+                    + visibleHeight(list->band(BandKind::ColumnFooter)) + visibleHeight(list->band(BandKind::Title))
+                    + visibleHeight(list->band(BandKind::Detail));
+    for (const auto &group : list->groups())
+        height += visibleHeight(group->header());
+    return height;
+}
 } // namespace
 
 LayoutEngine::LayoutEngine(Report *report, PageSink &sink)
     : main_(report), sink_(sink), bands_(report, resources_, [this](SubReport *sub) { return layoutChildBlock(sub); })
 {}
+
+LayoutEngine::Area::Area(Report *report)
+    : report(report), cursor(columnsOf(report->pageSetup(), 0.0), report->pageSetup().columnFill),
+      columnHeader(report->band(BandKind::ColumnHeader)), columnFooter(report->band(BandKind::ColumnFooter))
+{}
+
+LayoutEngine::BlockCapture::BlockCapture(Report *report, Block &block) : Area(report), block(&block)
+{
+    cursor.startPage(0.0, Unbounded);
+}
+
+void LayoutEngine::BlockCapture::put(Block &&band, QPointF at)
+{
+    block->breaks.push_back({at.y(), glueNext || band.glue == Glue::WithPrevious});
+    glueNext = band.glue == Glue::WithNext;
+    block->embed(std::move(band), at.x(), at.y());
+}
+
+LayoutEngine::Area &LayoutEngine::area()
+{
+    if (mode() == Mode::CapturingBlock)
+        return captures_.back();
+    return pageAreas_.back();
+}
 
 // ---- pages ------------------------------------------------------------------
 
@@ -159,51 +237,51 @@ double LayoutEngine::contentBottom() const
     return paper_.height() - setup.marginBottomMm - visibleHeight(main_->band(BandKind::PageFooter));
 }
 
-bool LayoutEngine::atFreshColumn(const Area &a) const
+bool LayoutEngine::atFreshColumn(const PageArea &a) const
 {
     return !a.cursor.hasContent() && a.cursor.room() >= a.fresh - Epsilon;
 }
 
 void LayoutEngine::startPage()
 {
-    const PageSetup &setup = main_->pageSetup();
     page_ = Page();
     page_.sizeMm = paper_;
-
-    double top = setup.marginTopMm;
-    if (Band *header = main_->band(BandKind::PageHeader)) {
-        if (auto block = bands_.render(header, main_, false)) {
-            // However long its texts, the page header takes at most half of
-            // the page between the margin and the footer: the rest of the
-            // page stays for the report's content.
-            block->clipTo(std::max(0.0, (contentBottom() - top) / 2.0));
-            putBlock(std::move(*block), QPointF(setup.marginLeftMm, top));
-            top += block->height;
-        }
-    }
+    const double top = placePageHeader();
     const double bottom = contentBottom();
-    for (size_t i = 0; i < areas_.size(); ++i) {
-        Area &a = areas_[i];
+    for (size_t i = 0; i < pageAreas_.size(); ++i) {
+        PageArea &a = pageAreas_[i];
         if (i == 0) {
             a.cursor.startPage(top, bottom - visibleHeight(a.columnFooter));
-            a.lastPlaced.clear();
-            a.headingsOnly = false;
-            placeColumnHeader(a);
+            beginColumn(a, false);
         } else {
-            startListColumn(a, areas_[i - 1]);
+            startListColumn(a, pageAreas_[i - 1]);
         }
         a.fresh = a.cursor.room();
     }
 }
 
+double LayoutEngine::placePageHeader()
+{
+    const PageSetup &setup = main_->pageSetup();
+    const double top = setup.marginTopMm;
+    std::optional<Block> block = bands_.render(main_->band(BandKind::PageHeader), main_, false);
+    if (!block)
+        return top;
+    // However long its texts, the page header takes at most half of the page
+    // between the margin and the footer: the rest of the page stays for the
+    // report's content.
+    block->clipTo(std::max(0.0, (contentBottom() - top) / 2.0));
+    const double height = block->height;
+    putOnPage(std::move(*block), QPointF(setup.marginLeftMm, top));
+    return top + height;
+}
+
 void LayoutEngine::finishPage()
 {
     const PageSetup &setup = main_->pageSetup();
-    if (Band *footer = main_->band(BandKind::PageFooter)) {
-        if (auto block = bands_.render(footer, main_, false))
-            putBlock(std::move(*block),
-                     QPointF(setup.marginLeftMm, paper_.height() - setup.marginBottomMm - block->height));
-    }
+    if (auto block = bands_.render(main_->band(BandKind::PageFooter), main_, false))
+        putOnPage(std::move(*block),
+                  QPointF(setup.marginLeftMm, paper_.height() - setup.marginBottomMm - block->height));
     sink_.addPage(std::move(page_), resources_);
     ++pagesDone_;
     page_ = Page();
@@ -211,15 +289,15 @@ void LayoutEngine::finishPage()
 
 void LayoutEngine::newPage()
 {
-    for (auto it = areas_.rbegin(); it != areas_.rend(); ++it)
+    for (auto it = pageAreas_.rbegin(); it != pageAreas_.rend(); ++it)
         endColumn(*it);
     finishPage();
     startPage();
 }
 
-void LayoutEngine::dropBareColumnHeader(Area &a)
+void LayoutEngine::dropBareColumnHeader(PageArea &a)
 {
-    const Area::Placement &header = a.columnHeaderItems;
+    const PageItems &header = a.columnHeaderItems;
     if (!a.headingsOnly || header.page != pagesDone_ || header.endItem != page_.items.size()
         || header.firstItem >= header.endItem)
         return;
@@ -230,7 +308,7 @@ void LayoutEngine::dropBareColumnHeader(Area &a)
     a.columnHeaderItems = {};
 }
 
-void LayoutEngine::advance(Area &a)
+void LayoutEngine::advance(PageArea &a)
 {
     dropBareColumnHeader(a);
     if (a.cursor.fill() == ColumnFill::TopToBottom && !a.cursor.isLastColumn()) {
@@ -239,8 +317,8 @@ void LayoutEngine::advance(Area &a)
     }
     // A list flowing down the page goes on in the next column of what holds
     // it, before it goes to the next page.
-    if (areas_.size() > 1 && &a == &areas_.back()) {
-        Area &parent = areas_[areas_.size() - 2];
+    if (pageAreas_.size() > 1 && &a == &pageAreas_.back()) {
+        PageArea &parent = pageAreas_[pageAreas_.size() - 2];
         if (parent.cursor.fill() == ColumnFill::TopToBottom && !parent.cursor.isLastColumn()) {
             endColumn(a);
             const double used = a.cursor.reachedBottom() - parent.cursor.y();
@@ -254,57 +332,56 @@ void LayoutEngine::advance(Area &a)
     newPage();
 }
 
-void LayoutEngine::startListColumn(Area &list, const Area &parent)
+void LayoutEngine::startListColumn(PageArea &list, const PageArea &parent)
 {
     std::vector<double> x;
     for (double own : list.ownColumns)
         x.push_back(parent.cursor.currentColumnX() + list.leftInParent + own);
     list.cursor = ColumnCursor(std::move(x), list.cursor.fill());
     list.cursor.startPage(parent.cursor.y(), parent.cursor.bottom() - visibleHeight(list.columnFooter));
-    list.lastPlaced.clear();
-    list.headingsOnly = parent.headingsOnly;
-    placeColumnHeader(list);
+    beginColumn(list, parent.headingsOnly);
 }
 
-void LayoutEngine::endColumn(Area &a)
+void LayoutEngine::beginColumn(PageArea &a, bool headingsOnly)
 {
-    if (!a.columnFooter)
-        return;
-    auto block = bands_.render(a.columnFooter, a.report, false);
-    if (!block)
-        return;
-    const double x = a.cursor.currentColumnX();
-    const double y = a.columnFooter->alignToBottom() && bounded() ? a.cursor.bottom() : a.cursor.y();
-    putBlock(std::move(*block), QPointF(x, y));
-}
-
-void LayoutEngine::nextColumn(Area &a)
-{
-    endColumn(a);
-    a.cursor.nextColumn(a.cursor.top());
     a.lastPlaced.clear();
-    a.headingsOnly = false;
+    a.headingsOnly = headingsOnly;
     placeColumnHeader(a);
 }
 
-void LayoutEngine::placeColumnHeader(Area &a)
+void LayoutEngine::endColumn(PageArea &a)
 {
-    if (!a.columnHeader)
-        return;
+    if (auto block = bands_.render(a.columnFooter, a.report, false)) {
+        const double y = a.columnFooter->alignToBottom() ? a.cursor.bottom() : a.cursor.y();
+        putOnPage(std::move(*block), QPointF(a.cursor.currentColumnX(), y));
+    }
+}
+
+void LayoutEngine::nextColumn(PageArea &a)
+{
+    endColumn(a);
+    a.cursor.nextColumn(a.cursor.top());
+    beginColumn(a, false);
+}
+
+std::optional<Block> LayoutEngine::columnHeaderOf(Area &a)
+{
     // Left to right, the header takes one full row per page.
     if (a.cursor.fill() == ColumnFill::LeftToRight && a.cursor.hasContent())
-        return;
-    auto block = bands_.render(a.columnHeader, a.report, false);
+        return std::nullopt;
+    return bands_.render(a.columnHeader, a.report, false);
+}
+
+void LayoutEngine::placeColumnHeader(PageArea &a)
+{
+    std::optional<Block> block = columnHeaderOf(a);
     if (!block)
         return;
     const bool fullWidth = a.cursor.fill() == ColumnFill::LeftToRight;
-    // In a block, the headings are never cut off from the first row.
-    block->glue = bounded() ? Glue::None : Glue::WithNext;
     const bool prints = !block->items.empty();
     const size_t first = page_.items.size();
-    putBlock(std::move(*block), a.cursor.place(block->height, fullWidth));
-    if (bounded())
-        a.columnHeaderItems = {pagesDone_, first, page_.items.size()};
+    putOnPage(std::move(*block), a.cursor.place(block->height, fullWidth));
+    a.columnHeaderItems = {pagesDone_, first, page_.items.size()};
     a.cursor.clearContent();
     a.headingsOnly = a.headingsOnly || prints;
 }
@@ -323,41 +400,39 @@ void LayoutEngine::putItem(PageItem item, QPointF offset)
     page_.items.push_back(std::move(item));
 }
 
-void LayoutEngine::putBlock(Block &&block, QPointF at)
+void LayoutEngine::putOnPage(Block &&block, QPointF at)
 {
-    if (!capture_.empty()) {
-        Capture &c = capture_.back();
-        c.block->breaks.push_back({at.y(), c.glueNext || block.glue == Glue::WithPrevious});
-        c.glueNext = block.glue == Glue::WithNext;
-        c.block->embed(std::move(block), at.x(), at.y());
-        return;
-    }
     for (PageItem &item : block.items)
         putItem(std::move(item), at);
 }
 
 void LayoutEngine::placeBlock(Block block, bool fullWidth)
 {
-    Area &a = area();
-    if (a.buffering) {
-        a.buffer.emplace_back(std::move(block), fullWidth);
+    if (mode() == Mode::CapturingBlock) {
+        BlockCapture &capture = captures_.back();
+        capture.put(std::move(block), capture.cursor.place(block.height, fullWidth));
         return;
     }
-    if (!bounded()) {
-        putBlock(std::move(block), a.cursor.place(block.height, fullWidth));
+    placeOnPage(pageArea(), std::move(block), fullWidth);
+}
+
+void LayoutEngine::placeOnPage(PageArea &a, Block block, bool fullWidth)
+{
+    if (a.kept.collecting) {
+        a.kept.blocks.push_back({std::move(block), fullWidth});
         return;
     }
     // A title or group header goes with what follows it. Only a flow down
     // one column at a time holds them, where the width does not matter.
     if (a.held) {
-        Block held = std::move(a.held->first);
-        fullWidth = fullWidth || a.held->second;
+        Block held = std::move(a.held->block);
+        fullWidth = fullWidth || a.held->fullWidth;
         a.held.reset();
         held.stack(std::move(block));
         block = std::move(held);
     }
     if (block.glue == Glue::WithNext && a.cursor.fill() == ColumnFill::TopToBottom) {
-        a.held.emplace(std::move(block), fullWidth);
+        a.held.emplace(QueuedBlock{std::move(block), fullWidth});
         return;
     }
     if (block.glue == Glue::WithPrevious && !a.cursor.fits(block.inkBottom(), fullWidth)) {
@@ -366,18 +441,18 @@ void LayoutEngine::placeBlock(Block block, bool fullWidth)
             block = std::move(*previous);
         }
     }
-    placeBounded(a, std::move(block), fullWidth);
+    placeWholeOrCut(a, std::move(block), fullWidth);
 }
 
-std::optional<Block> LayoutEngine::takeBackLast(Area &a)
+std::optional<Block> LayoutEngine::takeBackLast(PageArea &a)
 {
-    const std::vector<Area::Placed> chain = std::move(a.lastPlaced);
+    const std::vector<Placed> chain = std::move(a.lastPlaced);
     a.lastPlaced.clear();
     if (a.cursor.fill() != ColumnFill::TopToBottom || chain.empty())
         return std::nullopt;
     // The row goes with the footers below it; a row at the column top stays,
     // as nothing would be gained.
-    const Area::Placed &head = chain.front(), &tail = chain.back();
+    const Placed &head = chain.front(), &tail = chain.back();
     if (head.footer || !head.afterOthers || tail.page != pagesDone_ || tail.column != a.cursor.column()
         || tail.endItem != page_.items.size() || head.firstItem >= tail.endItem
         || (!tail.keepCursor && qAbs(a.cursor.y() - tail.bottom) > Epsilon))
@@ -386,7 +461,7 @@ std::optional<Block> LayoutEngine::takeBackLast(Area &a)
     // it had passed (not over a list's column beside others).
     Block block;
     double passed = 0;
-    for (const Area::Placed &placed : chain) {
+    for (const Placed &placed : chain) {
         const QPointF origin(placed.origin.x(), placed.top - block.height);
         for (size_t i = placed.firstItem; i < placed.endItem; ++i) {
             PageItem &item = page_.items[i];
@@ -404,12 +479,12 @@ std::optional<Block> LayoutEngine::takeBackLast(Area &a)
     return block;
 }
 
-void LayoutEngine::notePlaced(Area &a, size_t firstItem, QPointF at, double height, bool footer, bool afterOthers)
+void LayoutEngine::notePlaced(PageArea &a, size_t firstItem, QPointF at, double height, bool footer, bool afterOthers)
 {
     if (a.cursor.fill() != ColumnFill::TopToBottom)
         return;
-    const Area::Placed placed{pagesDone_, a.cursor.column(), firstItem, page_.items.size(), at, at.y(), at.y() + height,
-                              footer,     afterOthers,       false,     at.y() + height};
+    const Placed placed{pagesDone_, a.cursor.column(), firstItem, page_.items.size(), at, at.y(), at.y() + height,
+                        footer,     afterOthers,       false,     at.y() + height};
     const bool continues = footer && !a.lastPlaced.empty() && a.lastPlaced.back().page == placed.page
                            && a.lastPlaced.back().column == placed.column && a.lastPlaced.back().endItem == firstItem
                            && qAbs(a.lastPlaced.back().nextTop - placed.top) <= Epsilon;
@@ -418,39 +493,46 @@ void LayoutEngine::notePlaced(Area &a, size_t firstItem, QPointF at, double heig
     a.lastPlaced.push_back(placed);
 }
 
-void LayoutEngine::flushHeld(Area &a)
+void LayoutEngine::flushHeld(PageArea &a)
 {
     if (!a.held)
         return;
-    auto held = std::move(*a.held);
+    QueuedBlock held = std::move(*a.held);
     a.held.reset();
-    held.first.glue = Glue::None;
-    placeBounded(a, std::move(held.first), held.second);
+    held.block.glue = Glue::None;
+    placeWholeOrCut(a, std::move(held.block), held.fullWidth);
 }
 
-// Fits, or goes to the next column or page, or is cut at its breaks and
-// placed part by part; each item is placed once.
-void LayoutEngine::placeBounded(Area &a, Block block, bool fullWidth)
+void LayoutEngine::placeWholeOrCut(PageArea &a, Block block, bool fullWidth)
 {
-    const double ink = block.inkBottom();
     const bool footer = block.glue == Glue::WithPrevious;
     // The blank below what prints needs no room at the column's foot.
-    if (a.cursor.fits(ink, fullWidth)) {
-        // A page number printed in it would be wrong on another page.
-        const bool afterOthers = a.cursor.hasContent()
-                                 && std::none_of(block.items.begin(), block.items.end(), [](const PageItem &item) {
-                                        return item.late == LateText::PageNumber;
-                                    });
-        const size_t first = page_.items.size();
-        const double height = std::min(block.height, std::max(0.0, a.cursor.room(fullWidth)));
-        const QPointF at = a.cursor.place(height, fullWidth);
-        const bool prints = !block.items.empty();
-        putBlock(std::move(block), at);
-        notePlaced(a, first, at, height, footer, afterOthers);
-        a.headingsOnly = a.headingsOnly && !prints;
+    if (a.cursor.fits(block.inkBottom(), fullWidth)) {
+        placeWhole(a, std::move(block), fullWidth, footer);
         return;
     }
     a.lastPlaced.clear();
+    placeInParts(a, std::move(block), fullWidth, footer);
+}
+
+void LayoutEngine::placeWhole(PageArea &a, Block &&block, bool fullWidth, bool footer)
+{
+    // A page number printed in it would be wrong on another page.
+    const bool afterOthers = a.cursor.hasContent()
+                             && std::none_of(block.items.begin(), block.items.end(),
+                                             [](const PageItem &item) { return item.late == LateText::PageNumber; });
+    const size_t first = page_.items.size();
+    const double height = std::min(block.height, std::max(0.0, a.cursor.room(fullWidth)));
+    const QPointF at = a.cursor.place(height, fullWidth);
+    const bool prints = !block.items.empty();
+    putOnPage(std::move(block), at);
+    notePlaced(a, first, at, height, footer, afterOthers);
+    a.headingsOnly = a.headingsOnly && !prints;
+}
+
+void LayoutEngine::placeInParts(PageArea &a, Block block, bool fullWidth, bool footer)
+{
+    const double ink = block.inkBottom();
     // A band holding sub-reports may be cut between their bands, but stays
     // whole when a fresh column holds what it prints.
     if (!block.breaks.empty())
@@ -467,14 +549,14 @@ void LayoutEngine::placeBounded(Area &a, Block block, bool fullWidth)
         const double rest = block.height - from;
         const double restInk = (parts ? parts->inkBottom() : ink) - from;
         if (rest <= room + Epsilon || restInk <= room + Epsilon) {
-            const double height = std::min(rest, std::max(0.0, room));
             a.headingsOnly = false;
+            const double height = std::min(rest, std::max(0.0, room));
             if (!parts) {
                 // Moved whole to a column of its own.
                 const bool afterOthers = a.cursor.hasContent();
                 const size_t first = page_.items.size();
                 const QPointF at = a.cursor.place(height, fullWidth);
-                putBlock(std::move(block), at);
+                putOnPage(std::move(block), at);
                 notePlaced(a, first, at, height, footer, afterOthers);
                 return;
             }
@@ -493,37 +575,7 @@ void LayoutEngine::placeBounded(Area &a, Block block, bool fullWidth)
         }
         if (!parts)
             parts.emplace(block);
-        // A fresh column where nothing fits as it should: first a cut
-        // between items that keeps the kept ranges whole (a blank between
-        // bands may hold no break), then kept ranges give way, the outer
-        // ones first, then glue, then any break. A cut that would leave only
-        // headings in the column is passed over; when every one would, the
-        // column is filled and the cut goes through what does not fit.
-        if (cut < 0) {
-            const double between = parts->itemCut(from, room);
-            const double candidates[] = {
-                planner->insideKept(between) ? -1.0 : between,
-                planner->chooseGivingWay(from, room),
-                planner->choose(from, room, true, false),
-                planner->chooseAny(from, room),
-            };
-            for (double candidate : candidates)
-                if (candidate > from + Epsilon && !planner->leavesHeadingsOnly(from, candidate)) {
-                    cut = candidate;
-                    break;
-                }
-            if (cut < 0)
-                cut = from + room;
-        }
-        cut = parts->clearOfTexts(from, cut);
-        if (columnTop && planner->leavesHeadingsOnly(from, cut)) {
-            // Rather through a band, between its texts, than headings alone.
-            const double through = parts->lowestClearOfTexts(from, from + room, [&](double y) {
-                return !planner->insideKept(y) && !planner->gluedBelow(y, from + room);
-            });
-            if (through > cut + Epsilon)
-                cut = through;
-        }
+        cut = settledCut(*planner, *parts, from, room, columnTop, cut);
         // A part that prints nothing takes no column: the blank is dropped.
         if (parts->nextTop() >= cut - Epsilon) {
             from = cut;
@@ -541,96 +593,114 @@ void LayoutEngine::placeBounded(Area &a, Block block, bool fullWidth)
     }
 }
 
-void LayoutEngine::flushBuffer(Area &a)
+LayoutEngine::KeptGroup LayoutEngine::takeKeptGroup(PageArea &a)
 {
-    a.buffering = false;
-    auto buffer = std::move(a.buffer);
-    auto keptRanges = std::move(a.keptRanges);
-    a.buffer.clear();
-    a.keptRanges.clear();
+    KeptGroup group = std::exchange(a.kept, KeptGroup());
+    group.collecting = false;
     // A held header goes with the group: it is measured with it.
     if (a.held) {
-        buffer.insert(buffer.begin(), std::move(*a.held));
+        group.blocks.insert(group.blocks.begin(), std::move(*a.held));
         a.held.reset();
-        for (auto &range : keptRanges) {
-            ++range.first;
-            ++range.second;
+        for (EntryRange &range : group.inner) {
+            ++range.from;
+            ++range.to;
         }
     }
+    return group;
+}
+
+bool LayoutEngine::moveToFit(PageArea &a, double need)
+{
+    do
+        advance(a);
+    while (!a.cursor.fits(need) && !atFreshColumn(a) && !a.headingsOnly);
+    return a.cursor.fits(need);
+}
+
+std::vector<size_t> LayoutEngine::wholeRangeEnds(const std::vector<QueuedBlock> &blocks, std::vector<EntryRange> inner,
+                                                 double freshRoom)
+{
+    std::vector<double> heights;
+    for (const QueuedBlock &queued : blocks)
+        heights.push_back(queued.block.height);
+    std::sort(inner.begin(), inner.end(), [](const EntryRange &x, const EntryRange &y) {
+        return x.from != y.from ? x.from < y.from : x.to > y.to;
+    });
+    std::vector<size_t> wholeEnd(blocks.size(), 0);
+    size_t coveredTo = 0;
+    for (const EntryRange &range : inner) {
+        if (range.from < coveredTo || range.to <= range.from)
+            continue;
+        const double height = std::accumulate(heights.begin() + qsizetype(range.from),
+                                              heights.begin() + qsizetype(range.to), 0.0);
+        if (height <= freshRoom + Epsilon) {
+            wholeEnd[range.from] = range.to;
+            coveredTo = range.to;
+        }
+    }
+    return wholeEnd;
+}
+
+std::vector<LayoutEngine::QueuedBlock> LayoutEngine::joinedForSplit(KeptGroup &&group, double freshRoom)
+{
+    std::vector<QueuedBlock> &blocks = group.blocks;
+    const std::vector<size_t> wholeEnd = wholeRangeEnds(blocks, std::move(group.inner), freshRoom);
+    std::vector<QueuedBlock> joined;
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        QueuedBlock entry = std::move(blocks[i]);
+        if (wholeEnd[i] > 0) {
+            // Its seams are kept by the range, glued only where a header or
+            // footer asks for it.
+            const size_t end = wholeEnd[i];
+            for (size_t j = i + 1; j < end; ++j) {
+                const bool glued = blocks[j - 1].block.glue == Glue::WithNext
+                                   || blocks[j].block.glue == Glue::WithPrevious;
+                entry.block.stack(std::move(blocks[j].block), glued);
+            }
+            // Kept as one: it may still be cut on a column of its own.
+            entry.block.keeps.push_back({0.0, entry.block.height});
+            i = end - 1;
+        }
+        const bool glueUp = entry.block.glue == Glue::WithPrevious;
+        if (!joined.empty() && (joined.back().block.glue == Glue::WithNext || glueUp)) {
+            joined.back().fullWidth = joined.back().fullWidth || entry.fullWidth;
+            joined.back().block.stack(std::move(entry.block));
+        } else {
+            joined.push_back(std::move(entry));
+        }
+    }
+    return joined;
+}
+
+void LayoutEngine::placeKeptGroup(PageArea &a)
+{
+    KeptGroup group = takeKeptGroup(a);
     double total = 0;
-    for (const auto &entry : buffer)
-        total += entry.first.height;
+    for (const QueuedBlock &queued : group.blocks)
+        total += queued.block.height;
     // The blank below the group's last band needs no room at a foot.
-    const double need = buffer.empty() ? 0.0 : total - buffer.back().first.height + buffer.back().first.inkBottom();
+    const Block *last = group.blocks.empty() ? nullptr : &group.blocks.back().block;
+    const double need = last ? total - last->height + last->inkBottom() : 0.0;
     const double fresh = freshRoom(a);
     bool fits = a.cursor.fits(need);
-    if (!fits && !atFreshColumn(a) && !a.headingsOnly && need <= fresh + Epsilon) {
-        // Moves whole to the next column or page where it fits, or to a
-        // column that shows only headings so far.
-        do
-            advance(a);
-        while (!a.cursor.fits(need) && !atFreshColumn(a) && !a.headingsOnly);
-        fits = a.cursor.fits(need);
-    }
+    // Moves whole to the next column or page where it fits, or to a column
+    // that shows only headings so far.
+    if (!fits && !atFreshColumn(a) && !a.headingsOnly && need <= fresh + Epsilon)
+        fits = moveToFit(a, need);
+    // Taller than a column, or under headings that must not stay bare: it is
+    // split where it starts.
     const bool split = !fits && (need > fresh + Epsilon || a.headingsOnly);
-    if (split && a.cursor.fill() == ColumnFill::TopToBottom) {
-        // Taller than a column, or under headings that must not stay bare:
-        // it is split where it starts, but the kept groups inside stay whole
-        // where they fit in a column, a header goes with what follows and a
-        // footer with what precedes.
-        std::vector<double> heights;
-        for (const auto &entry : buffer)
-            heights.push_back(entry.first.height);
-        std::sort(keptRanges.begin(), keptRanges.end(), [](const auto &x, const auto &y) {
-            return x.first != y.first ? x.first < y.first : x.second > y.second;
-        });
-        std::vector<size_t> wholeEnd(buffer.size(), 0); // entry index -> end of a kept range starting there
-        size_t coveredTo = 0;
-        for (const auto &range : keptRanges) {
-            if (range.first < coveredTo || range.second <= range.first)
-                continue;
-            const double height = std::accumulate(heights.begin() + qsizetype(range.first),
-                                                  heights.begin() + qsizetype(range.second), 0.0);
-            if (height <= fresh + Epsilon) {
-                wholeEnd[range.first] = range.second;
-                coveredTo = range.second;
-            }
-        }
-        std::vector<std::pair<Block, bool>> joined;
-        for (size_t i = 0; i < buffer.size(); ++i) {
-            auto entry = std::move(buffer[i]);
-            if (wholeEnd[i] > 0) {
-                // Its seams are kept by the range, glued only where a header
-                // or footer asks for it.
-                const size_t end = wholeEnd[i];
-                for (size_t j = i + 1; j < end; ++j) {
-                    const bool glued = buffer[j - 1].first.glue == Glue::WithNext
-                                       || buffer[j].first.glue == Glue::WithPrevious;
-                    entry.first.stack(std::move(buffer[j].first), glued);
-                }
-                // Kept as one: it may still be cut on a column of its own.
-                entry.first.keeps.push_back({0.0, entry.first.height});
-                i = end - 1;
-            }
-            const bool glueUp = entry.first.glue == Glue::WithPrevious;
-            if (!joined.empty() && (joined.back().first.glue == Glue::WithNext || glueUp)) {
-                joined.back().second = joined.back().second || entry.second;
-                joined.back().first.stack(std::move(entry.first));
-            } else {
-                joined.push_back(std::move(entry));
-            }
-        }
-        buffer = std::move(joined);
-    }
+    if (split && a.cursor.fill() == ColumnFill::TopToBottom)
+        group.blocks = joinedForSplit(std::move(group), fresh);
     // A group placed whole goes along, as one, with a footer that does not
     // fit below it; a split one lets the footer take its last row.
     const bool afterOthers = a.cursor.hasContent();
     const int startPage = pagesDone_, startColumn = a.cursor.column();
     const size_t firstItem = page_.items.size();
     const QPointF at(a.cursor.currentColumnX(), a.cursor.y());
-    for (auto &entry : buffer) {
-        entry.first.glue = Glue::None;
-        placeBlock(std::move(entry.first), entry.second);
+    for (QueuedBlock &queued : group.blocks) {
+        queued.block.glue = Glue::None;
+        placeOnPage(a, std::move(queued.block), queued.fullWidth);
     }
     if (!split && pagesDone_ == startPage && a.cursor.column() == startColumn) {
         a.lastPlaced.clear();
@@ -642,47 +712,46 @@ void LayoutEngine::placeBand(Band *band, Report *report, bool fullWidth, Glue gl
 {
     if (!band)
         return;
-    const bool allowSpan = bounded() && !area().buffering;
+    const bool allowSpan = mode() == Mode::PlacingOnPage && !pageArea().kept.collecting;
     auto block = bands_.render(band, report, allowSpan);
     if (!block)
         return;
     block->glue = glue;
-    if (!block->span) {
+    if (block->span)
+        placeSpanningBand(std::move(*block), fullWidth);
+    else
         placeBlock(std::move(*block), fullWidth);
-        return;
-    }
-    SubReport *sub = block->span;
-    const double trailing = block->spanTrailing;
+}
+
+void LayoutEngine::placeSpanningBand(Block &&band, bool fullWidth)
+{
+    SubReport *sub = band.span;
+    const double trailing = band.spanTrailing;
     const double listTop = std::max(0.0, sub->rect().top());
-    block->span = nullptr;
-    block->glue = Glue::None;
-    Area &parent = area();
+    band.span = nullptr;
+    band.glue = Glue::None;
+    PageArea &parent = pageArea();
     // The list goes under headings when nothing else of the band prints
     // above or beside it.
-    const bool underHeadings = (parent.held || parent.headingsOnly) && block->items.empty();
+    const bool underHeadings = (parent.held || parent.headingsOnly) && band.items.empty();
     // What the band prints above and beside the list, with the list's
     // headings and first row, must fit where the band starts.
-    const double beside = block->inkBottom();
+    const double beside = band.inkBottom();
     if (parent.cursor.fill() == ColumnFill::TopToBottom) {
-        Report *child = sub->childReport();
-        double listStart = visibleHeight(child->band(BandKind::ColumnHeader))
-                           + visibleHeight(child->band(BandKind::ColumnFooter))
-                           + visibleHeight(child->band(BandKind::Title)) + visibleHeight(child->band(BandKind::Detail));
-        for (const auto &group : child->groups())
-            listStart += visibleHeight(group->header());
-        const double held = parent.held ? parent.held->first.height : 0.0;
-        if (!parent.cursor.fits(held + std::max(listTop + listStart, beside)) && !atFreshColumn(parent))
+        const double held = parent.held ? parent.held->block.height : 0.0;
+        const double need = held + std::max(listTop + listStartHeight(sub->childReport()), beside);
+        if (!parent.cursor.fits(need) && !atFreshColumn(parent))
             advance(parent);
     }
-    block->height = listTop;
-    placeBlock(std::move(*block), fullWidth);
+    band.height = listTop;
+    placeBlock(std::move(band), fullWidth);
     flushHeld(parent);
     parent.lastPlaced.clear();
     parent.headingsOnly = underHeadings;
     const int page = pagesDone_, column = parent.cursor.column();
     const double bandTop = parent.cursor.y() - listTop;
-    std::vector<Area::Placed> lastRows = runSpanning(sub);
-    Area &outer = area();
+    std::vector<Placed> lastRows = runSpanning(sub);
+    PageArea &outer = pageArea();
     outer.headingsOnly = false;
     // The band is as tall as the list element at least, and as what prints
     // beside the list; then comes its part below the list.
@@ -708,20 +777,14 @@ int LayoutEngine::run()
     resources_.locale = main_->locale();
     if (main_->beforePrint())
         main_->beforePrint()();
-    const PageSetup &setup = main_->pageSetup();
-    paper_ = setup.paperSizeMm();
-    Area a;
-    a.report = main_;
-    a.cursor = ColumnCursor(columnsOf(setup, 0.0), setup.columnFill);
-    a.columnHeader = main_->band(BandKind::ColumnHeader);
-    a.columnFooter = main_->band(BandKind::ColumnFooter);
-    areas_.push_back(std::move(a));
+    paper_ = main_->pageSetup().paperSizeMm();
+    pageAreas_.emplace_back(main_);
     // The page header of the first page already shows the first row.
     if (main_->pipeline())
         main_->pipeline()->first();
     startPage();
-    runReport(main_, true);
-    endColumn(areas_.back());
+    runMainReport();
+    endColumn(pageAreas_.back());
     finishPage();
     sink_.finish(pagesDone_, resources_);
     return pagesDone_;

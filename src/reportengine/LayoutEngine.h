@@ -18,7 +18,6 @@ namespace reportengine {
 // Shared by placement (LayoutEngine.cpp) and the data walk (LayoutDataWalk.cpp).
 namespace layout {
 inline constexpr double Unbounded = 1.0e9; // the bottom of a child laid out in block mode
-inline constexpr double Epsilon = 0.001;
 // The left edges of the page's columns, from offset.
 std::vector<double> columnsOf(const PageSetup &setup, double offset);
 // The height of a band, or 0 when it is absent or hidden.
@@ -32,92 +31,174 @@ public:
     int run();
 
 private:
-    // A page area filled by one report: the main report, or a spanning child.
+    // A block waiting to be placed. fullWidth: it takes a whole row of its
+    // own when the columns are filled left to right.
+    struct QueuedBlock {
+        Block block;
+        bool fullWidth = false;
+    };
+    // Entries [from, to) of a kept group's blocks.
+    struct EntryRange {
+        size_t from = 0, to = 0;
+    };
+    // A kept-together group, collected whole before it is placed.
+    struct KeptGroup {
+        bool collecting = false;
+        std::vector<QueuedBlock> blocks;
+        std::vector<EntryRange> inner; // the kept groups nested in it
+    };
+    // Items [firstItem, endItem) of a page.
+    struct PageItems {
+        int page = -1;
+        size_t firstItem = 0, endItem = 0;
+    };
+    // One of the blocks put last in a column, each right below the one
+    // before: a group footer that does not fit takes the last row (with the
+    // footers already below it) to the next column.
+    struct Placed {
+        int page = -1, column = -1;
+        size_t firstItem = 0, endItem = 0;
+        QPointF origin; // subtracted from the items' positions when taken back
+        double top = 0, bottom = 0;
+        bool footer = false;      // a group footer, which goes with what precedes it
+        bool afterOthers = false; // the column held other blocks above it
+        bool keepCursor = false;  // beside another column of a list: taken back, the cursor stays
+        double nextTop = 0;       // where a block that goes with it is placed next
+    };
+
+    // The columns a report's bands go down, with its column header and footer.
     struct Area {
-        Report *report = nullptr;
+        explicit Area(Report *report);
+        Report *report;
         ColumnCursor cursor;
-        Band *columnHeader = nullptr;
-        Band *columnFooter = nullptr;
+        Band *columnHeader;
+        Band *columnFooter;
+    };
+    // Placing on a page: the main report, or a list flowing down the pages.
+    struct PageArea : Area {
+        using Area::Area;
         double fresh = 0; // room of an empty column on a new page
-        bool buffering = false;
-        std::vector<std::pair<Block, bool>> buffer; // kept-together group (block, full width)
-        // Kept groups nested in the buffered one: [first, last) entries of buffer.
-        std::vector<std::pair<size_t, size_t>> keptRanges;
-        std::optional<std::pair<Block, bool>> held; // a title or group header waiting for what follows
+        KeptGroup kept;
+        std::optional<QueuedBlock> held; // a title or group header waiting for what follows
         // The column shows headings (its column header, or a group header or
         // title above a list that starts in it) and no row yet: a kept group
         // starts here rather than leave them bare.
         bool headingsOnly = false;
-        // Where the column header of the current column lies on the page.
-        struct Placement {
-            int page = -1;
-            size_t firstItem = 0, endItem = 0;
-        } columnHeaderItems;
+        PageItems columnHeaderItems; // where the current column's header lies
         // A list flowing down its parent's columns: its left edge from the
         // parent's column, and its own columns from there.
         double leftInParent = 0;
         std::vector<double> ownColumns;
-        // The blocks put last in the column, each right below the one before:
-        // a group footer that does not fit takes the last row (with the
-        // footers already below it) to the next column.
-        struct Placed {
-            int page = -1, column = -1;
-            size_t firstItem = 0, endItem = 0;
-            QPointF origin; // subtracted from the items' positions when taken back
-            double top = 0, bottom = 0;
-            bool footer = false;      // a group footer, which goes with what precedes it
-            bool afterOthers = false; // the column held other blocks above it
-            bool keepCursor = false;  // beside another column of a list: taken back, the cursor stays
-            double nextTop = 0;       // where a block that goes with it is placed next
-        };
         std::vector<Placed> lastPlaced;
     };
-    // A child report laid out in block mode collects its bands here.
-    struct Capture {
-        Block *block = nullptr;
-        bool glueNext = false;
+    // Capturing a child report laid out in block mode: its bands go into
+    // one block, down columns with no bottom.
+    struct BlockCapture : Area {
+        BlockCapture(Report *report, Block &block);
+        // Puts a band's block at `at`; its top is a break of the captured block.
+        void put(Block &&band, QPointF at);
+        Block *block;
+        bool glueNext = false; // the band put last goes with the next one
     };
 
-    bool bounded() const { return capture_.empty(); }
-    Area &area() { return areas_.back(); }
+    // Where the bands of the report being walked go: on the page, or into
+    // the block a child is captured in (a child's children are captured too).
+    enum class Mode { PlacingOnPage, CapturingBlock };
+    Mode mode() const { return captures_.empty() ? Mode::PlacingOnPage : Mode::CapturingBlock; }
+    // The columns of the report being walked, in either mode.
+    Area &area();
+    PageArea &pageArea() { return pageAreas_.back(); }
 
     // pages
     void startPage();
+    // Places the page header and returns where the page's content starts.
+    double placePageHeader();
     void finishPage();
     void newPage();
-    void advance(Area &area);
-    void nextColumn(Area &area);
-    void endColumn(Area &area);
-    void placeColumnHeader(Area &area);
+    void advance(PageArea &area);
+    void nextColumn(PageArea &area);
+    // The column starts: no block placed last yet, its column header on top.
+    void beginColumn(PageArea &area, bool headingsOnly);
+    void endColumn(PageArea &area);
+    void placeColumnHeader(PageArea &area);
+    // The column header to put at the top of the cursor's column, if any.
+    std::optional<Block> columnHeaderOf(Area &area);
     // Takes a column header with nothing under it off the page.
-    void dropBareColumnHeader(Area &area);
+    void dropBareColumnHeader(PageArea &area);
     double contentBottom() const;
-    double freshRoom(const Area &area) const { return area.fresh; }
+    double freshRoom(const PageArea &area) const { return area.fresh; }
     // Nothing placed in the column yet, and all of a new page's room left.
-    bool atFreshColumn(const Area &area) const;
+    bool atFreshColumn(const PageArea &area) const;
 
     // placing
     void placeBand(Band *band, Report *report, bool fullWidth, Glue glue = Glue::None);
+    // A band holding a list that flows down the pages: the band, the list, then
+    // the band's part below it.
+    void placeSpanningBand(Block &&band, bool fullWidth);
+    // Into the block being captured, or on the page.
     void placeBlock(Block block, bool fullWidth);
-    void placeBounded(Area &area, Block block, bool fullWidth);
-    void putBlock(Block &&block, QPointF at);
+    // A kept group being collected takes it; a title or group header is held
+    // for what follows; a group footer that does not fit takes the last row
+    // along.
+    void placeOnPage(PageArea &area, Block block, bool fullWidth);
+    // Fits, or goes to the next column or page, or is cut at its breaks and
+    // placed part by part; each item is placed once.
+    void placeWholeOrCut(PageArea &area, Block block, bool fullWidth);
+    void placeWhole(PageArea &area, Block &&block, bool fullWidth, bool footer);
+    void placeInParts(PageArea &area, Block block, bool fullWidth, bool footer);
+    void putOnPage(Block &&block, QPointF at);
     void putItem(PageItem item, QPointF offset);
-    void flushBuffer(Area &area);
-    void flushHeld(Area &area);
+    // The kept group collected: whole where it fits, moved on to where it
+    // does, or split where it starts when no column holds it.
+    void placeKeptGroup(PageArea &area);
+    // The kept group collected, with the held header at its head.
+    KeptGroup takeKeptGroup(PageArea &area);
+    // Goes on to the next column or page until a group of height need fits,
+    // or the column is fresh or shows only headings; returns whether it fits.
+    bool moveToFit(PageArea &area, double need);
+    // A kept group split where it starts, as the blocks to place: its inner
+    // kept groups that fit in a fresh column joined into one block each, a
+    // header joined to what follows and a footer to what precedes.
+    static std::vector<QueuedBlock> joinedForSplit(KeptGroup &&group, double freshRoom);
+    // Per entry of a kept group, the end of the outermost range of its inner
+    // kept groups that starts there and that a fresh column holds, or 0.
+    static std::vector<size_t> wholeRangeEnds(const std::vector<QueuedBlock> &blocks, std::vector<EntryRange> inner,
+                                              double freshRoom);
+    void flushHeld(PageArea &area);
     // The last row of the column with the footers below it, taken back off
     // the page (nullopt when it cannot be).
-    std::optional<Block> takeBackLast(Area &area);
-    void notePlaced(Area &area, size_t firstItem, QPointF at, double height, bool footer, bool afterOthers);
+    std::optional<Block> takeBackLast(PageArea &area);
+    void notePlaced(PageArea &area, size_t firstItem, QPointF at, double height, bool footer, bool afterOthers);
     // A spanning list's area starts a column at its parent's current column
     // and cursor, with its column header.
-    void startListColumn(Area &list, const Area &parent);
+    void startListColumn(PageArea &list, const PageArea &parent);
 
     // the data walk (LayoutDataWalk.cpp)
-    void runReport(Report *report, bool started = false);
+    struct RowWalk; // one report's walk over its rows
+    // The main report, whose pipeline already stands on its first row.
+    void runMainReport();
+    // A child report: its before-print event, then its bands from its first row.
+    void runChildReport(Report *child);
+    // Resets the report's calculations and places its title.
+    void startReport(Report *report);
+    // The detail band once per row, with the group headers and footers.
+    void placeRows(Report *report);
+    void placeRow(RowWalk &walk);
+    void openGroups(RowWalk &walk, int level, bool firstRow);
+    void closeGroups(RowWalk &walk, int downTo);
+    void keepGroupTogether(RowWalk &walk, int level);
+    void endKeptGroup(RowWalk &walk, int level);
+    // Places the summary and what is still held.
+    void finishReport(Report *report);
     // Runs a list that flows down the pages; returns its last rows, which a
     // footer of the parent may take along.
-    std::vector<Area::Placed> runSpanning(SubReport *sub);
+    std::vector<Placed> runSpanning(SubReport *sub);
+    // The list's last rows, as its parent sees them, or none when something
+    // was placed after them.
+    std::vector<Placed> lastRowsOf(PageArea &list, const PageArea &parent, double end);
     Block layoutChildBlock(SubReport *sub);
+    // Walks a child into its capture: column header, bands, column footer.
+    void captureChild(BlockCapture &capture);
     const std::vector<Calc *> &calcsOf(Report *report);
     const QStringList &footerFieldsOf(Report *report);
 
@@ -128,8 +209,8 @@ private:
     QSizeF paper_;
     Page page_;         // the page being filled
     int pagesDone_ = 0; // pages handed to the sink
-    std::deque<Area> areas_;
-    std::vector<Capture> capture_;
+    std::deque<PageArea> pageAreas_;
+    std::deque<BlockCapture> captures_; // the innermost last
     std::unordered_map<Report *, std::vector<Calc *>> calcs_;
     std::unordered_map<Report *, QStringList> footerFields_;
 };

@@ -5,9 +5,9 @@
 
 namespace reportengine {
 
-namespace {
-constexpr double Epsilon = 0.001;
+using layout::Epsilon;
 
+namespace {
 bool sameKey(const QVariant &a, const QVariant &b)
 {
     if (a.isNull() != b.isNull())

@@ -11,6 +11,12 @@
 
 namespace reportengine {
 
+namespace layout {
+// Lengths (mm) this close are the same: the tolerance of every comparison
+// of positions and heights in the layout.
+inline constexpr double Epsilon = 0.001;
+} // namespace layout
+
 // Index of the outermost group whose key changed between two rows; the
 // number of groups when none changed.
 int groupBreakLevel(const QVector<QVariant> &previous, const QVector<QVariant> &current);
