@@ -26,7 +26,7 @@ protected:
             return false;
         if (event->type() == QEvent::Show && watched == window && times.windowShown < 0) {
             times.windowShown = seconds();
-            connect(window->ppViewer1, &reportengine::ReportViewer::generationEnded, this, [this, window] {
+            connect(window->ppViewer1, &ReportViewer::generationEnded, this, [this, window] {
                 if (!window->ppViewer1->isComplete())
                     return;
                 times.whole = seconds();

@@ -21,7 +21,6 @@
 #include <numeric>
 
 using reportengine::ReportError;
-using reportengine::ReportViewer;
 
 int OverviewData::Bar::total() const
 {

@@ -5,8 +5,6 @@
 
 #include <QHeaderView>
 
-using reportengine::ReportViewer;
-
 OutlinePanel::OutlinePanel(ReportViewer *viewer, ViewerOutline *outline, QWidget *parent)
     : QTreeWidget(parent), viewer_(viewer), outline_(outline)
 {

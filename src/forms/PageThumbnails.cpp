@@ -7,8 +7,6 @@
 #include <QPixmap>
 #include <QStyledItemDelegate>
 
-using reportengine::ReportViewer;
-
 class PageThumbnails::Model : public QAbstractListModel {
 public:
     explicit Model(ReportViewer *viewer, QObject *parent) : QAbstractListModel(parent), viewer_(viewer)

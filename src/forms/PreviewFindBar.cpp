@@ -9,7 +9,6 @@
 #include <QScrollBar>
 #include <QToolButton>
 
-using reportengine::ReportViewer;
 using reportengine::TextHit;
 
 PreviewFindBar::PreviewFindBar(ReportViewer *viewer, QWidget *parent) : QFrame(parent), viewer_(viewer)

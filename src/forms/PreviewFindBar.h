@@ -15,14 +15,12 @@
 class QLabel;
 class QLineEdit;
 class QToolButton;
-namespace reportengine {
 class ReportViewer;
-}
 
 class PreviewFindBar : public QFrame {
     Q_OBJECT
 public:
-    PreviewFindBar(reportengine::ReportViewer *viewer, QWidget *parent);
+    PreviewFindBar(ReportViewer *viewer, QWidget *parent);
 
     QLineEdit *findEdit() const { return edit_; }
     QToolButton *previousButton() const { return previous_; }
@@ -54,7 +52,7 @@ private:
     void keepViewAsStart();
     void returnToStart();
 
-    reportengine::ReportViewer *viewer_;
+    ReportViewer *viewer_;
     QLineEdit *edit_;
     QToolButton *previous_;
     QToolButton *next_;

@@ -16,7 +16,7 @@
 #include <algorithm>
 #include <climits>
 
-namespace reportengine {
+using namespace reportengine;
 
 class ReportViewer::Canvas : public QWidget {
 public:
@@ -641,5 +641,3 @@ void ReportViewer::setStatus(const QString &text)
     status_ = text;
     Q_EMIT statusChanged(status_);
 }
-
-} // namespace reportengine

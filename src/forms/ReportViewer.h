@@ -11,7 +11,7 @@
 // page waits for the end.
 //
 // A widget, so it lives with the forms, over the engine's SteppedRun and
-// TextSearch; it keeps the engine's namespace.
+// TextSearch.
 #include "PageModel.h"
 #include "TextSearch.h"
 
@@ -23,9 +23,9 @@
 #include <vector>
 
 namespace reportengine {
-
 class Report;
 class SteppedRun;
+} // namespace reportengine
 
 class ReportViewer : public QScrollArea {
     Q_OBJECT
@@ -35,8 +35,8 @@ public:
     explicit ReportViewer(QWidget *parent = nullptr);
     ~ReportViewer() override;
 
-    void setReport(Report *report); // not owned
-    Report *report() const { return report_; }
+    void setReport(reportengine::Report *report); // not owned
+    reportengine::Report *report() const { return report_; }
 
     // Starts laying the report out and returns; page 1 shows as soon as it
     // is made, generationEnded() tells when the run is over. Does nothing
@@ -56,8 +56,8 @@ public:
     // All pages are made (and the page count in their texts is known).
     bool isComplete() const { return complete_; }
     // Shows pages generated elsewhere.
-    void setPageModel(PageModel model);
-    const PageModel &pageModel() const { return model_; }
+    void setPageModel(reportengine::PageModel model);
+    const reportengine::PageModel &pageModel() const { return model_; }
     // Pages made so far.
     int pageCount() const { return model_.pageCount(); }
 
@@ -100,9 +100,9 @@ public:
 
     // Search hits marked on the pages (in reading order, as TextSearch gives
     // them); current (an index into hits, -1 for none) has its own colour.
-    void setSearchHits(std::vector<TextHit> hits, int current);
+    void setSearchHits(std::vector<reportengine::TextHit> hits, int current);
     void setCurrentSearchHit(int current);
-    const std::vector<TextHit> &searchHits() const { return hits_; }
+    const std::vector<reportengine::TextHit> &searchHits() const { return hits_; }
     int currentSearchHit() const { return currentHit_; }
     // Goes to the page of hit number index and scrolls it into view.
     void revealSearchHit(int index);
@@ -150,8 +150,8 @@ private:
 
     class Canvas;
     Canvas *canvas_;
-    Report *report_ = nullptr;
-    PageModel model_;
+    reportengine::Report *report_ = nullptr;
+    reportengine::PageModel model_;
     int page_ = 0;
     ZoomSetting zoomSetting_ = ZoomSetting::PageWidth;
     int percent_ = 100;
@@ -161,7 +161,7 @@ private:
     int renderedPage_ = -1;
     quint64 modelSerial_ = 0, renderedSerial_ = 0;
     QString status_;
-    std::unique_ptr<SteppedRun> run_;
+    std::unique_ptr<reportengine::SteppedRun> run_;
     std::exception_ptr error_;
     bool generating_ = false;
     bool cancelRequested_ = false;
@@ -176,9 +176,7 @@ private:
     mutable std::map<int, QImage> imageCache_; // continuous: pages drawn lately
     mutable quint64 cacheSerial_ = 0;
     mutable double cachePixelsPerMm_ = 0.0;
-    std::vector<TextHit> hits_;
+    std::vector<reportengine::TextHit> hits_;
     int currentHit_ = -1;
     int zoomWheel_ = 0; // Ctrl+wheel turned short of a whole step
 };
-
-} // namespace reportengine

@@ -39,7 +39,6 @@
 #include <map>
 
 using reportengine::Report;
-using reportengine::ReportViewer;
 using reportengine::SteppedRun;
 
 TCF_Preview7 *CF_Preview7 = nullptr;

@@ -37,10 +37,10 @@ class DayOverview;
 class OutlinePanel;
 class PageThumbnails;
 class PreviewFindBar;
+class ReportViewer;
 class ViewerOutline;
 namespace reportengine {
 class Report;
-class ReportViewer;
 class SteppedRun;
 } // namespace reportengine
 
@@ -76,17 +76,17 @@ public:
     QFrame *ToolBar1; // the tool bar
     QToolButton *B_Sair;
     QToolButton *B_Imprime;
-    QFrame *ToolButton7;                   // separator after the print and save buttons
-    QFrame *Panel2;                        // "Paginação": the navigation buttons and the page box
-    QToolButton *SpeedButton3;             // first page
-    QToolButton *SpeedButton4;             // previous page
-    QSpinBox *NumEdit1;                    // page box: the page shown; entering it generates the report
-    QToolButton *SpeedButton5;             // next page
-    QToolButton *SpeedButton6;             // last page
-    QFrame *Panel3;                        // "Zoom": holds the zoom list
-    QComboBox *AdrockComboBox1;            // zoom list
-    reportengine::ReportViewer *ppViewer1; // the page viewer
-    QFrame *Panel1;                        // status line, holds L_Status
+    QFrame *ToolButton7;        // separator after the print and save buttons
+    QFrame *Panel2;             // "Paginação": the navigation buttons and the page box
+    QToolButton *SpeedButton3;  // first page
+    QToolButton *SpeedButton4;  // previous page
+    QSpinBox *NumEdit1;         // page box: the page shown; entering it generates the report
+    QToolButton *SpeedButton5;  // next page
+    QToolButton *SpeedButton6;  // last page
+    QFrame *Panel3;             // "Zoom": holds the zoom list
+    QComboBox *AdrockComboBox1; // zoom list
+    ReportViewer *ppViewer1;    // the page viewer
+    QFrame *Panel1;             // status line, holds L_Status
     QLabel *L_Status;
 
     QMenu *PopupMenu1; // the window's menu (shortcuts)

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 
-using reportengine::ReportViewer;
-
 ViewerOutline::ViewerOutline(ReportViewer *viewer, QObject *parent) : QObject(parent), viewer_(viewer)
 {
     connect(viewer_, &ReportViewer::pagesReset, this, [this] {

@@ -87,8 +87,8 @@ OverviewData build(R08DataSets &data)
 
 void followGeneration(TCF_Preview7 *window, R08DataSets &data)
 {
-    reportengine::ReportViewer *viewer = window->ppViewer1;
-    QObject::connect(viewer, &reportengine::ReportViewer::generationEnded, window, [window, viewer, &data] {
+    ReportViewer *viewer = window->ppViewer1;
+    QObject::connect(viewer, &ReportViewer::generationEnded, window, [window, viewer, &data] {
         if (viewer->isComplete())
             window->overview->setData(build(data));
     });

@@ -30,7 +30,6 @@
 
 using reportengine::DeviceType;
 using reportengine::Report;
-using reportengine::ReportViewer;
 
 namespace {
 const int kF3 = Qt::Key_F3; // virtual-key 114

@@ -43,7 +43,6 @@
 
 using namespace content;
 using reportengine::PageModel;
-using reportengine::ReportViewer;
 
 namespace {
 QWidget *focused()

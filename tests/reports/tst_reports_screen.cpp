@@ -29,7 +29,6 @@ using namespace content;
 using reportengine::Page;
 using reportengine::PageItem;
 using reportengine::PageModel;
-using reportengine::ReportViewer;
 
 namespace {
 // Horizontal extent of a text, in millimetres from the left of the page.
