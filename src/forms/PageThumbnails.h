@@ -5,12 +5,12 @@
 #include <QListView>
 
 class FixedSizeDelegate;
-class ReportViewer;
+class PageView;
 
 class PageThumbnails : public QListView {
     Q_OBJECT
 public:
-    PageThumbnails(ReportViewer *viewer, QWidget *parent);
+    PageThumbnails(PageView *viewer, QWidget *parent);
 
     // Width of a page picture, in pixels.
     static constexpr int pictureWidth = 110;
@@ -21,7 +21,7 @@ private:
     class Model;
     void markPage(int pageNo);
     void fitPictures(QSizeF pageMm);
-    ReportViewer *viewer_;
+    PageView *viewer_;
     Model *model_;
     FixedSizeDelegate *delegate_;
 };

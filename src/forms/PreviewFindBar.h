@@ -15,12 +15,12 @@
 class QLabel;
 class QLineEdit;
 class QToolButton;
-class ReportViewer;
+class PageView;
 
 class PreviewFindBar : public QFrame {
     Q_OBJECT
 public:
-    PreviewFindBar(ReportViewer *viewer, QWidget *parent);
+    PreviewFindBar(PageView *viewer, QWidget *parent);
 
     QLineEdit *findEdit() const { return edit_; }
     QToolButton *previousButton() const { return previous_; }
@@ -45,14 +45,14 @@ private:
     void search();
     void pagesAdded();
     void pagesReset();
-    void generationEnded();
+    void pagesEnded();
     void step(int by);
     void showCurrent();
     void updateResult();
     void keepViewAsStart();
     void returnToStart();
 
-    ReportViewer *viewer_;
+    PageView *viewer_;
     QLineEdit *edit_;
     QToolButton *previous_;
     QToolButton *next_;

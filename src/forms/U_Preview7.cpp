@@ -11,8 +11,9 @@
 #include "Report.h"
 #include "ReportError.h"
 #include "ReportPrinting.h"
-#include "ReportViewer.h"
+#include "PageView.h"
 #include "RunServerWait.h"
+#include "SteppedGeneration.h"
 #include "SteppedRun.h"
 #include "ToolBarStrip.h"
 #include "ViewerOutline.h"
@@ -194,11 +195,14 @@ void TCF_Preview7::buildLayout()
     bar->addStretch(1);
     main->addWidget(ToolBar1);
 
-    ppViewer1 = new ReportViewer(this);
+    // Made before the view, so a run still suspended is unwound (when the
+    // window goes) while the view it feeds is there.
+    generation = new SteppedGeneration(this);
+    ppViewer1 = new PageView(this);
     ppViewer1->setObjectName(QStringLiteral("ppViewer1"));
     ppViewer1->setFocusPolicy(Qt::NoFocus);
     ppViewer1->setDeadSpace(30);
-    ppViewer1->setZoomSetting(ReportViewer::ZoomSetting::PageWidth);
+    ppViewer1->setZoomSetting(PageView::ZoomSetting::PageWidth);
     thumbnails = new PageThumbnails(ppViewer1, this);
     thumbnails->hide();
     auto *pages = new QHBoxLayout;
@@ -312,11 +316,15 @@ void TCF_Preview7::buildLayout()
         rememberView();
     });
     connect(continuousButton, &QToolButton::toggled, continuousAction, &QAction::setChecked);
-    connect(ppViewer1, &ReportViewer::zoomStepsRequested, this, [this](int steps) { zoomBySteps(steps); });
+    connect(ppViewer1, &PageView::zoomStepsRequested, this, [this](int steps) { zoomBySteps(steps); });
     connect(AdrockComboBox1, &QComboBox::currentIndexChanged, this, [this] { AdrockComboBox1Change(AdrockComboBox1); });
-    connect(ppViewer1, &ReportViewer::pageChanged, this, [this] { ppViewer1PageChange(ppViewer1); });
-    connect(ppViewer1, &ReportViewer::statusChanged, this, [this] { ppViewer1StatusChange(ppViewer1); });
-    connect(ppViewer1, &ReportViewer::generationEnded, this, [this] { generationEnded(); });
+    connect(ppViewer1, &PageView::pageChanged, this, [this] { ppViewer1PageChange(ppViewer1); });
+    connect(ppViewer1, &PageView::statusChanged, this, [this] { ppViewer1StatusChange(ppViewer1); });
+    connect(generation, &SteppedGeneration::started, ppViewer1, &PageView::startPages);
+    connect(generation, &SteppedGeneration::ended, this, [this] {
+        ppViewer1->endPages(generation->isComplete());
+        generationEnded();
+    });
 
     buildSidePanels(bar, pages);
 
@@ -370,7 +378,7 @@ void TCF_Preview7::Execute(Report *report)
 
 bool TCF_Preview7::Execute(Report *report, std::function<bool()> prepare, std::function<void()> nothingFound)
 {
-    ppViewer1->setReport(report);
+    generation->setReport(report);
     prepare_ = std::move(prepare);
     nothingFound_ = std::move(nothingFound);
     prepared_ = !prepare_;
@@ -501,7 +509,7 @@ void TCF_Preview7::FormShow(QObject *)
 
 void TCF_Preview7::NumEdit1Enter(QObject *)
 {
-    if (Executed || ppViewer1->isGenerating())
+    if (Executed || generation->isRunning())
         return;
     startGeneration();
 }
@@ -514,7 +522,7 @@ void TCF_Preview7::startGeneration()
         return;
     }
     closeWhenStopped_ = false;
-    guarded([this] { ppViewer1->startGeneration(); });
+    guarded([this] { generation->start(*ppViewer1); });
 }
 
 void TCF_Preview7::generationEnded()
@@ -545,7 +553,7 @@ void TCF_Preview7::generationEnded()
     }
     // A failed generation: the error goes to the error display, and the
     // next entry into the page box tries again.
-    if (const std::exception_ptr error = ppViewer1->generationError())
+    if (const std::exception_ptr error = generation->error())
         guarded([error] { std::rethrow_exception(error); });
 }
 
@@ -556,10 +564,10 @@ void TCF_Preview7::done(int result)
         cancelPreparation();
         return;
     }
-    if (ppViewer1->isGenerating()) {
+    if (generation->isRunning()) {
         // Stops the generation first; the window closes when it has stopped.
         closeWhenStopped_ = true;
-        ppViewer1->cancelGeneration();
+        generation->cancel();
         return;
     }
     QDialog::done(result);
@@ -729,9 +737,9 @@ void TCF_Preview7::applyZoomItem()
 {
     const QString item = AdrockComboBox1->currentText();
     if (item == QStringLiteral("Largura da Página")) {
-        ppViewer1->setZoomSetting(ReportViewer::ZoomSetting::PageWidth);
+        ppViewer1->setZoomSetting(PageView::ZoomSetting::PageWidth);
     } else if (item == QStringLiteral("Página Inteira")) {
-        ppViewer1->setZoomSetting(ReportViewer::ZoomSetting::WholePage);
+        ppViewer1->setZoomSetting(PageView::ZoomSetting::WholePage);
     } else if (item == QStringLiteral("Tamanho Normal")) {
         ppViewer1->setZoomPercentage(100);
     } else if (item.endsWith(QLatin1Char('%'))) {
@@ -789,7 +797,7 @@ void TCF_Preview7::B_ImprimeClick(QObject *)
     if (!Executed) {
         // Prints as soon as the last page is made.
         printWhenDone_ = true;
-        if (!ppViewer1->isGenerating())
+        if (!generation->isRunning())
             startGeneration();
         return;
     }
@@ -799,7 +807,7 @@ void TCF_Preview7::B_ImprimeClick(QObject *)
 void TCF_Preview7::printPages()
 {
     guarded([this] {
-        ReportPrinting::printPages(*ppViewer1->report(), ppViewer1->pageModel(), ppViewer1->absolutePageNo(), this);
+        ReportPrinting::printPages(*generation->report(), ppViewer1->pageModel(), ppViewer1->absolutePageNo(), this);
     });
 }
 
@@ -808,7 +816,7 @@ void TCF_Preview7::savePdfClick()
     if (!Executed) {
         // Saves as soon as the last page is made.
         saveWhenDone_ = true;
-        if (!ppViewer1->isGenerating())
+        if (!generation->isRunning())
             startGeneration();
         return;
     }
@@ -822,7 +830,7 @@ void TCF_Preview7::saveSpreadsheetClick()
     if (!Executed) {
         // The rows are all read once the last page is made.
         spreadsheetWhenDone_ = true;
-        if (!ppViewer1->isGenerating())
+        if (!generation->isRunning())
             startGeneration();
         return;
     }
@@ -831,7 +839,7 @@ void TCF_Preview7::saveSpreadsheetClick()
 
 void TCF_Preview7::savePdf()
 {
-    const Report *report = ppViewer1->report();
+    const Report *report = generation->report();
     if (!report || ppViewer1->pageModel().isEmpty())
         return;
     QString name = !pdfName.isEmpty()                  ? pdfName

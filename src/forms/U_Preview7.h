@@ -37,7 +37,8 @@ class DayOverview;
 class OutlinePanel;
 class PageThumbnails;
 class PreviewFindBar;
-class ReportViewer;
+class PageView;
+class SteppedGeneration;
 class ViewerOutline;
 namespace reportengine {
 class Report;
@@ -50,7 +51,7 @@ public:
     explicit TCF_Preview7(QWidget *parent = nullptr);
     ~TCF_Preview7() override;
 
-    // Attaches report to the viewer and shows the window modally, maximised;
+    // Attaches report to the generation and shows the window modally, maximised;
     // returns when it is closed.
     void Execute(reportengine::Report *report);
     // The same, with the statements that feed the report run first in the
@@ -85,7 +86,7 @@ public:
     QToolButton *SpeedButton6;  // last page
     QFrame *Panel3;             // "Zoom": holds the zoom list
     QComboBox *AdrockComboBox1; // zoom list
-    ReportViewer *ppViewer1;    // the page viewer
+    PageView *ppViewer1;        // the page viewer
     QFrame *Panel1;             // status line, holds L_Status
     QLabel *L_Status;
 
@@ -109,6 +110,10 @@ public:
     QAction *continuousAction;
     QToolButton *spreadsheetButton;
     QAction *saveSpreadsheetAction;
+
+    // Lays the report out into ppViewer1, page by page between the window's
+    // events.
+    SteppedGeneration *generation;
 
     // The parts of the report ("Câmaras") and the day at a glance ("Visão
     // geral"), side panels shown and hidden like the thumbnails. The caller

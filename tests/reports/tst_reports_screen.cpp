@@ -9,7 +9,7 @@
 #include "PageThumbnails.h"
 #include "Report.h"
 #include "ReportPainter.h"
-#include "ReportViewer.h"
+#include "PageView.h"
 #include "TextMetrics.h"
 #include "U_Preview7.h"
 
@@ -199,7 +199,7 @@ void TestScreenPaper::cleanup()
 void TestScreenPaper::textsStandWherePaperHasThem()
 {
     fixture.preview([&](TCF_Preview7 *w) {
-        ReportViewer *viewer = w->ppViewer1;
+        PageView *viewer = w->ppViewer1;
         const PageModel &model = viewer->pageModel();
         const int summary = Fixture::summaryPage(model) + 1;
         QVERIFY(summary > 2);
