@@ -152,6 +152,16 @@ protected:
 
 private:
     void buildLayout();
+    QHBoxLayout *buildToolBar();
+    void buildCommandButtons();
+    void buildPagingPanel();
+    void buildZoomPanel();
+    QHBoxLayout *buildPages();
+    void buildStatusLine();
+    void buildPopupMenu();
+    void connectCommands();
+    void connectViewToggles();
+    void connectPageView();
     void buildSidePanels(QHBoxLayout *toolBar, QHBoxLayout *pages);
     void guarded(const std::function<void()> &action);
     void startGeneration();
