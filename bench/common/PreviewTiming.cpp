@@ -1,7 +1,8 @@
 #include "PreviewTiming.h"
 
 #include "R08Widgets.h"
-#include "ReportViewer.h"
+#include "PageView.h"
+#include "SteppedGeneration.h"
 #include "U_Preview7.h"
 #include "U_RMapeamentoCamaraResfriamentoV6.h"
 
@@ -26,7 +27,7 @@ protected:
             return false;
         if (event->type() == QEvent::Show && watched == window && times.windowShown < 0) {
             times.windowShown = seconds();
-            connect(window->ppViewer1, &reportengine::ReportViewer::generationEnded, this, [this, window] {
+            connect(window->generation, &SteppedGeneration::ended, this, [this, window] {
                 if (!window->ppViewer1->isComplete())
                     return;
                 times.whole = seconds();

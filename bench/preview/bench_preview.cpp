@@ -16,7 +16,7 @@
 #include "Errors.h"
 #include "PreviewTiming.h"
 #include "R08DataSets.h"
-#include "ReportViewer.h"
+#include "PageView.h"
 #include "SqlQuery.h"
 #include "U_Global_Library.h"
 #include "U_Preview7.h"

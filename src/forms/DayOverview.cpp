@@ -2,7 +2,7 @@
 
 #include "ErrorDisplay.h"
 #include "ReportError.h"
-#include "ReportViewer.h"
+#include "PageView.h"
 #include "ViewerOutline.h"
 
 #include <QDir>
@@ -21,7 +21,6 @@
 #include <numeric>
 
 using reportengine::ReportError;
-using reportengine::ReportViewer;
 
 int OverviewData::Bar::total() const
 {
@@ -329,7 +328,7 @@ bool OverviewChart::event(QEvent *event)
 
 // ---- the panel ------------------------------------------------------------------
 
-DayOverview::DayOverview(ReportViewer *viewer, ViewerOutline *outline, QWidget *parent)
+DayOverview::DayOverview(PageView *viewer, ViewerOutline *outline, QWidget *parent)
     : QWidget(parent), viewer_(viewer), outline_(outline)
 {
     setObjectName(QStringLiteral("VisaoGeral"));
@@ -384,7 +383,7 @@ void DayOverview::goToPendingBar()
     if (entry < 0) {
         // Not laid out yet: the page is shown once it is made. Meanwhile
         // the generation goes on between the window's events.
-        if (!viewer_->isGenerating() && viewer_->isComplete())
+        if (viewer_->isComplete())
             pending_.clear();
         return;
     }

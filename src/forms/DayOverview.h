@@ -16,9 +16,7 @@
 #include <QWidget>
 #include <vector>
 
-namespace reportengine {
-class ReportViewer;
-}
+class PageView;
 class QPainter;
 class QPushButton;
 class QScrollArea;
@@ -83,7 +81,7 @@ private:
 class DayOverview : public QWidget {
     Q_OBJECT
 public:
-    DayOverview(reportengine::ReportViewer *viewer, ViewerOutline *outline, QWidget *parent);
+    DayOverview(PageView *viewer, ViewerOutline *outline, QWidget *parent);
 
     void setData(OverviewData data);
     OverviewChart *chart() const { return chart_; }
@@ -96,7 +94,7 @@ private:
     void goToBar(int bar);
     void goToPendingBar();
     void askAndSave();
-    reportengine::ReportViewer *viewer_;
+    PageView *viewer_;
     ViewerOutline *outline_;
     QScrollArea *scroll_;
     OverviewChart *chart_;

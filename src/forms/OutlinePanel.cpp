@@ -1,13 +1,11 @@
 #include "OutlinePanel.h"
 
-#include "ReportViewer.h"
+#include "PageView.h"
 #include "ViewerOutline.h"
 
 #include <QHeaderView>
 
-using reportengine::ReportViewer;
-
-OutlinePanel::OutlinePanel(ReportViewer *viewer, ViewerOutline *outline, QWidget *parent)
+OutlinePanel::OutlinePanel(PageView *viewer, ViewerOutline *outline, QWidget *parent)
     : QTreeWidget(parent), viewer_(viewer), outline_(outline)
 {
     setObjectName(QStringLiteral("Camaras"));
@@ -35,7 +33,7 @@ OutlinePanel::OutlinePanel(ReportViewer *viewer, ViewerOutline *outline, QWidget
         setCurrentItem(item);
         viewer_->gotoPage(outline_->entries()[size_t(entry)].page + 1);
     });
-    connect(viewer_, &ReportViewer::pageChanged, this, [this](int pageNo) { markPage(pageNo); });
+    connect(viewer_, &PageView::pageChanged, this, [this](int pageNo) { markPage(pageNo); });
     addEntries(0);
 }
 

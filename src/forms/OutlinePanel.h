@@ -5,15 +5,13 @@
 // entry of the page shown is marked; entries appear as the pages are made.
 #include <QTreeWidget>
 
-namespace reportengine {
-class ReportViewer;
-}
+class PageView;
 class ViewerOutline;
 
 class OutlinePanel : public QTreeWidget {
     Q_OBJECT
 public:
-    OutlinePanel(reportengine::ReportViewer *viewer, ViewerOutline *outline, QWidget *parent);
+    OutlinePanel(PageView *viewer, ViewerOutline *outline, QWidget *parent);
 
     // The entry marked (an index into the outline's entries; -1 for none).
     int markedEntry() const;
@@ -21,6 +19,6 @@ public:
 private:
     void addEntries(int first);
     void markPage(int pageNo);
-    reportengine::ReportViewer *viewer_;
+    PageView *viewer_;
     ViewerOutline *outline_;
 };

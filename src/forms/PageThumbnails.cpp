@@ -1,25 +1,23 @@
 #include "PageThumbnails.h"
 
-#include "ReportViewer.h"
+#include "PageView.h"
 
 #include <QAbstractListModel>
 #include <QCache>
 #include <QPixmap>
 #include <QStyledItemDelegate>
 
-using reportengine::ReportViewer;
-
 class PageThumbnails::Model : public QAbstractListModel {
 public:
-    explicit Model(ReportViewer *viewer, QObject *parent) : QAbstractListModel(parent), viewer_(viewer)
+    explicit Model(PageView *viewer, QObject *parent) : QAbstractListModel(parent), viewer_(viewer)
     {
-        connect(viewer_, &ReportViewer::pagesReset, this, [this] {
+        connect(viewer_, &PageView::pagesReset, this, [this] {
             beginResetModel();
             pages_ = viewer_->pageCount();
             pictures_.clear();
             endResetModel();
         });
-        connect(viewer_, &ReportViewer::pageAdded, this, [this](int count) {
+        connect(viewer_, &PageView::pageAdded, this, [this](int count) {
             if (count <= pages_)
                 return;
             beginInsertRows({}, pages_, count - 1);
@@ -27,7 +25,7 @@ public:
             endInsertRows();
         });
         // The page count is printed on the pages now.
-        connect(viewer_, &ReportViewer::generationEnded, this, [this] {
+        connect(viewer_, &PageView::pagesEnded, this, [this] {
             pictures_.clear();
             if (pages_ > 0)
                 Q_EMIT dataChanged(index(0), index(pages_ - 1), {Qt::DecorationRole});
@@ -66,7 +64,7 @@ private:
         return drawn;
     }
 
-    ReportViewer *viewer_;
+    PageView *viewer_;
     int pages_ = 0;
     mutable QCache<int, QPixmap> pictures_{120};
 };
@@ -83,7 +81,7 @@ private:
     QSize size_;
 };
 
-PageThumbnails::PageThumbnails(ReportViewer *viewer, QWidget *parent)
+PageThumbnails::PageThumbnails(PageView *viewer, QWidget *parent)
     : QListView(parent), viewer_(viewer), model_(new Model(viewer, this))
 {
     setObjectName(QStringLiteral("Miniaturas"));
@@ -106,8 +104,8 @@ PageThumbnails::PageThumbnails(ReportViewer *viewer, QWidget *parent)
     setFixedWidth(pictureWidth + 50);
     setToolTip(QStringLiteral("Miniaturas"));
     connect(this, &QListView::clicked, this, [this](const QModelIndex &index) { viewer_->gotoPage(index.row() + 1); });
-    connect(viewer_, &ReportViewer::pageChanged, this, [this](int pageNo) { markPage(pageNo); });
-    connect(viewer_, &ReportViewer::pageAdded, this, [this](int count) {
+    connect(viewer_, &PageView::pageChanged, this, [this](int pageNo) { markPage(pageNo); });
+    connect(viewer_, &PageView::pageAdded, this, [this](int count) {
         if (count == 1) {
             fitPictures(viewer_->pageModel().pages.front().sizeMm);
             markPage(1);

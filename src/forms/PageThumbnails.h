@@ -5,14 +5,12 @@
 #include <QListView>
 
 class FixedSizeDelegate;
-namespace reportengine {
-class ReportViewer;
-}
+class PageView;
 
 class PageThumbnails : public QListView {
     Q_OBJECT
 public:
-    PageThumbnails(reportengine::ReportViewer *viewer, QWidget *parent);
+    PageThumbnails(PageView *viewer, QWidget *parent);
 
     // Width of a page picture, in pixels.
     static constexpr int pictureWidth = 110;
@@ -23,7 +21,7 @@ private:
     class Model;
     void markPage(int pageNo);
     void fitPictures(QSizeF pageMm);
-    reportengine::ReportViewer *viewer_;
+    PageView *viewer_;
     Model *model_;
     FixedSizeDelegate *delegate_;
 };

@@ -1,6 +1,6 @@
 #include "PreviewFindBar.h"
 
-#include "ReportViewer.h"
+#include "PageView.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -9,10 +9,9 @@
 #include <QScrollBar>
 #include <QToolButton>
 
-using reportengine::ReportViewer;
 using reportengine::TextHit;
 
-PreviewFindBar::PreviewFindBar(ReportViewer *viewer, QWidget *parent) : QFrame(parent), viewer_(viewer)
+PreviewFindBar::PreviewFindBar(PageView *viewer, QWidget *parent) : QFrame(parent), viewer_(viewer)
 {
     setObjectName(QStringLiteral("FindBar"));
     setFrameShape(QFrame::StyledPanel);
@@ -49,15 +48,15 @@ PreviewFindBar::PreviewFindBar(ReportViewer *viewer, QWidget *parent) : QFrame(p
     connect(edit_, &QLineEdit::textChanged, this, [this] { search(); });
     connect(previous_, &QToolButton::clicked, this, [this] { findPrevious(); });
     connect(next_, &QToolButton::clicked, this, [this] { findNext(); });
-    connect(viewer_, &ReportViewer::pageAdded, this, [this] { pagesAdded(); });
-    connect(viewer_, &ReportViewer::pagesReset, this, [this] { pagesReset(); });
-    connect(viewer_, &ReportViewer::generationEnded, this, [this] { generationEnded(); });
+    connect(viewer_, &PageView::pageAdded, this, [this] { pagesAdded(); });
+    connect(viewer_, &PageView::pagesReset, this, [this] { pagesReset(); });
+    connect(viewer_, &PageView::pagesEnded, this, [this] { pagesEnded(); });
     // The operator moving the view starts the next search there.
     const auto moved = [this] {
         if (!moving_ && !isHidden())
             keepViewAsStart();
     };
-    connect(viewer_, &ReportViewer::pageChanged, this, moved);
+    connect(viewer_, &PageView::pageChanged, this, moved);
     connect(viewer_->verticalScrollBar(), &QScrollBar::valueChanged, this, moved);
     connect(viewer_->horizontalScrollBar(), &QScrollBar::valueChanged, this, moved);
     edit_->installEventFilter(this);
@@ -178,7 +177,7 @@ void PreviewFindBar::pagesReset()
 
 // The page count is in the page texts now: the index is made again, and the
 // current match stays the same one.
-void PreviewFindBar::generationEnded()
+void PreviewFindBar::pagesEnded()
 {
     index_.clear();
     if (isHidden() || edit_->text().trimmed().isEmpty())

@@ -15,14 +15,12 @@
 class QLabel;
 class QLineEdit;
 class QToolButton;
-namespace reportengine {
-class ReportViewer;
-}
+class PageView;
 
 class PreviewFindBar : public QFrame {
     Q_OBJECT
 public:
-    PreviewFindBar(reportengine::ReportViewer *viewer, QWidget *parent);
+    PreviewFindBar(PageView *viewer, QWidget *parent);
 
     QLineEdit *findEdit() const { return edit_; }
     QToolButton *previousButton() const { return previous_; }
@@ -47,14 +45,14 @@ private:
     void search();
     void pagesAdded();
     void pagesReset();
-    void generationEnded();
+    void pagesEnded();
     void step(int by);
     void showCurrent();
     void updateResult();
     void keepViewAsStart();
     void returnToStart();
 
-    reportengine::ReportViewer *viewer_;
+    PageView *viewer_;
     QLineEdit *edit_;
     QToolButton *previous_;
     QToolButton *next_;

@@ -11,8 +11,9 @@
 #include "Report.h"
 #include "ReportError.h"
 #include "ReportPrinting.h"
-#include "ReportViewer.h"
+#include "PageView.h"
 #include "RunServerWait.h"
+#include "SteppedGeneration.h"
 #include "SteppedRun.h"
 #include "ToolBarStrip.h"
 #include "ViewerOutline.h"
@@ -36,10 +37,11 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <initializer_list>
+#include <limits>
 #include <map>
 
 using reportengine::Report;
-using reportengine::ReportViewer;
 using reportengine::SteppedRun;
 
 TCF_Preview7 *CF_Preview7 = nullptr;
@@ -85,6 +87,33 @@ QFrame *titledPanel(QWidget *parent, const QString &name, const QString &title, 
     layout->addLayout(content);
     return panel;
 }
+// NumEdit1: the page number, centred and bold, with the thousands separator.
+QSpinBox *pageBox(QWidget *parent)
+{
+    auto *box = new QSpinBox(parent);
+    box->setObjectName(QStringLiteral("NumEdit1"));
+    box->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    box->setAlignment(Qt::AlignCenter);
+    box->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    box->setGroupSeparatorShown(true);
+    box->setRange(0, std::numeric_limits<int>::max());
+    box->setValue(1);
+    box->setToolTip(QStringLiteral("Ir para a página ..."));
+    box->setFixedWidth(70);
+    QFont bold = box->font();
+    bold.setBold(true);
+    box->setFont(bold);
+    return box;
+}
+
+QAction *menuItem(QMenu *menu, const QString &name, const QString &caption, const QKeySequence &shortcut = {})
+{
+    QAction *action = menu->addAction(caption);
+    action->setObjectName(name);
+    if (!shortcut.isEmpty())
+        action->setShortcut(shortcut);
+    return action;
+}
 } // namespace
 
 TCF_Preview7::TCF_Preview7(QWidget *parent) : QDialog(parent)
@@ -108,13 +137,55 @@ void TCF_Preview7::buildLayout()
     auto *main = new QVBoxLayout(this);
     main->setContentsMargins(0, 0, 0, 0);
     main->setSpacing(0);
+    QHBoxLayout *toolBar = buildToolBar();
+    main->addWidget(ToolBar1);
+    QHBoxLayout *pages = buildPages();
+    main->addLayout(pages, 1);
+    findBar = new PreviewFindBar(ppViewer1, this);
+    main->addWidget(findBar);
+    buildStatusLine();
+    main->addWidget(Panel1);
+    buildPopupMenu();
 
+    connectCommands();
+    connectViewToggles();
+    connectPageView();
+    buildSidePanels(toolBar, pages);
+
+    NumEdit1->installEventFilter(this);
+    setFocusProxy(NumEdit1);
+    setTabOrder(NumEdit1, AdrockComboBox1);
+}
+
+// ToolBar1, left to right: the command buttons, the divider, "Paginação" and
+// "Zoom". Returns its layout (the side panels add their buttons to it).
+QHBoxLayout *TCF_Preview7::buildToolBar()
+{
     ToolBar1 = new QFrame(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setFixedHeight(55);
     auto *bar = new QHBoxLayout(ToolBar1);
     bar->setContentsMargins(2, 2, 2, 2);
     bar->setSpacing(2);
+    buildCommandButtons();
+    ToolButton7 = new QFrame(ToolBar1);
+    ToolButton7->setObjectName(QStringLiteral("ToolButton7"));
+    ToolButton7->setFrameShape(QFrame::VLine);
+    ToolButton7->setFrameShadow(QFrame::Sunken);
+    buildPagingPanel();
+    buildZoomPanel();
+
+    for (QWidget *widget : std::initializer_list<QWidget *>{B_Sair, B_Imprime, saveButton, spreadsheetButton,
+                                                            thumbnailsButton, ToolButton7, Panel2, Panel3})
+        bar->addWidget(widget);
+    bar->addStretch(1);
+    return bar;
+}
+
+// Exit, print, save as PDF, save a spreadsheet (hidden until offered) and
+// the thumbnails.
+void TCF_Preview7::buildCommandButtons()
+{
     B_Sair = toolButton(ToolBar1, QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"),
                         style()->standardIcon(QStyle::SP_DialogCloseButton));
     B_Imprime = toolButton(ToolBar1, QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
@@ -132,40 +203,30 @@ void TCF_Preview7::buildLayout()
                                   QStringLiteral("Miniaturas"),
                                   style()->standardIcon(QStyle::SP_FileDialogContentsView));
     thumbnailsButton->setCheckable(true);
-    ToolButton7 = new QFrame(ToolBar1);
-    ToolButton7->setObjectName(QStringLiteral("ToolButton7"));
-    ToolButton7->setFrameShape(QFrame::VLine);
-    ToolButton7->setFrameShadow(QFrame::Sunken);
+}
 
+// "Paginação": first and previous page, the page box, next and last page.
+void TCF_Preview7::buildPagingPanel()
+{
     QHBoxLayout *paging = nullptr;
     Panel2 = titledPanel(ToolBar1, QStringLiteral("Panel2"), QStringLiteral("Paginação"), paging);
     SpeedButton3 = speedButton(Panel2, QStringLiteral("SpeedButton3"), QStringLiteral("Primeira página"),
                                style()->standardIcon(QStyle::SP_MediaSkipBackward));
     SpeedButton4 = speedButton(Panel2, QStringLiteral("SpeedButton4"), QStringLiteral("Página anterior"),
                                style()->standardIcon(QStyle::SP_MediaSeekBackward));
-    NumEdit1 = new QSpinBox(Panel2);
-    NumEdit1->setObjectName(QStringLiteral("NumEdit1"));
-    NumEdit1->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    NumEdit1->setAlignment(Qt::AlignCenter);
-    NumEdit1->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    NumEdit1->setGroupSeparatorShown(true);
-    NumEdit1->setRange(0, std::numeric_limits<int>::max());
-    NumEdit1->setValue(1);
-    NumEdit1->setToolTip(QStringLiteral("Ir para a página ..."));
-    NumEdit1->setFixedWidth(70);
-    QFont bold = NumEdit1->font();
-    bold.setBold(true);
-    NumEdit1->setFont(bold);
+    NumEdit1 = pageBox(Panel2);
     SpeedButton5 = speedButton(Panel2, QStringLiteral("SpeedButton5"), QStringLiteral("Próxima página"),
                                style()->standardIcon(QStyle::SP_MediaSeekForward));
     SpeedButton6 = speedButton(Panel2, QStringLiteral("SpeedButton6"), QStringLiteral("Última página"),
                                style()->standardIcon(QStyle::SP_MediaSkipForward));
-    paging->addWidget(SpeedButton3);
-    paging->addWidget(SpeedButton4);
-    paging->addWidget(NumEdit1);
-    paging->addWidget(SpeedButton5);
-    paging->addWidget(SpeedButton6);
+    for (QWidget *widget :
+         std::initializer_list<QWidget *>{SpeedButton3, SpeedButton4, NumEdit1, SpeedButton5, SpeedButton6})
+        paging->addWidget(widget);
+}
 
+// "Zoom": the zoom list, and the continuous pages button.
+void TCF_Preview7::buildZoomPanel()
+{
     QHBoxLayout *zoom = nullptr;
     Panel3 = titledPanel(ToolBar1, QStringLiteral("Panel3"), QStringLiteral("Zoom"), zoom);
     AdrockComboBox1 = new QComboBox(Panel3);
@@ -183,33 +244,32 @@ void TCF_Preview7::buildLayout()
                                    Glyphs::continuousPages());
     continuousButton->setCheckable(true);
     zoom->addWidget(continuousButton);
+}
 
-    bar->addWidget(B_Sair);
-    bar->addWidget(B_Imprime);
-    bar->addWidget(saveButton);
-    bar->addWidget(spreadsheetButton);
-    bar->addWidget(thumbnailsButton);
-    bar->addWidget(ToolButton7);
-    bar->addWidget(Panel2);
-    bar->addWidget(Panel3);
-    bar->addStretch(1);
-    main->addWidget(ToolBar1);
-
-    ppViewer1 = new ReportViewer(this);
+// The generation, the page view and the thumbnails beside it. Returns the
+// row that holds them (the side panels join it).
+QHBoxLayout *TCF_Preview7::buildPages()
+{
+    // Made before the view, so a run still suspended is unwound (when the
+    // window goes) while the view it feeds is there.
+    generation = new SteppedGeneration(this);
+    ppViewer1 = new PageView(this);
     ppViewer1->setObjectName(QStringLiteral("ppViewer1"));
     ppViewer1->setFocusPolicy(Qt::NoFocus);
     ppViewer1->setDeadSpace(30);
-    ppViewer1->setZoomSetting(ReportViewer::ZoomSetting::PageWidth);
+    ppViewer1->setZoomSetting(PageView::ZoomSetting::PageWidth);
     thumbnails = new PageThumbnails(ppViewer1, this);
     thumbnails->hide();
     auto *pages = new QHBoxLayout;
     pages->setSpacing(0);
     pages->addWidget(thumbnails);
     pages->addWidget(ppViewer1, 1);
-    main->addLayout(pages, 1);
-    findBar = new PreviewFindBar(ppViewer1, this);
-    main->addWidget(findBar);
+    return pages;
+}
 
+// Panel1 under the pages, with L_Status.
+void TCF_Preview7::buildStatusLine()
+{
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     auto *status = new QHBoxLayout(Panel1);
@@ -222,29 +282,26 @@ void TCF_Preview7::buildLayout()
     status->addWidget(L_Status);
     // 15 pixels at least, and the whole height of a line of its bold text.
     Panel1->setFixedHeight(qMax(15, QFontMetrics(statusFont).height() + 2));
-    main->addWidget(Panel1);
+}
 
+// PopupMenu1, the window's own menu; its shortcuts (and those of finding
+// the next and the previous match) work anywhere in the window.
+void TCF_Preview7::buildPopupMenu()
+{
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Imprime1 = PopupMenu1->addAction(QStringLiteral("Imprime"));
-    Imprime1->setObjectName(QStringLiteral("Imprime1"));
-    Imprime1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    savePdfAction = PopupMenu1->addAction(QStringLiteral("Salvar PDF..."));
-    savePdfAction->setObjectName(QStringLiteral("SalvarPDF1"));
-    savePdfAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    saveSpreadsheetAction = PopupMenu1->addAction(QStringLiteral("Salvar planilha..."));
-    saveSpreadsheetAction->setObjectName(QStringLiteral("SalvarPlanilha1"));
+    Imprime1 = menuItem(PopupMenu1, QStringLiteral("Imprime1"), QStringLiteral("Imprime"), Qt::CTRL | Qt::Key_P);
+    savePdfAction = menuItem(PopupMenu1, QStringLiteral("SalvarPDF1"), QStringLiteral("Salvar PDF..."),
+                             Qt::CTRL | Qt::Key_S);
+    saveSpreadsheetAction = menuItem(PopupMenu1, QStringLiteral("SalvarPlanilha1"),
+                                     QStringLiteral("Salvar planilha..."));
     saveSpreadsheetAction->setVisible(false);
     PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N1"));
-    Irparapgina1 = PopupMenu1->addAction(QStringLiteral("Ir para página ..."));
-    Irparapgina1->setObjectName(QStringLiteral("Irparapgina1"));
-    Irparapgina1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
-    Zoom1 = PopupMenu1->addAction(QStringLiteral("Zoom"));
-    Zoom1->setObjectName(QStringLiteral("Zoom1"));
-    Zoom1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    findAction = PopupMenu1->addAction(QStringLiteral("Localizar..."));
-    findAction->setObjectName(QStringLiteral("Localizar1"));
-    findAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    Irparapgina1 = menuItem(PopupMenu1, QStringLiteral("Irparapgina1"), QStringLiteral("Ir para página ..."),
+                            Qt::CTRL | Qt::Key_G);
+    Zoom1 = menuItem(PopupMenu1, QStringLiteral("Zoom1"), QStringLiteral("Zoom"), Qt::CTRL | Qt::Key_Z);
+    findAction = menuItem(PopupMenu1, QStringLiteral("Localizar1"), QStringLiteral("Localizar..."),
+                          Qt::CTRL | Qt::Key_F);
     findNextAction = new QAction(QStringLiteral("Próxima ocorrência"), this);
     findNextAction->setObjectName(QStringLiteral("ProximaOcorrencia1"));
     findNextAction->setShortcut(QKeySequence(Qt::Key_F3));
@@ -252,17 +309,12 @@ void TCF_Preview7::buildLayout()
     findPreviousAction->setObjectName(QStringLiteral("OcorrenciaAnterior1"));
     findPreviousAction->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
     PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N2"));
-    thumbnailsAction = PopupMenu1->addAction(QStringLiteral("Miniaturas"));
-    thumbnailsAction->setObjectName(QStringLiteral("Miniaturas1"));
+    thumbnailsAction = menuItem(PopupMenu1, QStringLiteral("Miniaturas1"), QStringLiteral("Miniaturas"));
     thumbnailsAction->setCheckable(true);
-    continuousAction = PopupMenu1->addAction(QStringLiteral("Páginas contínuas"));
-    continuousAction->setObjectName(QStringLiteral("PaginasContinuas1"));
+    continuousAction = menuItem(PopupMenu1, QStringLiteral("PaginasContinuas1"), QStringLiteral("Páginas contínuas"));
     continuousAction->setCheckable(true);
     PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N3"));
-    Sair1 = PopupMenu1->addAction(QStringLiteral("Sair"));
-    Sair1->setObjectName(QStringLiteral("Sair1"));
-    Sair1->setShortcut(QKeySequence(Qt::Key_Escape));
-    // The menu's shortcuts work anywhere in the window.
+    Sair1 = menuItem(PopupMenu1, QStringLiteral("Sair1"), QStringLiteral("Sair"), Qt::Key_Escape);
     for (QAction *action : {Imprime1, savePdfAction, Irparapgina1, Zoom1, findAction, findNextAction,
                             findPreviousAction, thumbnailsAction, continuousAction, Sair1}) {
         action->setShortcutContext(Qt::WindowShortcut);
@@ -271,7 +323,11 @@ void TCF_Preview7::buildLayout()
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { PopupMenu1->popup(mapToGlobal(pos)); });
+}
 
+// The buttons and menu items to their handlers.
+void TCF_Preview7::connectCommands()
+{
     connect(B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(B_Sair); });
     connect(B_Imprime, &QToolButton::clicked, this, [this] { B_ImprimeClick(B_Imprime); });
     connect(SpeedButton3, &QToolButton::clicked, this, [this] { SpeedButton3Click(SpeedButton3); });
@@ -299,31 +355,39 @@ void TCF_Preview7::buildLayout()
         else
             findBar->findPrevious();
     });
-    // The menu item and the tool button show and hide the thumbnails together.
+}
+
+// The menu item and the tool button of the thumbnails show and hide them
+// together; so do those of continuous pages. Both are remembered.
+void TCF_Preview7::connectViewToggles()
+{
     connect(thumbnailsAction, &QAction::toggled, this, [this](bool on) {
         thumbnails->setVisible(on);
         thumbnailsButton->setChecked(on);
         rememberView();
     });
     connect(thumbnailsButton, &QToolButton::toggled, thumbnailsAction, &QAction::setChecked);
-    // So do those of continuous pages.
     connect(continuousAction, &QAction::toggled, this, [this](bool on) {
         ppViewer1->setContinuous(on);
         continuousButton->setChecked(on);
         rememberView();
     });
     connect(continuousButton, &QToolButton::toggled, continuousAction, &QAction::setChecked);
-    connect(ppViewer1, &ReportViewer::zoomStepsRequested, this, [this](int steps) { zoomBySteps(steps); });
+}
+
+// The zoom list and the view follow each other; the generation feeds the
+// view, and its end is the window's too.
+void TCF_Preview7::connectPageView()
+{
+    connect(ppViewer1, &PageView::zoomStepsRequested, this, [this](int steps) { zoomBySteps(steps); });
     connect(AdrockComboBox1, &QComboBox::currentIndexChanged, this, [this] { AdrockComboBox1Change(AdrockComboBox1); });
-    connect(ppViewer1, &ReportViewer::pageChanged, this, [this] { ppViewer1PageChange(ppViewer1); });
-    connect(ppViewer1, &ReportViewer::statusChanged, this, [this] { ppViewer1StatusChange(ppViewer1); });
-    connect(ppViewer1, &ReportViewer::generationEnded, this, [this] { generationEnded(); });
-
-    buildSidePanels(bar, pages);
-
-    NumEdit1->installEventFilter(this);
-    setFocusProxy(NumEdit1);
-    setTabOrder(NumEdit1, AdrockComboBox1);
+    connect(ppViewer1, &PageView::pageChanged, this, [this] { ppViewer1PageChange(ppViewer1); });
+    connect(ppViewer1, &PageView::statusChanged, this, [this] { ppViewer1StatusChange(ppViewer1); });
+    connect(generation, &SteppedGeneration::started, ppViewer1, &PageView::startPages);
+    connect(generation, &SteppedGeneration::ended, this, [this] {
+        ppViewer1->endPages(generation->isComplete());
+        generationEnded();
+    });
 }
 
 // The parts of the report beside the pages, and the overview after them;
@@ -371,7 +435,7 @@ void TCF_Preview7::Execute(Report *report)
 
 bool TCF_Preview7::Execute(Report *report, std::function<bool()> prepare, std::function<void()> nothingFound)
 {
-    ppViewer1->setReport(report);
+    generation->setReport(report);
     prepare_ = std::move(prepare);
     nothingFound_ = std::move(nothingFound);
     prepared_ = !prepare_;
@@ -502,7 +566,7 @@ void TCF_Preview7::FormShow(QObject *)
 
 void TCF_Preview7::NumEdit1Enter(QObject *)
 {
-    if (Executed || ppViewer1->isGenerating())
+    if (Executed || generation->isRunning())
         return;
     startGeneration();
 }
@@ -515,7 +579,7 @@ void TCF_Preview7::startGeneration()
         return;
     }
     closeWhenStopped_ = false;
-    guarded([this] { ppViewer1->startGeneration(); });
+    guarded([this] { generation->start(*ppViewer1); });
 }
 
 void TCF_Preview7::generationEnded()
@@ -546,7 +610,7 @@ void TCF_Preview7::generationEnded()
     }
     // A failed generation: the error goes to the error display, and the
     // next entry into the page box tries again.
-    if (const std::exception_ptr error = ppViewer1->generationError())
+    if (const std::exception_ptr error = generation->error())
         guarded([error] { std::rethrow_exception(error); });
 }
 
@@ -557,10 +621,10 @@ void TCF_Preview7::done(int result)
         cancelPreparation();
         return;
     }
-    if (ppViewer1->isGenerating()) {
+    if (generation->isRunning()) {
         // Stops the generation first; the window closes when it has stopped.
         closeWhenStopped_ = true;
-        ppViewer1->cancelGeneration();
+        generation->cancel();
         return;
     }
     QDialog::done(result);
@@ -730,9 +794,9 @@ void TCF_Preview7::applyZoomItem()
 {
     const QString item = AdrockComboBox1->currentText();
     if (item == QStringLiteral("Largura da Página")) {
-        ppViewer1->setZoomSetting(ReportViewer::ZoomSetting::PageWidth);
+        ppViewer1->setZoomSetting(PageView::ZoomSetting::PageWidth);
     } else if (item == QStringLiteral("Página Inteira")) {
-        ppViewer1->setZoomSetting(ReportViewer::ZoomSetting::WholePage);
+        ppViewer1->setZoomSetting(PageView::ZoomSetting::WholePage);
     } else if (item == QStringLiteral("Tamanho Normal")) {
         ppViewer1->setZoomPercentage(100);
     } else if (item.endsWith(QLatin1Char('%'))) {
@@ -790,7 +854,7 @@ void TCF_Preview7::B_ImprimeClick(QObject *)
     if (!Executed) {
         // Prints as soon as the last page is made.
         printWhenDone_ = true;
-        if (!ppViewer1->isGenerating())
+        if (!generation->isRunning())
             startGeneration();
         return;
     }
@@ -800,7 +864,7 @@ void TCF_Preview7::B_ImprimeClick(QObject *)
 void TCF_Preview7::printPages()
 {
     guarded([this] {
-        ReportPrinting::printPages(*ppViewer1->report(), ppViewer1->pageModel(), ppViewer1->absolutePageNo(), this);
+        ReportPrinting::printPages(*generation->report(), ppViewer1->pageModel(), ppViewer1->absolutePageNo(), this);
     });
 }
 
@@ -809,7 +873,7 @@ void TCF_Preview7::savePdfClick()
     if (!Executed) {
         // Saves as soon as the last page is made.
         saveWhenDone_ = true;
-        if (!ppViewer1->isGenerating())
+        if (!generation->isRunning())
             startGeneration();
         return;
     }
@@ -823,7 +887,7 @@ void TCF_Preview7::saveSpreadsheetClick()
     if (!Executed) {
         // The rows are all read once the last page is made.
         spreadsheetWhenDone_ = true;
-        if (!ppViewer1->isGenerating())
+        if (!generation->isRunning())
             startGeneration();
         return;
     }
@@ -832,7 +896,7 @@ void TCF_Preview7::saveSpreadsheetClick()
 
 void TCF_Preview7::savePdf()
 {
-    const Report *report = ppViewer1->report();
+    const Report *report = generation->report();
     if (!report || ppViewer1->pageModel().isEmpty())
         return;
     QString name = !pdfName.isEmpty()                  ? pdfName

@@ -37,10 +37,11 @@ class DayOverview;
 class OutlinePanel;
 class PageThumbnails;
 class PreviewFindBar;
+class PageView;
+class SteppedGeneration;
 class ViewerOutline;
 namespace reportengine {
 class Report;
-class ReportViewer;
 class SteppedRun;
 } // namespace reportengine
 
@@ -50,7 +51,7 @@ public:
     explicit TCF_Preview7(QWidget *parent = nullptr);
     ~TCF_Preview7() override;
 
-    // Attaches report to the viewer and shows the window modally, maximised;
+    // Attaches report to the generation and shows the window modally, maximised;
     // returns when it is closed.
     void Execute(reportengine::Report *report);
     // The same, with the statements that feed the report run first in the
@@ -76,17 +77,17 @@ public:
     QFrame *ToolBar1; // the tool bar
     QToolButton *B_Sair;
     QToolButton *B_Imprime;
-    QFrame *ToolButton7;                   // separator after the print and save buttons
-    QFrame *Panel2;                        // "Paginação": the navigation buttons and the page box
-    QToolButton *SpeedButton3;             // first page
-    QToolButton *SpeedButton4;             // previous page
-    QSpinBox *NumEdit1;                    // page box: the page shown; entering it generates the report
-    QToolButton *SpeedButton5;             // next page
-    QToolButton *SpeedButton6;             // last page
-    QFrame *Panel3;                        // "Zoom": holds the zoom list
-    QComboBox *AdrockComboBox1;            // zoom list
-    reportengine::ReportViewer *ppViewer1; // the page viewer
-    QFrame *Panel1;                        // status line, holds L_Status
+    QFrame *ToolButton7;        // separator after the print and save buttons
+    QFrame *Panel2;             // "Paginação": the navigation buttons and the page box
+    QToolButton *SpeedButton3;  // first page
+    QToolButton *SpeedButton4;  // previous page
+    QSpinBox *NumEdit1;         // page box: the page shown; entering it generates the report
+    QToolButton *SpeedButton5;  // next page
+    QToolButton *SpeedButton6;  // last page
+    QFrame *Panel3;             // "Zoom": holds the zoom list
+    QComboBox *AdrockComboBox1; // zoom list
+    PageView *ppViewer1;        // the page viewer
+    QFrame *Panel1;             // status line, holds L_Status
     QLabel *L_Status;
 
     QMenu *PopupMenu1; // the window's menu (shortcuts)
@@ -109,6 +110,10 @@ public:
     QAction *continuousAction;
     QToolButton *spreadsheetButton;
     QAction *saveSpreadsheetAction;
+
+    // Lays the report out into ppViewer1, page by page between the window's
+    // events.
+    SteppedGeneration *generation;
 
     // The parts of the report ("Câmaras") and the day at a glance ("Visão
     // geral"), side panels shown and hidden like the thumbnails. The caller
@@ -147,6 +152,16 @@ protected:
 
 private:
     void buildLayout();
+    QHBoxLayout *buildToolBar();
+    void buildCommandButtons();
+    void buildPagingPanel();
+    void buildZoomPanel();
+    QHBoxLayout *buildPages();
+    void buildStatusLine();
+    void buildPopupMenu();
+    void connectCommands();
+    void connectViewToggles();
+    void connectPageView();
     void buildSidePanels(QHBoxLayout *toolBar, QHBoxLayout *pages);
     void guarded(const std::function<void()> &action);
     void startGeneration();

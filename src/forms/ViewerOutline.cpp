@@ -1,21 +1,19 @@
 #include "ViewerOutline.h"
 
-#include "ReportViewer.h"
+#include "PageView.h"
 
 #include <algorithm>
 
-using reportengine::ReportViewer;
-
-ViewerOutline::ViewerOutline(ReportViewer *viewer, QObject *parent) : QObject(parent), viewer_(viewer)
+ViewerOutline::ViewerOutline(PageView *viewer, QObject *parent) : QObject(parent), viewer_(viewer)
 {
-    connect(viewer_, &ReportViewer::pagesReset, this, [this] {
+    connect(viewer_, &PageView::pagesReset, this, [this] {
         entries_.clear();
         scanned_ = 0;
         Q_EMIT entriesReset();
         // A page model given whole arrives with the reset.
         scan(viewer_->pageCount());
     });
-    connect(viewer_, &ReportViewer::pageAdded, this, [this](int count) { scan(count); });
+    connect(viewer_, &PageView::pageAdded, this, [this](int count) { scan(count); });
     scan(viewer_->pageCount());
 }
 

@@ -8,14 +8,12 @@
 #include <QObject>
 #include <vector>
 
-namespace reportengine {
-class ReportViewer;
-}
+class PageView;
 
 class ViewerOutline : public QObject {
     Q_OBJECT
 public:
-    ViewerOutline(reportengine::ReportViewer *viewer, QObject *parent);
+    ViewerOutline(PageView *viewer, QObject *parent);
 
     const std::vector<reportengine::OutlineEntry> &entries() const { return entries_; }
     // The first entry titled title (white space simplified), or -1.
@@ -33,7 +31,7 @@ Q_SIGNALS:
 
 private:
     void scan(int pageCount);
-    reportengine::ReportViewer *viewer_;
+    PageView *viewer_;
     std::vector<reportengine::OutlineEntry> entries_;
     int scanned_ = 0; // pages read so far
 };

@@ -1,7 +1,7 @@
 #include "R08Overview.h"
 
 #include "R08DataSets.h"
-#include "ReportViewer.h"
+#include "SteppedGeneration.h"
 #include "U_Preview7.h"
 
 #include <QHash>
@@ -87,9 +87,9 @@ OverviewData build(R08DataSets &data)
 
 void followGeneration(TCF_Preview7 *window, R08DataSets &data)
 {
-    reportengine::ReportViewer *viewer = window->ppViewer1;
-    QObject::connect(viewer, &reportengine::ReportViewer::generationEnded, window, [window, viewer, &data] {
-        if (viewer->isComplete())
+    SteppedGeneration *generation = window->generation;
+    QObject::connect(generation, &SteppedGeneration::ended, window, [window, generation, &data] {
+        if (generation->isComplete())
             window->overview->setData(build(data));
     });
 }

@@ -13,7 +13,7 @@
 #include "WaitingRun.h"
 #include "SharedSearchDialog.h"
 
-#include "ReportViewer.h"
+#include "PageView.h"
 #include "R08Overview.h"
 #include "U_Preview7.h"
 
@@ -30,7 +30,6 @@
 
 using reportengine::DeviceType;
 using reportengine::Report;
-using reportengine::ReportViewer;
 
 namespace {
 const int kF3 = Qt::Key_F3; // virtual-key 114
@@ -488,9 +487,9 @@ void TF_RMapeamentoCamaraResfriamentoV6::previewReport(Report *report, const std
     // the report's statements while it is shown.
     std::unique_ptr<TCF_Preview7> window(new TCF_Preview7(this));
     window->pdfName = pdfName();
-    ReportViewer *viewer = window->ppViewer1;
-    connect(viewer, &ReportViewer::statusChanged, window.get(), [viewer, &firstPageShown] {
-        if (viewer->pageCount() > 0 || !viewer->isGenerating())
+    PageView *viewer = window->ppViewer1;
+    connect(viewer, &PageView::statusChanged, window.get(), [viewer, &firstPageShown] {
+        if (viewer->pageCount() > 0 || !viewer->morePagesComing())
             firstPageShown();
     });
     // The rows of the pages can also leave as a spreadsheet.

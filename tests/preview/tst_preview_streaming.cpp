@@ -2,14 +2,15 @@
 // at once, navigation and waiting for pages not made yet, Esc and Ctrl+P
 // during the generation, and the page count filled in at the end. Driven by
 // real key presses from inside the modal window's loop; the generation goes
-// on between the steps because the viewer runs it from the event loop.
+// on between the steps because it runs from the event loop.
 #include "ErrorDisplay.h"
 #include "ModalDriver.h"
 #include "OutlinePanel.h"
 #include "PageThumbnails.h"
 #include "PreviewFindBar.h"
 #include "Report.h"
-#include "ReportViewer.h"
+#include "PageView.h"
+#include "SteppedGeneration.h"
 #include "TestEnv.h"
 #include "U_Preview7.h"
 
@@ -107,7 +108,7 @@ bool drive(TCF_Preview7 &window, Report &report, const std::function<bool(TCF_Pr
 
 bool showingWhileGenerating(TCF_Preview7 &w)
 {
-    return w.ppViewer1->pageCount() >= 1 && w.ppViewer1->isGenerating();
+    return w.ppViewer1->pageCount() >= 1 && w.generation->isRunning();
 }
 bool generated(TCF_Preview7 &w)
 {
@@ -116,7 +117,7 @@ bool generated(TCF_Preview7 &w)
 
 bool waitForEnd(TCF_Preview7 &w)
 {
-    return QTest::qWaitFor([&] { return !w.ppViewer1->isGenerating(); }, 10000);
+    return QTest::qWaitFor([&] { return !w.generation->isRunning(); }, 10000);
 }
 
 bool waitCursorShown()
@@ -126,7 +127,7 @@ bool waitCursorShown()
 }
 
 // The picture the viewer should show for page (0-based) at its zoom.
-QImage expectedImage(const ReportViewer &viewer, int page)
+QImage expectedImage(const PageView &viewer, int page)
 {
     const PageModel &model = viewer.pageModel();
     return Report::pageImage(model.pages[size_t(page)], model, viewer.pixelsPerMm() * 25.4);
@@ -196,10 +197,10 @@ void TestPreviewStreaming::firstPageAtOnceAndTotalAtTheEnd()
     LongList list;
     TCF_Preview7 window;
     QStringList statuses;
-    connect(window.ppViewer1, &ReportViewer::statusChanged, this, [&](const QString &text) { statuses << text; });
+    connect(window.ppViewer1, &PageView::statusChanged, this, [&](const QString &text) { statuses << text; });
     QVERIFY(drive(window, list.report, showingWhileGenerating, [&](TCF_Preview7 &w) {
-        ReportViewer *viewer = w.ppViewer1;
-        QVERIFY(viewer->isGenerating());
+        PageView *viewer = w.ppViewer1;
+        QVERIFY(w.generation->isRunning());
         QCOMPARE(viewer->absolutePageNo(), 1);
         QVERIFY(!viewer->currentPageImage().isNull());
         QCOMPARE(w.NumEdit1->value(), 1);
@@ -248,9 +249,9 @@ void TestPreviewStreaming::pageDownWhileGenerating()
 {
     LongList list;
     TCF_Preview7 window;
-    auto twoPages = [](TCF_Preview7 &w) { return w.ppViewer1->pageCount() >= 2 && w.ppViewer1->isGenerating(); };
+    auto twoPages = [](TCF_Preview7 &w) { return w.ppViewer1->pageCount() >= 2 && w.generation->isRunning(); };
     QVERIFY(drive(window, list.report, twoPages, [&](TCF_Preview7 &w) {
-        ReportViewer *viewer = w.ppViewer1;
+        PageView *viewer = w.ppViewer1;
         QScrollBar *bar = viewer->verticalScrollBar();
         QVERIFY(bar->maximum() > 0);
         // Ten increments at a time down page 1, then page 2 from its top.
@@ -267,7 +268,7 @@ void TestPreviewStreaming::pageDownWhileGenerating()
         QCOMPARE(viewer->absolutePageNo(), 2);
         QCOMPARE(w.NumEdit1->value(), 2);
         QCOMPARE(bar->value(), 0);
-        QVERIFY(viewer->isGenerating());
+        QVERIFY(w.generation->isRunning());
         QCOMPARE(viewer->pendingPageNo(), 0);
         QVERIFY(w.L_Status->text().startsWith(QStringLiteral("Gerando o relatório")));
         // And back: the bottom of page 1.
@@ -291,7 +292,7 @@ void TestPreviewStreaming::waitsForAPageNotMadeYet()
     LongList list;
     TCF_Preview7 window;
     QVERIFY(drive(window, list.report, showingWhileGenerating, [&](TCF_Preview7 &w) {
-        ReportViewer *viewer = w.ppViewer1;
+        PageView *viewer = w.ppViewer1;
         if (typed) {
             QVERIFY(viewer->pageCount() < typed);
             typePage(w, typed);
@@ -302,12 +303,12 @@ void TestPreviewStreaming::waitsForAPageNotMadeYet()
         }
         QVERIFY(waitCursorShown());
         QCOMPARE(viewer->absolutePageNo(), 1);
-        QVERIFY(viewer->isGenerating());
+        QVERIFY(w.generation->isRunning());
 
         if (typed) {
             // Shown as soon as it is made, the rest still to come.
             QVERIFY(QTest::qWaitFor([&] { return viewer->absolutePageNo() == typed; }, 10000));
-            QVERIFY(viewer->isGenerating());
+            QVERIFY(w.generation->isRunning());
             QCOMPARE(w.NumEdit1->value(), typed);
             QCOMPARE(viewer->pendingPageNo(), 0);
             QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
@@ -351,15 +352,15 @@ void TestPreviewStreaming::escapeStopsAndCloses()
         QVERIFY(drive(window, list.report, showingWhileGenerating, [&](TCF_Preview7 &w) {
             if (key)
                 QTest::keyClick(w.NumEdit1, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-            QVERIFY(w.ppViewer1->isGenerating());
+            QVERIFY(w.generation->isRunning());
             QCOMPARE(waitCursorShown(), key == Qt::Key_End);
             QTest::keyClick(w.NumEdit1, Qt::Key_Escape);
             visibleAfterEscape = w.isVisible();
         }));
         QVERIFY(!visibleAfterEscape);
-        ReportViewer *viewer = window.ppViewer1;
-        QVERIFY(!viewer->isGenerating());
-        QVERIFY(viewer->wasCancelled());
+        PageView *viewer = window.ppViewer1;
+        QVERIFY(!window.generation->isRunning());
+        QVERIFY(window.generation->wasCancelled());
         QVERIFY(!viewer->isComplete());
         QVERIFY(!window.Executed);
         QVERIFY2(viewer->pageCount() < fullPages_, qPrintable(QString::number(viewer->pageCount())));
@@ -373,7 +374,7 @@ void TestPreviewStreaming::escapeStopsAndCloses()
     list.slow = false;
     TCF_Preview7 again;
     QVERIFY(drive(again, list.report, generated, [&](TCF_Preview7 &w) {
-        ReportViewer *viewer = w.ppViewer1;
+        PageView *viewer = w.ppViewer1;
         QVERIFY(viewer->isComplete());
         QCOMPARE(viewer->pageCount(), fullPages_);
         QCOMPARE(viewer->absolutePageNo(), 1);
@@ -396,7 +397,7 @@ void TestPreviewStreaming::ctrlPPrintsWhenComplete()
     TCF_Preview7 window;
     QVERIFY(drive(window, list.report, showingWhileGenerating, [&](TCF_Preview7 &w) {
         QTest::keyClick(w.NumEdit1, Qt::Key_P, Qt::ControlModifier);
-        QVERIFY(w.ppViewer1->isGenerating());
+        QVERIFY(w.generation->isRunning());
         QVERIFY(!QFile::exists(printed));
         QVERIFY(w.isVisible());
         list.slow = false;
@@ -433,13 +434,13 @@ void TestPreviewStreaming::lastPageShownBeforeTheEndGetsTheTotal()
     TCF_Preview7 window;
     bool pressedWhileGenerating = false;
     int pendingAfterKeys = -1;
-    connect(window.ppViewer1, &ReportViewer::pageAdded, this, [&](int count) {
+    connect(window.ppViewer1, &PageView::pageAdded, this, [&](int count) {
         if (count != 1)
             return;
         QMetaObject::invokeMethod(
             &window,
             [&] {
-                pressedWhileGenerating = window.ppViewer1->isGenerating();
+                pressedWhileGenerating = window.generation->isRunning();
                 if (keys == QLatin1String("ctrl+end")) {
                     QTest::keyClick(window.NumEdit1, Qt::Key_End, Qt::ControlModifier);
                 } else if (keys == QLatin1String("end pagedown")) {
@@ -453,7 +454,7 @@ void TestPreviewStreaming::lastPageShownBeforeTheEndGetsTheTotal()
             Qt::QueuedConnection);
     });
     QVERIFY(drive(window, list.report, generated, [&](TCF_Preview7 &w) {
-        ReportViewer *viewer = w.ppViewer1;
+        PageView *viewer = w.ppViewer1;
         QVERIFY(pressedWhileGenerating);
         QCOMPARE(pendingAfterKeys > 0, !keys.isEmpty());
         QCOMPARE(viewer->pageCount(), 1);

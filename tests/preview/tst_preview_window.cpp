@@ -2,7 +2,7 @@
 // callers open it; each test drives it from a timer while Execute runs.
 #include "ErrorDisplay.h"
 #include "ModalDriver.h"
-#include "ReportViewer.h"
+#include "PageView.h"
 #include "PageThumbnails.h"
 #include "PreviewSettings.h"
 #include "SampleReport.h"
@@ -112,7 +112,7 @@ void TestPreview::opensAtPageWidthOnFirstPage()
         QCOMPARE(w.AdrockComboBox1->count(), 9);
         QCOMPARE(w.NumEdit1->value(), 1);
         QCOMPARE(w.ppViewer1->absolutePageNo(), 1);
-        QCOMPARE(w.ppViewer1->zoomSetting(), ReportViewer::ZoomSetting::PageWidth);
+        QCOMPARE(w.ppViewer1->zoomSetting(), PageView::ZoomSetting::PageWidth);
         QCOMPARE(w.ppViewer1->deadSpace(), 30);
         // Page width: the page and its dead space fill the viewer's width.
         QCOMPARE(w.ppViewer1->currentPageImage().width() + 60, w.ppViewer1->viewport()->width());
@@ -239,7 +239,7 @@ void TestPreview::zoomItems()
 {
     SampleReport sample(manyPages());
     QVERIFY(runPreview(sample.report, [&](TCF_Preview7 &w) {
-        ReportViewer *viewer = w.ppViewer1;
+        PageView *viewer = w.ppViewer1;
         w.AdrockComboBox1->setCurrentText(QStringLiteral("Tamanho Normal"));
         QCOMPARE(viewer->zoomPercentage(), 100);
         const QSize normal = viewer->currentPageImage().size();
@@ -253,11 +253,11 @@ void TestPreview::zoomItems()
         // Real size: 297 mm at the screen's resolution.
         QVERIFY(qAbs(normal.width() - 297.0 / 25.4 * viewer->logicalDpiX()) <= 1.0);
         w.AdrockComboBox1->setCurrentText(QStringLiteral("Página Inteira"));
-        QCOMPARE(viewer->zoomSetting(), ReportViewer::ZoomSetting::WholePage);
+        QCOMPARE(viewer->zoomSetting(), PageView::ZoomSetting::WholePage);
         QVERIFY(viewer->currentPageImage().height() + 60 <= viewer->viewport()->height());
         QVERIFY(viewer->currentPageImage().width() + 60 <= viewer->viewport()->width());
         w.AdrockComboBox1->setCurrentText(QStringLiteral("Largura da Página"));
-        QCOMPARE(viewer->zoomSetting(), ReportViewer::ZoomSetting::PageWidth);
+        QCOMPARE(viewer->zoomSetting(), PageView::ZoomSetting::PageWidth);
     }));
 }
 
@@ -285,7 +285,7 @@ void TestPreview::ctrlWheelStepsThroughZoomItems()
     QFETCH(QString, expected);
     SampleReport sample(manyPages());
     QVERIFY(runPreview(sample.report, [&](TCF_Preview7 &w) {
-        ReportViewer *viewer = w.ppViewer1;
+        PageView *viewer = w.ppViewer1;
         w.AdrockComboBox1->setCurrentText(from);
         if (expected.isEmpty()) {
             const int shown = viewer->zoomPercentage();

@@ -9,7 +9,7 @@
 #include "QtLanguage.h"
 #include "R08Widgets.h"
 #include "Report.h"
-#include "ReportViewer.h"
+#include "PageView.h"
 #include "DbConnection.h"
 #include "TestEnv.h"
 #include "TestSession.h"

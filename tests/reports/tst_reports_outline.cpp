@@ -13,8 +13,9 @@
 #include "PdfBookmarks.h"
 #include "R08Overview.h"
 #include "ReportPrinting.h"
-#include "ReportViewer.h"
+#include "PageView.h"
 #include "SqlQuery.h"
+#include "SteppedGeneration.h"
 #include "TestEnv.h"
 #include "U_Preview7.h"
 
@@ -222,7 +223,7 @@ void TestR08Outline::partsPanelGoesToThePage()
     QVERIFY(titles.size() >= 3);
     fixture.preview([&](TCF_Preview7 *w) {
         const QString pdf = tmp.filePath(QStringLiteral("shown.pdf"));
-        w->ppViewer1->report()->writePdf(w->ppViewer1->pageModel(), pdf);
+        w->generation->report()->writePdf(w->ppViewer1->pageModel(), pdf);
         const QVector<Bookmark> expected = partsOnPages(Fixture::pdfPages(pdf), titles);
         QCOMPARE(expected.size(), titles.size() + 4);
 
@@ -294,7 +295,7 @@ void TestR08Outline::overviewCountsAndGoesToTheRoom()
         }
 
         const QString pdf = tmp.filePath(QStringLiteral("overview.pdf"));
-        w->ppViewer1->report()->writePdf(w->ppViewer1->pageModel(), pdf);
+        w->generation->report()->writePdf(w->ppViewer1->pageModel(), pdf);
         const QVector<Bookmark> parts = partsOnPages(Fixture::pdfPages(pdf), titles);
 
         w->overview->setData(data);

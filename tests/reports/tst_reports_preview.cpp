@@ -7,7 +7,7 @@
 #include "ModalDriver.h"
 #include "PageThumbnails.h"
 #include "PreviewFindBar.h"
-#include "ReportViewer.h"
+#include "PageView.h"
 #include "TestEnv.h"
 #include "U_Preview7.h"
 #include "ContentFixture.h"
@@ -43,7 +43,6 @@
 
 using namespace content;
 using reportengine::PageModel;
-using reportengine::ReportViewer;
 
 namespace {
 QWidget *focused()
@@ -178,7 +177,7 @@ void TestR08Preview::findsSisbovOnItsPage()
 void TestR08Preview::findStartsFromThePageShown()
 {
     preview([&](TCF_Preview7 *w) {
-        ReportViewer *viewer = w->ppViewer1;
+        PageView *viewer = w->ppViewer1;
         const PageModel &model = viewer->pageModel();
         QVERIFY(model.pageCount() >= 4);
         w->AdrockComboBox1->setCurrentText(QStringLiteral("150%"));
@@ -248,7 +247,7 @@ void TestR08Preview::findStartsFromThePageShown()
 void TestR08Preview::currentMatchOutlinedOnRedCells()
 {
     preview([&](TCF_Preview7 *w) {
-        ReportViewer *viewer = w->ppViewer1;
+        PageView *viewer = w->ppViewer1;
         typeFind(w, QStringLiteral("GRAX"));
         QVERIFY(w->findBar->hitCount() >= 2);
         // The first match in a red cell (the legend's is on white).
@@ -379,7 +378,7 @@ void TestR08Preview::thumbnailClickGoesToPage()
 void TestR08Preview::continuousPagesScrollAcrossEdges()
 {
     preview([&](TCF_Preview7 *w) {
-        ReportViewer *viewer = w->ppViewer1;
+        PageView *viewer = w->ppViewer1;
         QVERIFY(!viewer->isContinuous());
         menuItem(w, w->continuousAction);
         QVERIFY(viewer->isContinuous());

@@ -21,7 +21,7 @@
 #include "DayCluster.h"
 #include "R08DataSets.h"
 #include "R08Widgets.h"
-#include "ReportViewer.h"
+#include "PageView.h"
 #include "SqlQuery.h"
 #include "TestEnv.h"
 #include "TestSession.h"

@@ -10,7 +10,7 @@
 #include "FormKeys.h"
 #include "ModalDriver.h"
 #include "Report.h"
-#include "ReportViewer.h"
+#include "PageView.h"
 #include "TestSession.h"
 #include "U_Preview7.h"
 #include "U_RMapeamentoCamaraResfriamentoV6.h"

@@ -9,7 +9,7 @@
 #include "PageThumbnails.h"
 #include "Report.h"
 #include "ReportPainter.h"
-#include "ReportViewer.h"
+#include "PageView.h"
 #include "TextMetrics.h"
 #include "U_Preview7.h"
 
@@ -29,7 +29,6 @@ using namespace content;
 using reportengine::Page;
 using reportengine::PageItem;
 using reportengine::PageModel;
-using reportengine::ReportViewer;
 
 namespace {
 // Horizontal extent of a text, in millimetres from the left of the page.
@@ -200,7 +199,7 @@ void TestScreenPaper::cleanup()
 void TestScreenPaper::textsStandWherePaperHasThem()
 {
     fixture.preview([&](TCF_Preview7 *w) {
-        ReportViewer *viewer = w->ppViewer1;
+        PageView *viewer = w->ppViewer1;
         const PageModel &model = viewer->pageModel();
         const int summary = Fixture::summaryPage(model) + 1;
         QVERIFY(summary > 2);

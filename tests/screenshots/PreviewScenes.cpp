@@ -9,7 +9,7 @@
 #include "DemoRun.h"
 #include "R08Overview.h"
 #include "R08Spreadsheet.h"
-#include "ReportViewer.h"
+#include "PageView.h"
 #include "Scenes.h"
 #include "R08Widgets.h"
 #include "U_Preview7.h"

@@ -1,11 +1,7 @@
-#include "ReportViewer.h"
+#include "PageView.h"
 
 #include "Report.h"
-#include "SteppedRun.h"
 
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
@@ -16,25 +12,25 @@
 #include <algorithm>
 #include <climits>
 
-namespace reportengine {
+using namespace reportengine;
 
-class ReportViewer::Canvas : public QWidget {
+class PageView::Canvas : public QWidget {
 public:
-    explicit Canvas(ReportViewer *viewer) : QWidget(viewer), viewer_(viewer) {}
+    explicit Canvas(PageView *view) : QWidget(view), view_(view) {}
 
 protected:
     void paintEvent(QPaintEvent *event) override
     {
         QPainter painter(this);
         painter.fillRect(event->rect(), palette().color(QPalette::Dark));
-        viewer_->paintCanvas(painter, event->rect());
+        view_->paintCanvas(painter, event->rect());
     }
 
 private:
-    ReportViewer *viewer_;
+    PageView *view_;
 };
 
-ReportViewer::ReportViewer(QWidget *parent) : QScrollArea(parent), canvas_(new Canvas(this))
+PageView::PageView(QWidget *parent) : QScrollArea(parent), canvas_(new Canvas(this))
 {
     setWidgetResizable(false);
     setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -44,78 +40,16 @@ ReportViewer::ReportViewer(QWidget *parent) : QScrollArea(parent), canvas_(new C
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { followScroll(); });
 }
 
-ReportViewer::~ReportViewer()
+PageView::~PageView()
 {
-    // A run suspended halfway is unwound before its stack goes; nobody
-    // listens any more.
-    blockSignals(true);
-    cancelGeneration();
+    // Pages that stop coming with the window give the cursor back.
+    stopWaiting();
 }
 
-void ReportViewer::setReport(Report *report)
+void PageView::startPages()
 {
-    report_ = report;
-}
-
-// Takes the pages as the engine makes them, and hands the thread back to
-// the window's events every few pages.
-class ReportViewer::StreamSink : public PageSink {
-public:
-    StreamSink(ReportViewer *viewer, SteppedRun &run) : viewer_(viewer), run_(run) { slice_.start(); }
-
-    void addPage(Page &&page, const PageModel &resources) override
-    {
-        PageModel &model = viewer_->model_;
-        model.adoptResources(resources);
-        model.pages.push_back(std::move(page));
-        const int count = model.pageCount();
-        if (viewer_->continuous_ && count > 1)
-            viewer_->layoutPages();
-        if (count == 1) {
-            viewer_->showPage(0);
-        } else if (viewer_->wanted_ > 0 && count >= viewer_->wanted_ && viewer_->wanted_ != INT_MAX) {
-            const int wanted = viewer_->wanted_;
-            viewer_->stopWaiting();
-            viewer_->showPage(wanted - 1);
-        }
-        viewer_->updateStatus();
-        Q_EMIT viewer_->pageAdded(count);
-        // The first page is painted at once; then a pause every few pages is
-        // enough for the window to answer without slowing the layout down.
-        if (count == 1 || slice_.elapsed() >= 20)
-            pause();
-    }
-
-    void finish(int pageCount, const PageModel &resources) override
-    {
-        viewer_->model_.adoptResources(resources);
-        viewer_->model_.bindPageCount(pageCount);
-    }
-
-    void pause()
-    {
-        if (!viewer_->cancelRequested_)
-            run_.yield();
-        if (viewer_->cancelRequested_)
-            throw GenerationCancelled();
-        slice_.restart();
-    }
-
-private:
-    ReportViewer *viewer_;
-    SteppedRun &run_;
-    QElapsedTimer slice_;
-};
-
-void ReportViewer::startGeneration()
-{
-    if (!report_ || generating_)
-        return;
-    generating_ = true;
-    cancelRequested_ = false;
-    cancelled_ = false;
+    morePagesComing_ = true;
     complete_ = false;
-    error_ = nullptr;
     model_ = PageModel();
     ++modelSerial_;
     page_ = 0;
@@ -123,43 +57,36 @@ void ReportViewer::startGeneration()
     currentHit_ = -1;
     render();
     Q_EMIT pagesReset();
-    run_ = std::make_unique<SteppedRun>([this](SteppedRun &run) {
-        StreamSink sink(this, run);
-        report_->generate(sink);
-    });
-    // A run parked on the database goes on when its answer is there.
-    run_->setWakeHandler([this] { QTimer::singleShot(0, this, &ReportViewer::step); });
-    // The first slice runs once the window has shown the status.
-    QTimer::singleShot(0, this, &ReportViewer::step);
 }
 
-void ReportViewer::step()
+void PageView::addPage(Page &&page, const PageModel &resources)
 {
-    if (!run_ || run_->isRunning() || run_->isParked())
-        return;
-    if (!run_->resume())
-        endGeneration();
-    else if (!run_->isParked())
-        QTimer::singleShot(0, this, &ReportViewer::step);
-}
-
-void ReportViewer::endGeneration()
-{
-    std::exception_ptr error = run_->error();
-    run_.reset();
-    generating_ = false;
-    cancelled_ = false;
-    if (error) {
-        try {
-            std::rethrow_exception(error);
-        } catch (const GenerationCancelled &) {
-            cancelled_ = true;
-            error = nullptr;
-        } catch (...) {}
+    model_.adoptResources(resources);
+    model_.pages.push_back(std::move(page));
+    const int count = model_.pageCount();
+    if (continuous_ && count > 1)
+        layoutPages();
+    if (count == 1) {
+        showPage(0);
+    } else if (wanted_ > 0 && count >= wanted_ && wanted_ != INT_MAX) {
+        const int wanted = wanted_;
+        stopWaiting();
+        showPage(wanted - 1);
     }
-    error_ = error;
-    complete_ = !error_ && !cancelled_;
-    cancelRequested_ = false;
+    updateStatus();
+    Q_EMIT pageAdded(count);
+}
+
+void PageView::finish(int pageCount, const PageModel &resources)
+{
+    model_.adoptResources(resources);
+    model_.bindPageCount(pageCount);
+}
+
+void PageView::endPages(bool complete)
+{
+    morePagesComing_ = false;
+    complete_ = complete;
     const int wanted = wanted_;
     stopWaiting();
     if (complete_) {
@@ -169,47 +96,10 @@ void ReportViewer::endGeneration()
             gotoPage(wanted);
     }
     updateStatus();
-    Q_EMIT generationEnded();
+    Q_EMIT pagesEnded();
 }
 
-void ReportViewer::cancelGeneration()
-{
-    if (!generating_)
-        return;
-    cancelRequested_ = true;
-    if (!run_ || run_->isRunning())
-        return;
-    // Unwinds the run now: it stops at its next page.
-    while (run_->resume()) {}
-    endGeneration();
-}
-
-void ReportViewer::generate()
-{
-    startGeneration();
-    if (generating_) {
-        QEventLoop loop;
-        connect(this, &ReportViewer::generationEnded, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    if (error_)
-        std::rethrow_exception(error_);
-    if (cancelled_)
-        throw GenerationCancelled();
-}
-
-void ReportViewer::setPageModel(PageModel model)
-{
-    model_ = std::move(model);
-    ++modelSerial_;
-    complete_ = true;
-    hits_.clear();
-    currentHit_ = -1;
-    Q_EMIT pagesReset();
-    showPage(0);
-}
-
-void ReportViewer::showPage(int page)
+void PageView::showPage(int page)
 {
     page_ = page;
     render();
@@ -222,7 +112,7 @@ void ReportViewer::showPage(int page)
     Q_EMIT pageChanged(absolutePageNo());
 }
 
-void ReportViewer::waitFor(int pageNo)
+void PageView::waitFor(int pageNo)
 {
     wanted_ = pageNo;
     if (!waitCursor_) {
@@ -231,7 +121,7 @@ void ReportViewer::waitFor(int pageNo)
     }
 }
 
-void ReportViewer::stopWaiting()
+void PageView::stopWaiting()
 {
     wanted_ = 0;
     if (waitCursor_) {
@@ -240,9 +130,9 @@ void ReportViewer::stopWaiting()
     }
 }
 
-void ReportViewer::gotoPage(int pageNo)
+void PageView::gotoPage(int pageNo)
 {
-    if (generating_ && pageNo > model_.pageCount()) {
+    if (morePagesComing_ && pageNo > model_.pageCount()) {
         waitFor(pageNo);
         return;
     }
@@ -266,62 +156,62 @@ void ReportViewer::gotoPage(int pageNo)
     Q_EMIT pageChanged(absolutePageNo());
 }
 
-void ReportViewer::firstPage()
+void PageView::firstPage()
 {
     gotoPage(1);
 }
-void ReportViewer::priorPage()
+void PageView::priorPage()
 {
     gotoPage(absolutePageNo() - 1);
 }
-void ReportViewer::nextPage()
+void PageView::nextPage()
 {
     gotoPage(absolutePageNo() + 1);
 }
-void ReportViewer::lastPage()
+void PageView::lastPage()
 {
-    gotoPage(generating_ ? INT_MAX : model_.pageCount());
+    gotoPage(morePagesComing_ ? INT_MAX : model_.pageCount());
 }
 
-void ReportViewer::setZoomSetting(ZoomSetting setting)
+void PageView::setZoomSetting(ZoomSetting setting)
 {
     zoomSetting_ = setting;
     render();
 }
 
-void ReportViewer::setZoomPercentage(int percent)
+void PageView::setZoomPercentage(int percent)
 {
     zoomSetting_ = ZoomSetting::Percentage;
     percent_ = qBound(1, percent, 1000);
     render();
 }
 
-double ReportViewer::screenPixelsPerMm() const
+double PageView::screenPixelsPerMm() const
 {
     return logicalDpiX() / 25.4;
 }
 
-int ReportViewer::zoomPercentage() const
+int PageView::zoomPercentage() const
 {
     if (zoomSetting_ == ZoomSetting::Percentage)
         return percent_;
     return qRound(pixelsPerMm_ / screenPixelsPerMm() * 100.0);
 }
 
-void ReportViewer::setDeadSpace(int pixels)
+void PageView::setDeadSpace(int pixels)
 {
     deadSpace_ = qMax(0, pixels);
     render();
 }
 
-void ReportViewer::resizeEvent(QResizeEvent *event)
+void PageView::resizeEvent(QResizeEvent *event)
 {
     QScrollArea::resizeEvent(event);
     if (zoomSetting_ != ZoomSetting::Percentage)
         render();
 }
 
-void ReportViewer::wheelEvent(QWheelEvent *event)
+void PageView::wheelEvent(QWheelEvent *event)
 {
     if (!(event->modifiers() & Qt::ControlModifier)) {
         QScrollArea::wheelEvent(event);
@@ -336,7 +226,7 @@ void ReportViewer::wheelEvent(QWheelEvent *event)
         Q_EMIT zoomStepsRequested(steps);
 }
 
-void ReportViewer::render()
+void PageView::render()
 {
     if (model_.isEmpty()) {
         image_ = QImage();
@@ -382,7 +272,7 @@ void ReportViewer::render()
     updateStatus();
 }
 
-QImage ReportViewer::shownPageImage(int page, double pixelsPerMm) const
+QImage PageView::shownPageImage(int page, double pixelsPerMm) const
 {
     if (page < 0 || page >= model_.pageCount())
         return {};
@@ -397,14 +287,14 @@ QImage ReportViewer::shownPageImage(int page, double pixelsPerMm) const
     return Report::pageImage(copy, model_, pixelsPerMm * 25.4);
 }
 
-QImage ReportViewer::currentPageImage() const
+QImage PageView::currentPageImage() const
 {
     if (!continuous_)
         return image_;
     return model_.isEmpty() ? QImage() : cachedPageImage(page_);
 }
 
-void ReportViewer::setContinuous(bool on)
+void PageView::setContinuous(bool on)
 {
     if (on == continuous_)
         return;
@@ -421,7 +311,7 @@ void ReportViewer::setContinuous(bool on)
     }
 }
 
-void ReportViewer::layoutPages()
+void PageView::layoutPages()
 {
     laidOutPixelsPerMm_ = pixelsPerMm_;
     pageTops_.resize(size_t(model_.pageCount()));
@@ -435,7 +325,7 @@ void ReportViewer::layoutPages()
     canvas_->resize(widest + 2 * deadSpace_, y);
 }
 
-QRect ReportViewer::pageRect(int page) const
+QRect PageView::pageRect(int page) const
 {
     if (!continuous_) {
         if (page != page_ || image_.isNull())
@@ -449,7 +339,7 @@ QRect ReportViewer::pageRect(int page) const
     return QRect(QPoint((canvas_->width() - size.width()) / 2, pageTops_[size_t(page)]), size);
 }
 
-void ReportViewer::scrollToPage(int page)
+void PageView::scrollToPage(int page)
 {
     if (!continuous_ || page < 0 || size_t(page) >= pageTops_.size())
         return;
@@ -460,7 +350,7 @@ void ReportViewer::scrollToPage(int page)
 
 // Continuous pages: the page box and the status follow the page that is
 // mostly in view (the page shown stays so on a tie).
-void ReportViewer::followScroll()
+void PageView::followScroll()
 {
     if (!continuous_ || scrolling_ || pageTops_.empty())
         return;
@@ -484,7 +374,7 @@ void ReportViewer::followScroll()
     Q_EMIT pageChanged(absolutePageNo());
 }
 
-const QImage &ReportViewer::cachedPageImage(int page) const
+const QImage &PageView::cachedPageImage(int page) const
 {
     if (cacheSerial_ != modelSerial_ || cachePixelsPerMm_ != laidOutPixelsPerMm_) {
         imageCache_.clear();
@@ -506,7 +396,7 @@ const QImage &ReportViewer::cachedPageImage(int page) const
     return imageCache_.emplace(page, shownPageImage(page, laidOutPixelsPerMm_)).first->second;
 }
 
-void ReportViewer::paintCanvas(QPainter &painter, const QRect &exposed) const
+void PageView::paintCanvas(QPainter &painter, const QRect &exposed) const
 {
     const QColor shadow = palette().color(QPalette::Shadow);
     if (!continuous_) {
@@ -532,7 +422,7 @@ void ReportViewer::paintCanvas(QPainter &painter, const QRect &exposed) const
     }
 }
 
-void ReportViewer::paintHits(QPainter &painter, int page, QPoint origin) const
+void PageView::paintHits(QPainter &painter, int page, QPoint origin) const
 {
     const auto [begin, end] = std::equal_range(hits_.begin(), hits_.end(), TextHit{page, 0, 0, 0},
                                                [](const TextHit &a, const TextHit &b) { return a.page < b.page; });
@@ -565,20 +455,20 @@ void ReportViewer::paintHits(QPainter &painter, int page, QPoint origin) const
     painter.restore();
 }
 
-void ReportViewer::setSearchHits(std::vector<TextHit> hits, int current)
+void PageView::setSearchHits(std::vector<TextHit> hits, int current)
 {
     hits_ = std::move(hits);
     currentHit_ = current >= 0 && current < int(hits_.size()) ? current : -1;
     canvas_->update();
 }
 
-void ReportViewer::setCurrentSearchHit(int current)
+void PageView::setCurrentSearchHit(int current)
 {
     currentHit_ = current >= 0 && current < int(hits_.size()) ? current : -1;
     canvas_->update();
 }
 
-QRect ReportViewer::hitCanvasRect(int index) const
+QRect PageView::hitCanvasRect(int index) const
 {
     if (index < 0 || index >= int(hits_.size()))
         return {};
@@ -593,7 +483,7 @@ QRect ReportViewer::hitCanvasRect(int index) const
     return united.toAlignedRect();
 }
 
-QRect ReportViewer::searchHitViewportRect(int index) const
+QRect PageView::searchHitViewportRect(int index) const
 {
     const QRect onCanvas = hitCanvasRect(index);
     if (onCanvas.isEmpty())
@@ -601,7 +491,7 @@ QRect ReportViewer::searchHitViewportRect(int index) const
     return onCanvas.translated(canvas_->pos());
 }
 
-void ReportViewer::revealSearchHit(int index)
+void PageView::revealSearchHit(int index)
 {
     if (index < 0 || index >= int(hits_.size()))
         return;
@@ -620,10 +510,10 @@ void ReportViewer::revealSearchHit(int index)
     Q_EMIT pageChanged(absolutePageNo());
 }
 
-void ReportViewer::updateStatus()
+void PageView::updateStatus()
 {
     const int count = model_.pageCount();
-    if (generating_) {
+    if (morePagesComing_) {
         setStatus(count == 0   ? tr("Gerando o relatório...")
                   : count == 1 ? tr("Gerando o relatório... 1 página")
                                : tr("Gerando o relatório... %1 páginas").arg(count));
@@ -634,12 +524,10 @@ void ReportViewer::updateStatus()
     }
 }
 
-void ReportViewer::setStatus(const QString &text)
+void PageView::setStatus(const QString &text)
 {
     if (text == status_)
         return;
     status_ = text;
     Q_EMIT statusChanged(status_);
 }
-
-} // namespace reportengine

@@ -1,70 +1,53 @@
 #pragma once
-// Screen viewer of a report: shows one generated page at a time inside a
-// scroll area (or, continuous, all pages one below the other), with a zoom,
-// page navigation, a status text and search hits marked on the pages. It
-// generates the report only when asked (generate()).
+// Shows the pages of a report inside a scroll area: one page at a time (or,
+// continuous, all pages one below the other), with a zoom, page navigation,
+// a status text and search hits marked on the pages.
 //
-// Generation streams: page 1 shows as soon as it is laid out, and the rest
-// is made in slices between the window's events (on this thread, so the
-// report's band events and data stay where they live; see SteppedRun).
-// Going to a page not made yet waits for it under the wait cursor; the last
-// page waits for the end.
+// Pages may arrive while they are being made: the view is the page sink of a
+// generation (SteppedGeneration), between startPages() and endPages(). Page 1
+// shows as soon as it arrives; going to a page not made yet waits for it
+// under the wait cursor; the last page waits for the end.
 //
-// A widget, so it lives with the forms, over the engine's SteppedRun and
-// TextSearch; it keeps the engine's namespace.
+// A widget, so it lives with the forms, over the engine's page model and
+// TextSearch.
 #include "PageModel.h"
+#include "PageSink.h"
 #include "TextSearch.h"
 
 #include <QImage>
 #include <QScrollArea>
-#include <exception>
 #include <map>
-#include <memory>
 #include <vector>
 
-namespace reportengine {
-
-class Report;
-class SteppedRun;
-
-class ReportViewer : public QScrollArea {
+class PageView : public QScrollArea, public reportengine::PageSink {
     Q_OBJECT
 public:
     enum class ZoomSetting { PageWidth, WholePage, Percentage };
 
-    explicit ReportViewer(QWidget *parent = nullptr);
-    ~ReportViewer() override;
+    explicit PageView(QWidget *parent = nullptr);
+    ~PageView() override;
 
-    void setReport(Report *report); // not owned
-    Report *report() const { return report_; }
-
-    // Starts laying the report out and returns; page 1 shows as soon as it
-    // is made, generationEnded() tells when the run is over. Does nothing
-    // while a generation is running.
-    void startGeneration();
-    // startGeneration(), then waits for the end. Throws what generation
-    // throws (the pages made so far stay shown), and GenerationCancelled
-    // after cancelGeneration().
-    void generate();
-    bool isGenerating() const { return generating_; }
-    // Stops the running generation; it has ended when this returns.
-    void cancelGeneration();
-    // How the last generation ended: what it threw (null when it completed
-    // or was cancelled), and whether it was cancelled.
-    std::exception_ptr generationError() const { return error_; }
-    bool wasCancelled() const { return cancelled_; }
+    // Drops the pages shown: more arrive through addPage() until endPages().
+    void startPages();
+    // The next page, and the fonts and images it uses.
+    void addPage(reportengine::Page &&page, const reportengine::PageModel &resources) override;
+    // The last page has arrived: the page count goes into the pages' texts.
+    void finish(int pageCount, const reportengine::PageModel &resources) override;
+    // No more pages arrive; complete: all of them arrived (and finish() was
+    // called).
+    void endPages(bool complete);
+    // Pages are still arriving.
+    bool morePagesComing() const { return morePagesComing_; }
     // All pages are made (and the page count in their texts is known).
     bool isComplete() const { return complete_; }
-    // Shows pages generated elsewhere.
-    void setPageModel(PageModel model);
-    const PageModel &pageModel() const { return model_; }
+    const reportengine::PageModel &pageModel() const { return model_; }
     // Pages made so far.
     int pageCount() const { return model_.pageCount(); }
 
     // 1-based page shown (0 when there is none).
     int absolutePageNo() const { return model_.isEmpty() ? 0 : page_ + 1; }
     // Out-of-range numbers go to the first or the last page. A page not made
-    // yet is shown when it is (the last page: when generation ends).
+    // yet is shown when it arrives (the last page: when the pages end).
     void gotoPage(int pageNo);
     // The page asked for and not made yet (0 when none).
     int pendingPageNo() const { return wanted_; }
@@ -100,9 +83,9 @@ public:
 
     // Search hits marked on the pages (in reading order, as TextSearch gives
     // them); current (an index into hits, -1 for none) has its own colour.
-    void setSearchHits(std::vector<TextHit> hits, int current);
+    void setSearchHits(std::vector<reportengine::TextHit> hits, int current);
     void setCurrentSearchHit(int current);
-    const std::vector<TextHit> &searchHits() const { return hits_; }
+    const std::vector<reportengine::TextHit> &searchHits() const { return hits_; }
     int currentSearchHit() const { return currentHit_; }
     // Goes to the page of hit number index and scrolls it into view.
     void revealSearchHit(int index);
@@ -111,14 +94,14 @@ public:
     QRect searchHitViewportRect(int index) const;
 
 Q_SIGNALS:
-    // The pages were dropped for a new generation or a new page model.
+    // The pages were dropped: new ones come.
     void pagesReset();
     void pageChanged(int pageNo);
     void statusChanged(const QString &text);
-    // A new page was made during generation (pageCount pages now).
+    // A new page arrived (pageCount pages now).
     void pageAdded(int pageCount);
-    // The generation completed, failed or was cancelled.
-    void generationEnded();
+    // No more pages arrive (endPages()).
+    void pagesEnded();
     // Ctrl+wheel: zoom in (steps > 0) or out by that many steps; the wheel
     // without Ctrl scrolls.
     void zoomStepsRequested(int steps);
@@ -128,9 +111,6 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
 
 private:
-    class StreamSink;
-    void step();
-    void endGeneration();
     void render();
     void setStatus(const QString &text);
     void updateStatus();
@@ -150,8 +130,7 @@ private:
 
     class Canvas;
     Canvas *canvas_;
-    Report *report_ = nullptr;
-    PageModel model_;
+    reportengine::PageModel model_;
     int page_ = 0;
     ZoomSetting zoomSetting_ = ZoomSetting::PageWidth;
     int percent_ = 100;
@@ -161,24 +140,18 @@ private:
     int renderedPage_ = -1;
     quint64 modelSerial_ = 0, renderedSerial_ = 0;
     QString status_;
-    std::unique_ptr<SteppedRun> run_;
-    std::exception_ptr error_;
-    bool generating_ = false;
-    bool cancelRequested_ = false;
-    bool cancelled_ = false;
+    bool morePagesComing_ = false;
     bool complete_ = false;
     int wanted_ = 0; // page waited for (1-based; INT_MAX: the last one)
     bool waitCursor_ = false;
     bool continuous_ = false;
-    bool scrolling_ = false;    // the viewer moves the view itself
+    bool scrolling_ = false;    // the view scrolls itself
     std::vector<int> pageTops_; // continuous: canvas y of each page
     double laidOutPixelsPerMm_ = 0.0;
     mutable std::map<int, QImage> imageCache_; // continuous: pages drawn lately
     mutable quint64 cacheSerial_ = 0;
     mutable double cachePixelsPerMm_ = 0.0;
-    std::vector<TextHit> hits_;
+    std::vector<reportengine::TextHit> hits_;
     int currentHit_ = -1;
     int zoomWheel_ = 0; // Ctrl+wheel turned short of a whole step
 };
-
-} // namespace reportengine
