@@ -13,7 +13,7 @@ public:
     QString message() const { return QString::fromUtf8(what()); }
 };
 
-// Generation stopped on request (the viewer's cancelGeneration): not a
+// Generation stopped on request (a window's cancel): not a
 // failure, nothing to show.
 class GenerationCancelled : public std::exception {
 public:

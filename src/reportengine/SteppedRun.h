@@ -1,7 +1,7 @@
 #pragma once
 // Runs a function on a stack of its own, in slices, on the calling thread:
 // the function calls yield() now and then, and resume() goes on from there.
-// The viewer lays a report out this way between the window's events, so the
+// The preview lays a report out this way between the window's events, so the
 // band events and the database stay on the thread that owns them and no
 // nested event loop is needed.
 //
