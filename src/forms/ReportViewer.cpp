@@ -63,7 +63,7 @@ class ReportViewer::StreamSink : public PageSink {
 public:
     StreamSink(ReportViewer *viewer, SteppedRun &run) : viewer_(viewer), run_(run) { slice_.start(); }
 
-    void addPage(Page &&page, const PageModel &resources) override
+    void addPage(Page &&page, const PageResources &resources) override
     {
         PageModel &model = viewer_->model_;
         model.adoptResources(resources);
@@ -86,7 +86,7 @@ public:
             pause();
     }
 
-    void finish(int pageCount, const PageModel &resources) override
+    void finish(int pageCount, const PageResources &resources) override
     {
         viewer_->model_.adoptResources(resources);
         viewer_->model_.bindPageCount(pageCount);
@@ -388,13 +388,13 @@ QImage ReportViewer::shownPageImage(int page, double pixelsPerMm) const
         return {};
     const Page &shown = model_.pages[size_t(page)];
     if (shown.lateItems == 0)
-        return Report::pageImage(shown, model_, pixelsPerMm * 25.4);
+        return Report::pageImage(shown, model_.resources, pixelsPerMm * 25.4);
     // Shown before the page count is known: "..." stands in for it.
     Page copy = shown;
     for (PageItem &item : copy.items)
         if (item.late != LateText::None)
-            item.text = lateText(item, page + 1, -1, model_.locale);
-    return Report::pageImage(copy, model_, pixelsPerMm * 25.4);
+            item.text = lateText(item, page + 1, -1, model_.resources.locale);
+    return Report::pageImage(copy, model_.resources, pixelsPerMm * 25.4);
 }
 
 QImage ReportViewer::currentPageImage() const

@@ -704,7 +704,7 @@ void LayoutEngine::placeBand(Band *band, Report *report, bool fullWidth, Glue gl
 
 int LayoutEngine::run()
 {
-    resources_ = PageModel();
+    resources_ = PageResources();
     resources_.locale = main_->locale();
     if (main_->beforePrint())
         main_->beforePrint()();

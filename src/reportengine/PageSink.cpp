@@ -2,12 +2,12 @@
 
 namespace reportengine {
 
-void PageCollector::addPage(Page &&page, const PageModel &)
+void PageCollector::addPage(Page &&page, const PageResources &)
 {
     model_.pages.push_back(std::move(page));
 }
 
-void PageCollector::finish(int pageCount, const PageModel &resources)
+void PageCollector::finish(int pageCount, const PageResources &resources)
 {
     model_.adoptResources(resources);
     model_.bindPageCount(pageCount);

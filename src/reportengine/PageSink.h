@@ -8,19 +8,19 @@ class PageSink {
 public:
     virtual ~PageSink() = default;
     // The next page (0-based pages arrive in order). resources holds the
-    // fonts and images its items use; it only grows during a generation.
+    // fonts and images its items use; they only grow during a generation.
     // An exception thrown here stops the generation and leaves it unchanged.
-    virtual void addPage(Page &&page, const PageModel &resources) = 0;
+    virtual void addPage(Page &&page, const PageResources &resources) = 0;
     // The last page has been added: pageCount is final (0 for a report
     // without pages).
-    virtual void finish(int pageCount, const PageModel &resources) = 0;
+    virtual void finish(int pageCount, const PageResources &resources) = 0;
 };
 
 // Keeps every page: the complete model, late texts bound.
 class PageCollector : public PageSink {
 public:
-    void addPage(Page &&page, const PageModel &resources) override;
-    void finish(int pageCount, const PageModel &resources) override;
+    void addPage(Page &&page, const PageResources &resources) override;
+    void finish(int pageCount, const PageResources &resources) override;
     PageModel take() { return std::move(model_); }
 
 private:

@@ -140,9 +140,9 @@ void replay(const PageModel &model, PageSink &sink)
 {
     for (int page = 0; page < model.pageCount(); ++page) {
         Page copy = model.pages[size_t(page)];
-        sink.addPage(std::move(copy), model);
+        sink.addPage(std::move(copy), model.resources);
     }
-    sink.finish(model.pageCount(), model);
+    sink.finish(model.pageCount(), model.resources);
 }
 
 void setUpPdf(QPdfWriter &writer, const QString &title)
@@ -276,10 +276,10 @@ QImage Report::pageImage(const PageModel &model, int page, double dotsPerInch)
 {
     if (page < 0 || page >= model.pageCount())
         return {};
-    return pageImage(model.pages[size_t(page)], model, dotsPerInch);
+    return pageImage(model.pages[size_t(page)], model.resources, dotsPerInch);
 }
 
-QImage Report::pageImage(const Page &page, const PageModel &resources, double dotsPerInch)
+QImage Report::pageImage(const Page &page, const PageResources &resources, double dotsPerInch)
 {
     const double pxPerMm = dotsPerInch / 25.4;
     const QSizeF sizeMm = page.sizeMm;

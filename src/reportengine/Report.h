@@ -160,7 +160,7 @@ public:
 
     // Picture of one page (0-based) for the screen, dotsPerInch resolution.
     static QImage pageImage(const PageModel &model, int page, double dotsPerInch);
-    static QImage pageImage(const Page &page, const PageModel &resources, double dotsPerInch);
+    static QImage pageImage(const Page &page, const PageResources &resources, double dotsPerInch);
 
     // Adds this report's components (and its children's) to a name table.
     void registerComponents(QHash<QString, ReportComponent *> &names) const;

@@ -1,5 +1,6 @@
 // Layout of the sample report: what lands where on which page, read from the
 // page model, and the PDF read back with pdftotext.
+#include "PageTexts.h"
 #include "PdfBookmarks.h"
 #include "PdfOutline.h"
 #include "SampleReport.h"
@@ -267,7 +268,7 @@ void TestEngineLayout::hiddenPartsLeaveNoTrace()
           QStringLiteral("totalCaption"), QStringLiteral("totalBox"), QStringLiteral("lblEmission"),
           QStringLiteral("varEmission"), QStringLiteral("signLeft"), QStringLiteral("signLeftCaption")})
         QVERIFY2(named(model, name).empty(), qPrintable(name));
-    QCOMPARE(model.countText(QStringLiteral("TOTAL:")), 0);
+    QCOMPARE(countText(model, QStringLiteral("TOTAL:")), 0);
     // What is outside the hidden parts still prints.
     QCOMPARE(int(named(model, QStringLiteral("headCaption2")).size()), 1);
     QCOMPARE(model.itemsNamed(0, QStringLiteral("headCaption2")).front()->text, QStringLiteral("Conforme Para"));
@@ -279,8 +280,8 @@ void TestEngineLayout::hiddenPartsLeaveNoTrace()
     sample.report.get<Region>(QStringLiteral("regionTotal"))->setVisible(true);
     sample.showEmission = true;
     const PageModel again = sample.report.generate();
-    QCOMPARE(again.countText(QStringLiteral("TOTAL:")), 2);
-    QCOMPARE(again.countText(QStringLiteral("10/03/2026 08:30:15")), again.pageCount());
+    QCOMPARE(countText(again, QStringLiteral("TOTAL:")), 2);
+    QCOMPARE(countText(again, QStringLiteral("10/03/2026 08:30:15")), again.pageCount());
 }
 
 void TestEngineLayout::eventsSetCaptionsAndColours()
@@ -297,7 +298,7 @@ void TestEngineLayout::eventsSetCaptionsAndColours()
         QCOMPARE(int(logo.size()), 1);
         QCOMPARE(logo.front()->rect.size(), QSizeF(40.7, 15.3)); // stretched to its frame
     }
-    QCOMPARE(int(model.images.size()), 1);
+    QCOMPARE(int(model.resources.images.size()), 1);
     const auto boxes = model.itemsNamed(0, QStringLiteral("statusBox"));
     const auto texts = model.itemsNamed(0, QStringLiteral("statusText"));
     QCOMPARE(int(boxes.size()), 4);
