@@ -13,4 +13,14 @@ void PageCollector::finish(int pageCount, const PageResources &resources)
     model_.bindPageCount(pageCount);
 }
 
+int replay(const PageModel &model, PageSink &sink)
+{
+    for (const Page &page : model.pages) {
+        Page copy = page;
+        sink.addPage(std::move(copy), model.resources);
+    }
+    sink.finish(model.pageCount(), model.resources);
+    return model.pageCount();
+}
+
 } // namespace reportengine

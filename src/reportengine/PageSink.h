@@ -2,6 +2,8 @@
 // Where the engine hands its pages, one at a time, as it finishes them.
 #include "PageModel.h"
 
+#include <functional>
+
 namespace reportengine {
 
 class PageSink {
@@ -15,6 +17,14 @@ public:
     // without pages).
     virtual void finish(int pageCount, const PageResources &resources) = 0;
 };
+
+// Something that hands pages to the sink it is given, in order, then
+// finishes it; returns the page count. A generation (Report::generate), or
+// pages already made (replay).
+using PageSource = std::function<int(PageSink &sink)>;
+
+// Hands the pages of model to sink as a generation would; returns their count.
+int replay(const PageModel &model, PageSink &sink);
 
 // Keeps every page: the complete model, late texts bound.
 class PageCollector : public PageSink {
