@@ -132,9 +132,9 @@ public:
     // Lays the report out and returns all its pages.
     PageModel generate();
 
-    // The outputs (PdfOutput, PrinterOutput, PageImage) with this report's
-    // title, paper and printer settings.
-
+    // The calls below hand the pages to PdfOutput, PrinterOutput and
+    // PageImage, with this report's title, paper and printer settings.
+    //
     // Generates and writes a PDF file page by page; returns the page count.
     // The file appears complete or not at all: the pages go to a hidden part
     // file beside it (AtomicFile), which partFileChanged hears of. Throws
