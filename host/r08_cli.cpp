@@ -16,6 +16,7 @@
 // R08_STATEMENT_TIMEOUT, in seconds; see Settings.h).
 // "r08 --help", "r08 report --help" and "r08 --version" explain the command
 // (CommandLine.cpp).
+#include "AtomicFile.h"
 #include "CommandLine.h"
 #include "ConnectionFile.h"
 #include "ConnectionText.h"
@@ -238,7 +239,7 @@ int runReport(const Options &o)
     for (const QString &target : {o.pdf, o.xlsx}) {
         if (target.isEmpty())
             continue;
-        const QString outputProblem = R08Run::outputTargetProblem(target);
+        const QString outputProblem = reportengine::AtomicFile::targetProblem(target);
         if (!outputProblem.isEmpty())
             throw BadInputError{outputProblem};
     }
@@ -291,7 +292,7 @@ int runReport(const Options &o)
     if (!o.pdf.isEmpty()) {
         report->applySwitchableParts();
         const QString out = QFileInfo(o.pdf).absoluteFilePath();
-        const int pages = R08Run::writePdfAtomically(report->ppRel(), out, guardPartFile);
+        const int pages = report->ppRel().writePdf(out, guardPartFile);
         say(stdout, QStringLiteral("%1 (%2 páginas)").arg(out).arg(pages));
     }
     // The spreadsheet takes the rows the pages were made from.

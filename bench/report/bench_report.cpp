@@ -50,13 +50,13 @@ namespace {
 class TimedSink : public PageSink {
 public:
     TimedSink(PageSink &next, const QElapsedTimer &clock) : next_(next), clock_(clock) {}
-    void addPage(Page &&page, const PageModel &resources) override
+    void addPage(Page &&page, const PageResources &resources) override
     {
         if (firstPage < 0)
             firstPage = clock_.nsecsElapsed() / 1e9;
         next_.addPage(std::move(page), resources);
     }
-    void finish(int pageCount, const PageModel &resources) override
+    void finish(int pageCount, const PageResources &resources) override
     {
         laidOut = clock_.nsecsElapsed() / 1e9;
         next_.finish(pageCount, resources);

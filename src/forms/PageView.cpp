@@ -59,7 +59,7 @@ void PageView::startPages()
     Q_EMIT pagesReset();
 }
 
-void PageView::addPage(Page &&page, const PageModel &resources)
+void PageView::addPage(Page &&page, const PageResources &resources)
 {
     model_.adoptResources(resources);
     model_.pages.push_back(std::move(page));
@@ -77,7 +77,7 @@ void PageView::addPage(Page &&page, const PageModel &resources)
     Q_EMIT pageAdded(count);
 }
 
-void PageView::finish(int pageCount, const PageModel &resources)
+void PageView::finish(int pageCount, const PageResources &resources)
 {
     model_.adoptResources(resources);
     model_.bindPageCount(pageCount);
@@ -278,13 +278,13 @@ QImage PageView::shownPageImage(int page, double pixelsPerMm) const
         return {};
     const Page &shown = model_.pages[size_t(page)];
     if (shown.lateItems == 0)
-        return Report::pageImage(shown, model_, pixelsPerMm * 25.4);
+        return Report::pageImage(shown, model_.resources, pixelsPerMm * 25.4);
     // Shown before the page count is known: "..." stands in for it.
     Page copy = shown;
     for (PageItem &item : copy.items)
         if (item.late != LateText::None)
-            item.text = lateText(item, page + 1, -1, model_.locale);
-    return Report::pageImage(copy, model_, pixelsPerMm * 25.4);
+            item.text = lateText(item, page + 1, -1, model_.resources.locale);
+    return Report::pageImage(copy, model_.resources, pixelsPerMm * 25.4);
 }
 
 QImage PageView::currentPageImage() const

@@ -30,9 +30,9 @@ public:
     // Drops the pages shown: more arrive through addPage() until endPages().
     void startPages();
     // The next page, and the fonts and images it uses.
-    void addPage(reportengine::Page &&page, const reportengine::PageModel &resources) override;
+    void addPage(reportengine::Page &&page, const reportengine::PageResources &resources) override;
     // The last page has arrived: the page count goes into the pages' texts.
-    void finish(int pageCount, const reportengine::PageModel &resources) override;
+    void finish(int pageCount, const reportengine::PageResources &resources) override;
     // No more pages arrive; complete: all of them arrived (and finish() was
     // called).
     void endPages(bool complete);

@@ -20,7 +20,7 @@ public:
         slice_.start();
     }
 
-    void addPage(Page &&page, const PageModel &resources) override
+    void addPage(Page &&page, const PageResources &resources) override
     {
         pages_.addPage(std::move(page), resources);
         ++count_;
@@ -30,7 +30,7 @@ public:
             pause();
     }
 
-    void finish(int pageCount, const PageModel &resources) override { pages_.finish(pageCount, resources); }
+    void finish(int pageCount, const PageResources &resources) override { pages_.finish(pageCount, resources); }
 
 private:
     void pause()

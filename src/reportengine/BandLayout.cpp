@@ -6,7 +6,7 @@
 
 namespace reportengine {
 
-BandLayout::BandLayout(Report *main, PageModel &resources, std::function<Block(SubReport *)> childLayout)
+BandLayout::BandLayout(Report *main, PageResources &resources, std::function<Block(SubReport *)> childLayout)
     : main_(main), resources_(resources), childLayout_(std::move(childLayout))
 {}
 

@@ -26,7 +26,7 @@ class BandLayout {
 public:
     // Fonts and images of the items go to resources. childLayout lays out
     // a sub-report in block mode.
-    BandLayout(Report *main, PageModel &resources, std::function<Block(SubReport *)> childLayout);
+    BandLayout(Report *main, PageResources &resources, std::function<Block(SubReport *)> childLayout);
 
     // nullopt when the band is hidden (also when its event hid it). With
     // allowSpan, a visible spanning sub-report is left out and named in
@@ -91,7 +91,7 @@ private:
     int imageIndex(const QImage &image);
 
     Report *main_;
-    PageModel &resources_;
+    PageResources &resources_;
     std::function<Block(SubReport *)> childLayout_;
     std::unordered_map<const TextElement *, FontRef> fonts_;
     QHash<QString, int> fontIndex_;

@@ -32,7 +32,7 @@ bool DevicePageWriter::wanted(int pageNo) const
     return (from_ <= 0 || pageNo >= from_) && (to_ <= 0 || pageNo <= to_);
 }
 
-void DevicePageWriter::addPage(Page &&page, const PageModel &resources)
+void DevicePageWriter::addPage(Page &&page, const PageResources &resources)
 {
     const int pageNo = ++received_;
     if (!wanted(pageNo))
@@ -46,7 +46,7 @@ void DevicePageWriter::addPage(Page &&page, const PageModel &resources)
     spooledNumbers_.push_back(pageNo);
 }
 
-void DevicePageWriter::finish(int pageCount, const PageModel &resources)
+void DevicePageWriter::finish(int pageCount, const PageResources &resources)
 {
     size_t next = 0;
     spool_.drain([&](Page page) {
@@ -62,7 +62,7 @@ void DevicePageWriter::finish(int pageCount, const PageModel &resources)
         painter_.end();
 }
 
-void DevicePageWriter::paint(const Page &page, const PageModel &resources)
+void DevicePageWriter::paint(const Page &page, const PageResources &resources)
 {
     if (!painter_.isActive()) {
         device_.setPageLayout(pageLayoutForSize(page.sizeMm));

@@ -19,8 +19,8 @@ public:
     explicit DevicePageWriter(QPagedPaintDevice &device, int fromPage = 0, int toPage = 0);
     ~DevicePageWriter() override;
 
-    void addPage(Page &&page, const PageModel &resources) override;
-    void finish(int pageCount, const PageModel &resources) override;
+    void addPage(Page &&page, const PageResources &resources) override;
+    void finish(int pageCount, const PageResources &resources) override;
 
     // A PDF without pages is not a valid document: by default one blank
     // page is written when no page was painted.
@@ -35,7 +35,7 @@ public:
 
 private:
     bool wanted(int pageNo) const;
-    void paint(const Page &page, const PageModel &resources);
+    void paint(const Page &page, const PageResources &resources);
 
     QPagedPaintDevice &device_;
     QPainter painter_;

@@ -773,7 +773,7 @@ void LayoutEngine::placeSpanningBand(Block &&band, bool fullWidth)
 
 int LayoutEngine::run()
 {
-    resources_ = PageModel();
+    resources_ = PageResources();
     resources_.locale = main_->locale();
     if (main_->beforePrint())
         main_->beforePrint()();

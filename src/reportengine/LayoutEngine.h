@@ -204,7 +204,7 @@ private:
 
     Report *main_;
     PageSink &sink_;
-    PageModel resources_; // fonts, images and locale of the pages (no pages)
+    PageResources resources_; // fonts, images and locale of the pages
     BandLayout bands_;
     QSizeF paper_;
     Page page_;         // the page being filled

@@ -2,8 +2,6 @@
 
 #include "DisplayFormat.h"
 
-#include <algorithm>
-
 namespace reportengine {
 
 QString lateText(const PageItem &item, int pageNo, int pageCount, const QLocale &locale)
@@ -54,19 +52,20 @@ std::vector<OutlineEntry> PageModel::outline() const
     return entries;
 }
 
-void PageModel::adoptResources(const PageModel &resources)
+void PageModel::adoptResources(const PageResources &latest)
 {
-    if (fonts.size() != resources.fonts.size())
-        fonts = resources.fonts;
-    if (images.size() != resources.images.size())
-        images = resources.images;
-    locale = resources.locale;
+    // They only grow: a copy is needed only when they did.
+    if (resources.fonts.size() != latest.fonts.size())
+        resources.fonts = latest.fonts;
+    if (resources.images.size() != latest.images.size())
+        resources.images = latest.images;
+    resources.locale = latest.locale;
 }
 
 void PageModel::bindPageCount(int pageCount)
 {
     for (int i = 0; i < this->pageCount(); ++i)
-        pages[size_t(i)].bindPageCount(i + 1, pageCount, locale);
+        pages[size_t(i)].bindPageCount(i + 1, pageCount, resources.locale);
 }
 
 std::vector<const PageItem *> PageModel::itemsNamed(int page, const QString &name) const
@@ -78,35 +77,6 @@ std::vector<const PageItem *> PageModel::itemsNamed(int page, const QString &nam
         if (item.name == name)
             found.push_back(&item);
     return found;
-}
-
-QStringList PageModel::texts(int page) const
-{
-    QStringList result;
-    if (page < 0 || page >= pageCount())
-        return result;
-    std::vector<const PageItem *> items;
-    for (const PageItem &item : pages[size_t(page)].items)
-        if (item.kind == PageItem::Kind::Text)
-            items.push_back(&item);
-    std::stable_sort(items.begin(), items.end(), [](const PageItem *a, const PageItem *b) {
-        if (qAbs(a->rect.top() - b->rect.top()) > 0.01)
-            return a->rect.top() < b->rect.top();
-        return a->rect.left() < b->rect.left();
-    });
-    for (const PageItem *item : items)
-        result << item->text;
-    return result;
-}
-
-int PageModel::countText(const QString &text) const
-{
-    int count = 0;
-    for (const Page &page : pages)
-        for (const PageItem &item : page.items)
-            if (item.kind == PageItem::Kind::Text && item.text == text)
-                ++count;
-    return count;
 }
 
 } // namespace reportengine

@@ -36,7 +36,7 @@ struct PageItem {
         Text,    // text lines inside rect (lines separated by '\n')
         Box,     // rectangle: fill (if not transparent) then frame (if penWidthPt > 0)
         Line,    // segment from rect.topLeft() to rect.bottomRight()
-        Image,   // model.images[image] stretched to rect
+        Image,   // PageResources::images[image] stretched to rect
         Outline, // text: title of an outline entry that starts at rect.topLeft() (not painted)
     };
     Kind kind = Kind::Text;
@@ -48,8 +48,8 @@ struct PageItem {
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
     float penWidthPt = 0.0f;   // Box frame / Line width, points
     float lineHeightMm = 0.0f; // Text: distance between line tops
-    qint16 font = 0;           // index into PageModel::fonts
-    qint16 image = -1;         // index into PageModel::images
+    qint16 font = 0;           // index into PageResources::fonts
+    qint16 image = -1;         // index into PageResources::images
     LateText late = LateText::None;
 };
 
@@ -77,29 +77,30 @@ struct Page {
 // The text of a late item on page pageNo of pageCount (< 0: not known yet).
 QString lateText(const PageItem &item, int pageNo, int pageCount, const QLocale &locale);
 
-class PageModel {
-public:
-    std::vector<Page> pages;
+// What the items of a generation's pages refer to: their fonts and images
+// (by index), and the locale that writes the numbers of late texts. Fonts
+// and images only grow while a report is laid out.
+struct PageResources {
     std::vector<QFont> fonts;   // fonts used by Text items
     std::vector<QImage> images; // images used by Image items
     QLocale locale;             // numbers of late texts
+};
+
+class PageModel {
+public:
+    std::vector<Page> pages;
+    PageResources resources; // of the pages
 
     int pageCount() const { return int(pages.size()); }
-    // Takes the fonts, images and locale of a generation (they only grow).
-    void adoptResources(const PageModel &resources);
+    // Takes the resources of the generation the pages come from.
+    void adoptResources(const PageResources &latest);
     // Gives the late texts of every page their final text.
     void bindPageCount(int pageCount);
     bool isEmpty() const { return pages.empty(); }
     // The outline entries of every page, in page order.
     std::vector<OutlineEntry> outline() const;
-
-    // Helpers for tests and diagnostics.
     // Items of a page produced by the element with this name.
     std::vector<const PageItem *> itemsNamed(int page, const QString &name) const;
-    // All texts of a page, top to bottom then left to right.
-    QStringList texts(int page) const;
-    // Number of Text items on all pages whose text equals text.
-    int countText(const QString &text) const;
 };
 
 } // namespace reportengine

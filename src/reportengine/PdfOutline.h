@@ -21,8 +21,7 @@ namespace PdfOutline {
 
 // Appends entries as the document's outline, one bookmark per entry, in
 // their order, each opening its page at the entry's top. file holds a
-// complete PDF and is open for reading and writing (a QSaveFile before its
-// commit, or a QFile). Nothing is added when entries is empty. Throws
+// complete PDF and is open for reading and writing. Nothing is added when entries is empty. Throws
 // ReportError when the file cannot be read as a PDF or the update cannot be
 // written; the file is then cut back to what it held before.
 void append(QFileDevice &file, const std::vector<OutlineEntry> &entries);

@@ -1,21 +1,14 @@
 #include "Report.h"
 
-#include "DevicePageWriter.h"
 #include "EngineInternal.h"
 #include "LayoutEngine.h"
-#include "PdfOutline.h"
-#include "ReportPainter.h"
+#include "PageImage.h"
+#include "PdfOutput.h"
+#include "PrinterOutput.h"
 #include "TextMetrics.h"
 
-#include <QFile>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
-#include <QSaveFile>
 #include <QPrinter>
 #include <memory>
-#include <optional>
 
 namespace reportengine {
 
@@ -134,111 +127,25 @@ PageModel Report::generate()
     return collector.take();
 }
 
-namespace {
-// Hands pages already made to a sink, as the engine would.
-void replay(const PageModel &model, PageSink &sink)
+QString Report::outputTitle() const
 {
-    for (int page = 0; page < model.pageCount(); ++page) {
-        Page copy = model.pages[size_t(page)];
-        sink.addPage(std::move(copy), model);
-    }
-    sink.finish(model.pageCount(), model);
+    return title_.isEmpty() ? name() : title_;
 }
 
-void setUpPdf(QPdfWriter &writer, const QString &title)
+int Report::writePdf(const QString &path, const AtomicFile::PartFileObserver &partFileChanged)
 {
-    writer.setResolution(TextMetrics::referenceDpi);
-    writer.setTitle(title);
-    writer.setCreator(QStringLiteral("r08 report engine"));
-}
-
-// A print job that went to a PDF file gets the outline as a saved PDF does.
-void addOutlineToPrintedFile(const QPrinter &printer, const std::vector<OutlineEntry> &outline)
-{
-    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()
-        && printer.printerState() != QPrinter::Aborted)
-        PdfOutline::append(printer.outputFileName(), outline);
-}
-
-QString cannotWrite(const QString &path, const QString &why)
-{
-    return why.isEmpty() ? QStringLiteral("Não foi possível gravar o arquivo %1").arg(path)
-                         : QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path, why);
-}
-
-// PDF output to a file, closed and checked at the end. Atomic: written under
-// a temporary name and put in place only when complete (QSaveFile), so a
-// failure leaves no file and an existing file untouched.
-class PdfFile {
-public:
-    PdfFile(const QString &path, const QString &title, bool atomic)
-    {
-        if (atomic)
-            file_ = std::make_unique<QSaveFile>(path);
-        else
-            file_ = std::make_unique<QFile>(path);
-        // Read as well: the outline is added to the finished document.
-        const QIODevice::OpenMode mode = atomic ? QIODevice::WriteOnly : QIODevice::ReadWrite | QIODevice::Truncate;
-        if (!file_->open(mode))
-            throw ReportError(cannotWrite(path, file_->errorString()));
-        writer_.emplace(file_.get());
-        setUpPdf(*writer_, title);
-    }
-    QPdfWriter &writer() { return *writer_; }
-    // Ends the document, adds its outline and puts it in place.
-    void close(const std::vector<OutlineEntry> &outline)
-    {
-        writer_.reset();
-        // The reason is taken before closing, which forgets it.
-        bool ok = file_->flush() && file_->error() == QFileDevice::NoError;
-        const QString why = ok ? QString() : internal::writeFailure(*file_);
-        if (ok)
-            PdfOutline::append(*file_, outline);
-        if (auto *atomic = qobject_cast<QSaveFile *>(file_.get()))
-            ok = atomic->commit() && ok;
-        else
-            file_->close();
-        if (!ok || file_->error() != QFileDevice::NoError)
-            throw ReportError(cannotWrite(file_->fileName(), why.isEmpty() ? file_->errorString() : why));
-    }
-
-private:
-    std::unique_ptr<QFileDevice> file_;
-    std::optional<QPdfWriter> writer_;
-};
-} // namespace
-
-int Report::writePdf(const QString &path)
-{
-    PdfFile pdf(path, title_.isEmpty() ? name() : title_, false);
-    DevicePageWriter writer(pdf.writer());
-    const int pages = generate(writer);
-    pdf.close(writer.outline());
-    return pages;
+    return PdfOutput(outputTitle(), partFileChanged).write(path, [this](PageSink &sink) { return generate(sink); });
 }
 
 void Report::writePdf(const PageModel &model, const QString &path) const
 {
-    PdfFile pdf(path, title_.isEmpty() ? name() : title_, true);
-    std::vector<OutlineEntry> outline;
-    {
-        DevicePageWriter writer(pdf.writer());
-        replay(model, writer);
-        outline = writer.outline();
-    }
-    pdf.close(outline);
+    PdfOutput(outputTitle()).write(path, [&model](PageSink &sink) { return replay(model, sink); });
 }
 
 void Report::setUpPrinter(QPrinter &printer, const PageModel *pages) const
 {
-    printer.setDocName(title_.isEmpty() ? name() : title_);
-    printer.setFullPage(true);
-    if (!printerFile_.isEmpty()) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(printerFile_);
-    }
     const QSizeF paper = pages && !pages->isEmpty() ? pages->pages.front().sizeMm : pageSetup_.paperSizeMm();
-    printer.setPageLayout(pageLayoutForSize(paper));
+    PrinterOutput::setUp(printer, outputTitle(), paper, printerFile_);
 }
 
 bool Report::print(const PageModel &model) const
@@ -255,46 +162,24 @@ void Report::printTo(const PageModel &model, QPrinter &printer, int fromPage, in
 {
     if (model.isEmpty())
         return;
-    printer.setFullPage(true);
-    DevicePageWriter writer(printer, fromPage, toPage);
-    writer.setBlankPageWhenEmpty(false);
-    replay(model, writer);
-    addOutlineToPrintedFile(printer, writer.outline());
+    PrinterOutput::print(printer, fromPage, toPage, [&model](PageSink &sink) { return replay(model, sink); });
 }
 
 int Report::printTo(QPrinter &printer, int fromPage, int toPage)
 {
-    printer.setFullPage(true);
-    DevicePageWriter writer(printer, fromPage, toPage);
-    writer.setBlankPageWhenEmpty(false);
-    const int pages = generate(writer);
-    addOutlineToPrintedFile(printer, writer.outline());
-    return pages;
+    return PrinterOutput::print(printer, fromPage, toPage, [this](PageSink &sink) { return generate(sink); });
 }
 
 QImage Report::pageImage(const PageModel &model, int page, double dotsPerInch)
 {
     if (page < 0 || page >= model.pageCount())
         return {};
-    return pageImage(model.pages[size_t(page)], model, dotsPerInch);
+    return PageImage::render(model.pages[size_t(page)], model.resources, dotsPerInch);
 }
 
-QImage Report::pageImage(const Page &page, const PageModel &resources, double dotsPerInch)
+QImage Report::pageImage(const Page &page, const PageResources &resources, double dotsPerInch)
 {
-    const double pxPerMm = dotsPerInch / 25.4;
-    const QSizeF sizeMm = page.sizeMm;
-    QImage image(qMax(1, qRound(sizeMm.width() * pxPerMm)), qMax(1, qRound(sizeMm.height() * pxPerMm)),
-                 QImage::Format_RGB32);
-    const int dpm = qRound(dotsPerInch / 0.0254);
-    image.setDotsPerMeterX(dpm);
-    image.setDotsPerMeterY(dpm);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    ReportPainter::paintPage(painter, page, resources, pxPerMm);
-    return image;
+    return PageImage::render(page, resources, dotsPerInch);
 }
 
 } // namespace reportengine

@@ -30,6 +30,7 @@
 // Layout is device independent: texts are measured with font metrics of a
 // 1200 dpi reference, so the screen, the PDF and the printer get the very
 // same pages.
+#include "AtomicFile.h"
 #include "Band.h"
 #include "Group.h"
 #include "PageModel.h"
@@ -131,12 +132,16 @@ public:
     // Lays the report out and returns all its pages.
     PageModel generate();
 
+    // The calls below hand the pages to PdfOutput, PrinterOutput and
+    // PageImage, with this report's title, paper and printer settings.
+    //
     // Generates and writes a PDF file page by page; returns the page count.
-    // Throws ReportError when the file cannot be written (the file may then
-    // hold part of the report: write to a temporary name to be safe).
-    int writePdf(const QString &path);
-    // Writes pages already generated; atomic: on failure no file is left
-    // and an existing one is untouched.
+    // The file appears complete or not at all: the pages go to a hidden part
+    // file beside it (AtomicFile), which partFileChanged hears of. Throws
+    // ReportError when the file cannot be written; an existing file is then
+    // untouched.
+    int writePdf(const QString &path, const AtomicFile::PartFileObserver &partFileChanged = {});
+    // Writes pages already generated, as above.
     void writePdf(const PageModel &model, const QString &path) const;
 
     // Printing. The window that prints asks where and what to print unless
@@ -160,7 +165,7 @@ public:
 
     // Picture of one page (0-based) for the screen, dotsPerInch resolution.
     static QImage pageImage(const PageModel &model, int page, double dotsPerInch);
-    static QImage pageImage(const Page &page, const PageModel &resources, double dotsPerInch);
+    static QImage pageImage(const Page &page, const PageResources &resources, double dotsPerInch);
 
     // Adds this report's components (and its children's) to a name table.
     void registerComponents(QHash<QString, ReportComponent *> &names) const;
@@ -171,6 +176,10 @@ public:
 
 private:
     friend class SubReport;
+    // The title of the PDF document and of the print job: documentTitle(),
+    // or the report's name when there is none.
+    QString outputTitle() const;
+
     mutable QHash<QString, ReportComponent *> names_;
     mutable quint64 namesVersion_ = ~quint64(0);
 

@@ -117,10 +117,10 @@ void ReportPainter::paintPage(QPainter &painter, const PageModel &model, int pag
 {
     if (pageIndex < 0 || pageIndex >= model.pageCount())
         return;
-    paintPage(painter, model.pages[size_t(pageIndex)], model, k);
+    paintPage(painter, model.pages[size_t(pageIndex)], model.resources, k);
 }
 
-void ReportPainter::paintPage(QPainter &painter, const Page &page, const PageModel &model, double pixelsPerMm)
+void ReportPainter::paintPage(QPainter &painter, const Page &page, const PageResources &resources, double pixelsPerMm)
 {
     const ReferenceScale scale(painter, pixelsPerMm);
     const double k = scale.k();
@@ -146,8 +146,8 @@ void ReportPainter::paintPage(QPainter &painter, const Page &page, const PageMod
         case PageItem::Kind::Outline:
             break;
         case PageItem::Kind::Image:
-            if (item.image >= 0 && size_t(item.image) < model.images.size())
-                painter.drawImage(rect, model.images[size_t(item.image)]);
+            if (item.image >= 0 && size_t(item.image) < resources.images.size())
+                painter.drawImage(rect, resources.images[size_t(item.image)]);
             break;
         case PageItem::Kind::Text: {
             if (item.fill.alpha() > 0) {
@@ -155,11 +155,11 @@ void ReportPainter::paintPage(QPainter &painter, const Page &page, const PageMod
                 state.brush(item.fill);
                 painter.drawRect(rect);
             }
-            if (item.text.isEmpty() || item.font < 0 || size_t(item.font) >= model.fonts.size())
+            if (item.text.isEmpty() || item.font < 0 || size_t(item.font) >= resources.fonts.size())
                 break;
             if (item.font != currentFont) {
-                painter.setFont(scale.font(model.fonts[size_t(item.font)]));
-                metrics = &TextMetrics::forFont(model.fonts[size_t(item.font)]);
+                painter.setFont(scale.font(resources.fonts[size_t(item.font)]));
+                metrics = &TextMetrics::forFont(resources.fonts[size_t(item.font)]);
                 currentFont = item.font;
             }
             state.pen(item.color, 0);

@@ -63,7 +63,7 @@ QString foldForSearch(const QString &text)
 QString TextSearch::shownText(const PageModel &model, int page, int item)
 {
     const PageItem &it = model.pages[size_t(page)].items[size_t(item)];
-    return it.late == LateText::None ? it.text : lateText(it, page + 1, -1, model.locale);
+    return it.late == LateText::None ? it.text : lateText(it, page + 1, -1, model.resources.locale);
 }
 
 TextSearch::IndexedPage TextSearch::indexPage(const PageModel &model, int page)
@@ -133,9 +133,9 @@ std::vector<QRectF> TextSearch::hitRects(const PageModel &model, const TextHit &
     if (hit.item < 0 || hit.item >= int(page.items.size()))
         return rects;
     const PageItem &item = page.items[size_t(hit.item)];
-    if (item.font < 0 || size_t(item.font) >= model.fonts.size())
+    if (item.font < 0 || size_t(item.font) >= model.resources.fonts.size())
         return rects;
-    const FontMetricsMm &metrics = TextMetrics::forFont(model.fonts[size_t(item.font)]);
+    const FontMetricsMm &metrics = TextMetrics::forFont(model.resources.fonts[size_t(item.font)]);
     const QStringList lines = shownText(model, hit.page, hit.item).split(QLatin1Char('\n'));
     int lineStart = 0;
     const int hitEnd = hit.start + hit.length;

@@ -8,9 +8,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <functional>
-
-#include "Report.h"
 
 // What the operator chose: the production line, the date and the three memos'
 // lines as they stand (untrimmed), plus the two display options.
@@ -74,25 +71,6 @@ public:
 
     // The message shown when prepare() finds nothing.
     static QString noDataMessage() { return QStringLiteral("Nenhum Mapeamento Encontrado Nesta Data! "); }
-
-    // Writes a file at path through write, which is given the path of a
-    // hidden part file beside the target to fill. The file appears complete
-    // or not at all: the part file is renamed at the end, and removed when
-    // write throws (the error goes on). An existing target keeps its mode, a
-    // new one gets the mode the umask gives. partFileChanged, when given,
-    // hears the part file's path once it exists and an empty text once it is
-    // gone (renamed or removed). Part files of the same target whose writers
-    // are gone (killed, say) are removed first. A write error names the
-    // target and the system's reason.
-    static void writeFileAtomically(const QString &path, const std::function<void(const QString &part)> &write,
-                                    const std::function<void(const QString &)> &partFileChanged = {});
-    // Generates the report into a PDF at path, atomically as above. Returns
-    // the number of pages written.
-    static int writePdfAtomically(reportengine::Report &report, const QString &path,
-                                  const std::function<void(const QString &)> &partFileChanged = {});
-    // What stands in the way of writing a file at path, found before any
-    // work is done (folder missing or not writable, name too long), or "".
-    static QString outputTargetProblem(const QString &path);
 
 private:
     R08DataSets &data_;

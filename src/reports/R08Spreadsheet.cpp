@@ -1,10 +1,11 @@
 #include "R08Spreadsheet.h"
 
+#include "AtomicFile.h"
 #include "DataSet.h"
 #include "Errors.h"
 #include "Formats.h"
 #include "R08DataSets.h"
-#include "R08Run.h"
+#include "ReportError.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -494,11 +495,16 @@ void write(R08DataSets &data, const QString &path)
 
 void save(R08DataSets &data, const QString &path, const std::function<void(const QString &)> &partFileChanged)
 {
-    const QString problem = R08Run::outputTargetProblem(path);
+    const QString problem = reportengine::AtomicFile::targetProblem(path);
     if (!problem.isEmpty())
         throw R08Error(problem);
-    R08Run::writeFileAtomically(
-        QFileInfo(path).absoluteFilePath(), [&](const QString &part) { writeAs(data, part, path); }, partFileChanged);
+    try {
+        reportengine::AtomicFile::write(
+            QFileInfo(path).absoluteFilePath(), [&](const QString &part) { writeAs(data, part, path); },
+            partFileChanged);
+    } catch (const reportengine::ReportError &e) {
+        throw R08Error(e.message());
+    }
 }
 
 } // namespace R08Spreadsheet

@@ -25,10 +25,10 @@ QString summarySheet();
 QString legendsSheet();
 
 // Writes the workbook of the run whose rows data holds (R08Run::prepare
-// found rows) at path, atomically (R08Run::writeFileAtomically): a failure
+// found rows) at path, atomically (reportengine::AtomicFile): a failure
 // leaves no file and an existing one untouched. Throws R08Error with a
 // message for the operator. partFileChanged hears the hidden part file as
-// R08Run::writeFileAtomically says.
+// AtomicFile::write says.
 void save(R08DataSets &data, const QString &path, const std::function<void(const QString &)> &partFileChanged = {});
 
 // The workbook written at path as it is, not atomically (save's inside).

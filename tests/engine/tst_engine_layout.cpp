@@ -1,5 +1,6 @@
 // Layout of the sample report: what lands where on which page, read from the
 // page model, and the PDF read back with pdftotext.
+#include "PageTexts.h"
 #include "PdfBookmarks.h"
 #include "PdfOutline.h"
 #include "SampleReport.h"
@@ -8,6 +9,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 
 using namespace reportengine;
 
@@ -68,6 +70,7 @@ private Q_SLOTS:
     void summaryOnNewPageWithSumAndAnchoredRegion();
     void eventErrorLeavesGeneration();
     void pdfAndPrinterFile();
+    void pdfFileAppearsWhole();
     void outlineInEveryWriter_data();
     void outlineInEveryWriter();
     void outlineFailureLeavesTheFile();
@@ -267,7 +270,7 @@ void TestEngineLayout::hiddenPartsLeaveNoTrace()
           QStringLiteral("totalCaption"), QStringLiteral("totalBox"), QStringLiteral("lblEmission"),
           QStringLiteral("varEmission"), QStringLiteral("signLeft"), QStringLiteral("signLeftCaption")})
         QVERIFY2(named(model, name).empty(), qPrintable(name));
-    QCOMPARE(model.countText(QStringLiteral("TOTAL:")), 0);
+    QCOMPARE(countText(model, QStringLiteral("TOTAL:")), 0);
     // What is outside the hidden parts still prints.
     QCOMPARE(int(named(model, QStringLiteral("headCaption2")).size()), 1);
     QCOMPARE(model.itemsNamed(0, QStringLiteral("headCaption2")).front()->text, QStringLiteral("Conforme Para"));
@@ -279,8 +282,8 @@ void TestEngineLayout::hiddenPartsLeaveNoTrace()
     sample.report.get<Region>(QStringLiteral("regionTotal"))->setVisible(true);
     sample.showEmission = true;
     const PageModel again = sample.report.generate();
-    QCOMPARE(again.countText(QStringLiteral("TOTAL:")), 2);
-    QCOMPARE(again.countText(QStringLiteral("10/03/2026 08:30:15")), again.pageCount());
+    QCOMPARE(countText(again, QStringLiteral("TOTAL:")), 2);
+    QCOMPARE(countText(again, QStringLiteral("10/03/2026 08:30:15")), again.pageCount());
 }
 
 void TestEngineLayout::eventsSetCaptionsAndColours()
@@ -297,7 +300,7 @@ void TestEngineLayout::eventsSetCaptionsAndColours()
         QCOMPARE(int(logo.size()), 1);
         QCOMPARE(logo.front()->rect.size(), QSizeF(40.7, 15.3)); // stretched to its frame
     }
-    QCOMPARE(int(model.images.size()), 1);
+    QCOMPARE(int(model.resources.images.size()), 1);
     const auto boxes = model.itemsNamed(0, QStringLiteral("statusBox"));
     const auto texts = model.itemsNamed(0, QStringLiteral("statusText"));
     QCOMPARE(int(boxes.size()), 4);
@@ -372,6 +375,58 @@ void TestEngineLayout::pdfAndPrinterFile()
     // A file that cannot be written is an error, not a silent success.
     QVERIFY_THROWS_EXCEPTION(ReportError,
                              sample.report.writePdf(model, dir.filePath(QStringLiteral("no/such/dir/x.pdf"))));
+}
+
+// Both ways of writing a PDF go through a hidden part file: the target
+// changes only once the file is complete, keeps its mode, and a target that
+// is a symbolic link is written where it leads, the link staying.
+void TestEngineLayout::pdfFileAppearsWhole()
+{
+    SampleReport sample(rooms({{10}}));
+    QTemporaryDir dir;
+    const QString real = dir.filePath(QStringLiteral("real.pdf"));
+    const QString link = dir.filePath(QStringLiteral("link.pdf"));
+    {
+        QFile old(real);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("the report of yesterday");
+    }
+    QVERIFY(::chmod(QFile::encodeName(real).constData(), 0640) == 0);
+    QVERIFY(QFile::link(real, link));
+    const auto oldBytes = [&] {
+        QFile file(real);
+        return file.open(QIODevice::ReadOnly) && file.readAll() == "the report of yesterday";
+    };
+    const auto entries = [&] {
+        return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    const QStringList both{QStringLiteral("link.pdf"), QStringLiteral("real.pdf")};
+
+    // A generation that fails half-way: the part file was there, and is gone.
+    QStringList heard;
+    sample.throwAtSeq = 5;
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                             sample.report.writePdf(link, [&](const QString &part) { heard << part; }));
+    QCOMPARE(heard.size(), 2);
+    QVERIFY2(QFileInfo(heard[0]).fileName().startsWith(QStringLiteral(".real.pdf.")), qPrintable(heard[0]));
+    QVERIFY(heard[0].endsWith(QStringLiteral(".part")));
+    QVERIFY(heard[1].isEmpty());
+    QVERIFY(oldBytes());
+    QCOMPARE(entries(), both);
+
+    sample.throwAtSeq = 0;
+    for (const bool generated : {true, false}) {
+        if (generated)
+            QCOMPARE(sample.report.writePdf(link), 2);
+        else
+            sample.report.writePdf(sample.report.generate(), link);
+        QVERIFY(QFileInfo(link).isSymLink());
+        QVERIFY(pdfText(real).contains(QStringLiteral("Sala 1")));
+        struct stat st {};
+        QVERIFY(::stat(QFile::encodeName(real).constData(), &st) == 0);
+        QCOMPARE(int(st.st_mode & 07777), 0640);
+        QCOMPARE(entries(), both);
+    }
 }
 
 namespace {

@@ -26,8 +26,8 @@ PageItem text(const QString &value, QRectF rect, Qt::Alignment alignment = Qt::A
 PageModel pages(const std::vector<std::vector<PageItem>> &items)
 {
     PageModel model;
-    model.fonts.push_back(QFont(QStringLiteral("Arial"), 10));
-    model.locale = QLocale(QLocale::Portuguese, QLocale::Brazil);
+    model.resources.fonts.push_back(QFont(QStringLiteral("Arial"), 10));
+    model.resources.locale = QLocale(QLocale::Portuguese, QLocale::Brazil);
     for (const auto &onPage : items) {
         Page page;
         page.sizeMm = QSizeF(210, 297);
@@ -164,7 +164,7 @@ void TestTextSearch::hitRectsFollowThePrintedLines()
     const PageModel model = pages(
         {{text(QStringLiteral("Lote 12 SEQ 5"), QRectF(20, 30, 100, 4)),
           text(QStringLiteral("CÂMARA\nDE RESFRIAMENTO"), QRectF(20, 40, 100, 8), Qt::AlignRight | Qt::AlignTop)}});
-    const FontMetricsMm &metrics = TextMetrics::forFont(model.fonts[0]);
+    const FontMetricsMm &metrics = TextMetrics::forFont(model.resources.fonts[0]);
 
     std::vector<QRectF> rects = TextSearch::hitRects(model, {0, 0, 5, 2}); // "12"
     QCOMPARE(int(rects.size()), 1);

@@ -6,6 +6,7 @@
 #include "ErrorDisplay.h"
 #include "ModalDriver.h"
 #include "OutlinePanel.h"
+#include "PageTexts.h"
 #include "PageThumbnails.h"
 #include "PreviewFindBar.h"
 #include "Report.h"
@@ -130,7 +131,7 @@ bool waitCursorShown()
 QImage expectedImage(const PageView &viewer, int page)
 {
     const PageModel &model = viewer.pageModel();
-    return Report::pageImage(model.pages[size_t(page)], model, viewer.pixelsPerMm() * 25.4);
+    return Report::pageImage(model.pages[size_t(page)], model.resources, viewer.pixelsPerMm() * 25.4);
 }
 
 QString pageOf(int page, int count)
@@ -210,11 +211,11 @@ void TestPreviewStreaming::firstPageAtOnceAndTotalAtTheEnd()
         // the way it will be with the total.
         const PageModel &model = viewer->pageModel();
         QVERIFY(model.pages[0].lateItems > 0);
-        QVERIFY(!model.texts(0).contains(pageOf(1, fullPages_)));
+        QVERIFY(!textsOf(model, 0).contains(pageOf(1, fullPages_)));
         Page withTotal = model.pages[0];
-        withTotal.bindPageCount(1, fullPages_, model.locale);
+        withTotal.bindPageCount(1, fullPages_, model.resources.locale);
         const QImage early = viewer->currentPageImage();
-        const QImage finished = Report::pageImage(withTotal, model, viewer->pixelsPerMm() * 25.4);
+        const QImage finished = Report::pageImage(withTotal, model.resources, viewer->pixelsPerMm() * 25.4);
         QCOMPARE(early.size(), finished.size());
         QVERIFY(early != finished);
 
@@ -224,10 +225,10 @@ void TestPreviewStreaming::firstPageAtOnceAndTotalAtTheEnd()
         QVERIFY(w.Executed);
         const int pages = viewer->pageCount();
         QCOMPARE(pages, fullPages_);
-        QVERIFY(viewer->pageModel().texts(0).contains(pageOf(1, pages)));
-        QVERIFY(viewer->pageModel().texts(pages - 1).contains(pageOf(pages, pages)));
-        QVERIFY(viewer->pageModel().texts(pages - 1).contains(QStringLiteral("4.000")));
-        QCOMPARE(viewer->pageModel().countText(pageOf(1, pages)), 1);
+        QVERIFY(textsOf(viewer->pageModel(), 0).contains(pageOf(1, pages)));
+        QVERIFY(textsOf(viewer->pageModel(), pages - 1).contains(pageOf(pages, pages)));
+        QVERIFY(textsOf(viewer->pageModel(), pages - 1).contains(QStringLiteral("4.000")));
+        QCOMPARE(countText(viewer->pageModel(), pageOf(1, pages)), 1);
         QCOMPARE(viewer->absolutePageNo(), 1);
         QCOMPARE(w.NumEdit1->value(), 1);
         QCOMPARE(w.L_Status->text(), pageOf(1, pages));
@@ -379,8 +380,8 @@ void TestPreviewStreaming::escapeStopsAndCloses()
         QCOMPARE(viewer->pageCount(), fullPages_);
         QCOMPARE(viewer->absolutePageNo(), 1);
         QCOMPARE(w.L_Status->text(), pageOf(1, fullPages_));
-        QVERIFY(viewer->pageModel().texts(0).contains(pageOf(1, fullPages_)));
-        QVERIFY(viewer->pageModel().texts(fullPages_ - 1).contains(QStringLiteral("4.000")));
+        QVERIFY(textsOf(viewer->pageModel(), 0).contains(pageOf(1, fullPages_)));
+        QVERIFY(textsOf(viewer->pageModel(), fullPages_ - 1).contains(QStringLiteral("4.000")));
     }));
     QCOMPARE(list.reportEvents, 2);
     QCOMPARE(lastApplicationError(), QString());
@@ -463,7 +464,7 @@ void TestPreviewStreaming::lastPageShownBeforeTheEndGetsTheTotal()
         QCOMPARE(viewer->pendingPageNo(), 0);
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
         QCOMPARE(w.L_Status->text(), pageOf(1, 1));
-        QVERIFY(viewer->pageModel().texts(0).contains(pageOf(1, 1)));
+        QVERIFY(textsOf(viewer->pageModel(), 0).contains(pageOf(1, 1)));
         QVERIFY2(viewer->currentPageImage() == expectedImage(*viewer, 0),
                  "the page shown still has the footer made before the page count was known");
     }));
@@ -533,8 +534,8 @@ void TestPreviewStreaming::partsListFollowsNewPages()
             QTreeWidgetItem *item = w.outlinePanel->topLevelItem(s - 1);
             QCOMPARE(item->text(0), QStringLiteral("Seção %1").arg(s));
             const int page = item->text(1).toInt();
-            QVERIFY(model.texts(page - 1).contains(QStringLiteral("Seção %1").arg(s)));
-            QVERIFY(!model.texts(page - 2).contains(QStringLiteral("Seção %1").arg(s)));
+            QVERIFY(textsOf(model, page - 1).contains(QStringLiteral("Seção %1").arg(s)));
+            QVERIFY(!textsOf(model, page - 2).contains(QStringLiteral("Seção %1").arg(s)));
         }
         QTreeWidgetItem *sixth = w.outlinePanel->topLevelItem(5);
         QTest::mouseClick(w.outlinePanel->viewport(), Qt::LeftButton, {},

@@ -20,6 +20,7 @@
 // of every page instead, to see what differs. --stats counts what wastes
 // paper: pages of the room lists with column headings and no half-carcass,
 // and legends that start a page, with the room the page before had left.
+#include "PageTexts.h"
 #include "R08DataSets.h"
 #include "R08Run.h"
 #include "R08Template.h"
@@ -87,7 +88,7 @@ QStringList digest(R08Report &report, const PageModel &model)
                 body << item.text;
     lines << QStringLiteral("body ") + QString::fromLatin1(sha1(body));
     for (int p = 0; p < model.pageCount(); ++p) {
-        QStringList texts = model.texts(p);
+        QStringList texts = textsOf(model, p);
         for (const PageItem *item : model.itemsNamed(p, QStringLiteral("ppSystemVariable4")))
             texts.removeOne(item->text);
         lines << QStringLiteral("page %1 %2").arg(p + 1).arg(QString::fromLatin1(sha1(texts)));
@@ -237,7 +238,7 @@ int main(int argc, char **argv)
             const PageModel model = report.ppRel().generate();
             if (texts) {
                 for (int p = 0; p < model.pageCount(); ++p)
-                    lines << QStringLiteral("== page %1").arg(p + 1) << model.texts(p);
+                    lines << QStringLiteral("== page %1").arg(p + 1) << textsOf(model, p);
             } else if (counts) {
                 lines = stats(report, model);
             } else {

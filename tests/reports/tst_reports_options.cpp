@@ -3,6 +3,7 @@
 // emission date, the two check boxes, red rendering cells, the logo loaded
 // once, the data each generation reads, and the run that finds nothing.
 #include "ContentFixture.h"
+#include "PageTexts.h"
 
 #include "U_Global_Library.h"
 
@@ -164,7 +165,7 @@ private Q_SLOTS:
         QVERIFY(lines > 0);
         // STATUS cells and the lot totals come and go with the check box ...
         QCOMPARE(Fixture::itemTexts(out.model, QStringLiteral("ppDBText4")).isEmpty(), !conformePara);
-        QCOMPARE(out.model.countText(QStringLiteral("TOTAL:")) > 0, conformePara);
+        QCOMPARE(countText(out.model, QStringLiteral("TOTAL:")) > 0, conformePara);
         QCOMPARE(rooms.contains(QStringLiteral("TOTAL:")), conformePara);
         // ... while the list's own heading stays.
         QVERIFY(countMatches(roomPages.first(), QStringLiteral("Conforme Para")) >= 1);
@@ -281,7 +282,7 @@ private Q_SLOTS:
         const PageModel again = fx.report().ppRel().generate();
         QCOMPARE(again.pageCount(), model.pageCount());
         for (int p = 0; p < model.pageCount(); ++p) {
-            QStringList a = model.texts(p), b = again.texts(p);
+            QStringList a = textsOf(model, p), b = textsOf(again, p);
             a.removeIf([](const QString &s) {
                 return s.contains(QRegularExpression(QStringLiteral("\\d\\d:\\d\\d:\\d\\d")));
             });

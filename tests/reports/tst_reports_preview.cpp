@@ -5,6 +5,7 @@
 // window finds is checked against the database and the PDF read back.
 #include "ErrorDisplay.h"
 #include "ModalDriver.h"
+#include "PageTexts.h"
 #include "PageThumbnails.h"
 #include "PreviewFindBar.h"
 #include "PageView.h"
@@ -160,7 +161,7 @@ void TestR08Preview::findsSisbovOnItsPage()
             hitPages.insert(hit.page);
         QVERIFY(hitPages.contains(page - 1));
         for (int p = 0; p < model.pageCount(); ++p)
-            QCOMPARE(model.texts(p).join(QLatin1Char('\n')).contains(sisbov), hitPages.contains(p));
+            QCOMPARE(textsOf(model, p).join(QLatin1Char('\n')).contains(sisbov), hitPages.contains(p));
         // The match is marked where it shows, inside the view.
         const QRect mark = w->ppViewer1->searchHitViewportRect(0);
         QVERIFY(!mark.isEmpty());
@@ -195,7 +196,7 @@ void TestR08Preview::findStartsFromThePageShown()
         const QString sisbov = R08Report::lastSisbovPrinted(model);
         int sisbovPage = -1;
         for (int p = 0; p < model.pageCount() && sisbovPage < 0; ++p)
-            if (model.texts(p).join(QLatin1Char('\n')).contains(sisbov))
+            if (textsOf(model, p).join(QLatin1Char('\n')).contains(sisbov))
                 sisbovPage = p + 1;
         QVERIFY(sisbovPage > 0 && sisbovPage != 3);
         typeFind(w, sisbov);
@@ -212,7 +213,7 @@ void TestR08Preview::findStartsFromThePageShown()
         int expected = -1, total = 0;
         for (int p = 0; p < model.pageCount(); ++p) {
             const int here = int(
-                model.texts(p).join(QLatin1Char('\n')).count(QStringLiteral("CÂMARA DE RESFRIAMENTO")));
+                textsOf(model, p).join(QLatin1Char('\n')).count(QStringLiteral("CÂMARA DE RESFRIAMENTO")));
             if (expected < 0 && p >= 2 && here > 0)
                 expected = total;
             total += here;
@@ -280,7 +281,7 @@ void TestR08Preview::f3CyclesAndWraps()
         const PageModel &model = w->ppViewer1->pageModel();
         int expected = 0;
         for (int p = 0; p < model.pageCount(); ++p)
-            for (const QString &t : model.texts(p))
+            for (const QString &t : textsOf(model, p))
                 expected += int(t.count(QStringLiteral("CÂMARA DE RESFRIAMENTO")));
         QVERIFY(expected >= 3);
         typeFind(w, QStringLiteral("camara de resfriamento"));
@@ -442,7 +443,7 @@ void TestR08Preview::savePdfWritesThePagesShown()
         const PageModel &model = w->ppViewer1->pageModel();
         QCOMPARE(pages.size(), model.pageCount());
         for (int p = 0; p < model.pageCount(); ++p)
-            for (const QString &t : model.texts(p))
+            for (const QString &t : textsOf(model, p))
                 for (const QString &line : t.split(QLatin1Char('\n')))
                     QVERIFY2(simplified(pages[p]).contains(simplified(line)),
                              qPrintable(QStringLiteral("page %1: %2").arg(p + 1).arg(line)));
@@ -498,7 +499,7 @@ void TestR08Preview::printsTheCurrentPageOnly()
         QTest::keyClicks(focused(), QStringLiteral("3"));
         QTest::keyClick(focused(), Qt::Key_Return);
         QCOMPARE(w->ppViewer1->absolutePageNo(), 3);
-        shownTexts = w->ppViewer1->pageModel().texts(2);
+        shownTexts = textsOf(w->ppViewer1->pageModel(), 2);
         bool offered = false;
         ModalDriver::when([](QWidget *modal) { return modal->inherits("QPrintDialog"); },
                           [&](QWidget *modal) {

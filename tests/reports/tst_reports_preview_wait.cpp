@@ -19,6 +19,7 @@
 #include "ErrorDisplay.h"
 #include "ModalDriver.h"
 #include "DayCluster.h"
+#include "PageTexts.h"
 #include "R08DataSets.h"
 #include "R08Widgets.h"
 #include "PageView.h"
@@ -52,7 +53,7 @@ QStringList pageTexts(const reportengine::PageModel &model)
     static const QRegularExpression when(QStringLiteral("\\d{2}/\\d{2}/\\d{4} \\d{2}:\\d{2}"));
     QStringList out;
     for (int page = 0; page < model.pageCount(); ++page)
-        for (const QString &text : model.texts(page))
+        for (const QString &text : textsOf(model, page))
             if (!when.match(text).hasMatch())
                 out << text;
     return out;

@@ -9,6 +9,7 @@
 #include "ErrorDisplay.h"
 #include "FormKeys.h"
 #include "ModalDriver.h"
+#include "PageTexts.h"
 #include "Report.h"
 #include "PageView.h"
 #include "TestSession.h"
@@ -73,7 +74,7 @@ void ReportsPrintQueue::initTestCase()
         if (QTest::qWaitFor([w] { return w->Executed; }, 30000)) {
             const reportengine::PageModel &model = w->ppViewer1->pageModel();
             for (int p = 0; p < model.pageCount(); ++p)
-                previewTexts << model.texts(p);
+                previewTexts << textsOf(model, p);
         }
         w->close();
     });

@@ -29,6 +29,7 @@ using namespace content;
 using reportengine::Page;
 using reportengine::PageItem;
 using reportengine::PageModel;
+using reportengine::PageResources;
 
 namespace {
 // Horizontal extent of a text, in millimetres from the left of the page.
@@ -59,7 +60,7 @@ std::optional<Span> changedColumns(const QImage &a, const QImage &b, double pixe
 
 // Where a text item inks on paper: painted alone by the page painter at the
 // PDF's resolution, on a strip of the page around its box.
-std::optional<Span> paperInk(const PageItem &item, const PageModel &resources)
+std::optional<Span> paperInk(const PageItem &item, const PageResources &resources)
 {
     const double dpi = reportengine::TextMetrics::referenceDpi;
     const double k = dpi / 25.4;
@@ -83,7 +84,7 @@ std::optional<Span> paperInk(const PageItem &item, const PageModel &resources)
 
 // The paper ink of every item of a page (nothing for items that are not
 // texts or print nothing).
-std::vector<std::optional<Span>> paperInks(const Page &page, const PageModel &resources)
+std::vector<std::optional<Span>> paperInks(const Page &page, const PageResources &resources)
 {
     std::vector<std::optional<Span>> inks(page.items.size());
     for (size_t i = 0; i < page.items.size(); ++i) {
@@ -111,7 +112,7 @@ QStringList screenAgainstPaper(const QImage &shown, const PageModel &model, int 
     constexpr double tolerancePx = 1.5;
     const Page &page = model.pages[size_t(pageIndex)];
     QStringList faults;
-    if (reportengine::Report::pageImage(page, model, pixelsPerMm * 25.4) != shown)
+    if (reportengine::Report::pageImage(page, model.resources, pixelsPerMm * 25.4) != shown)
         faults << QStringLiteral("the picture shown is not the page painted at %1 px/mm").arg(pixelsPerMm);
     for (size_t i = 0; i < page.items.size(); ++i) {
         const PageItem &item = page.items[i];
@@ -133,7 +134,7 @@ QStringList screenAgainstPaper(const QImage &shown, const PageModel &model, int 
                 without.items.back().text.clear();
         }
         const std::optional<Span> screen = changedColumns(
-            shown, reportengine::Report::pageImage(without, model, pixelsPerMm * 25.4), pixelsPerMm, 0,
+            shown, reportengine::Report::pageImage(without, model.resources, pixelsPerMm * 25.4), pixelsPerMm, 0,
             qFloor(top * pixelsPerMm), qCeil(bottom * pixelsPerMm));
         ++checked;
         const QString what =
@@ -219,7 +220,7 @@ void TestScreenPaper::textsStandWherePaperHasThem()
                 QCOMPARE(w->AdrockComboBox1->currentText(), zoom);
                 shown.push_back({zoom, viewer->currentPageImage(), viewer->pixelsPerMm()});
             }
-            const std::vector<std::optional<Span>> paper = paperInks(model.pages[size_t(pageNo - 1)], model);
+            const std::vector<std::optional<Span>> paper = paperInks(model.pages[size_t(pageNo - 1)], model.resources);
             const QModelIndex thumbnail = w->thumbnails->model()->index(pageNo - 1, 0);
             w->thumbnails->scrollTo(thumbnail);
             const QImage picture = thumbnail.data(Qt::DecorationRole).value<QPixmap>().toImage();

@@ -1,0 +1,174 @@
+#include "AtomicFile.h"
+
+#include "ReportError.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace reportengine::AtomicFile {
+
+namespace {
+// The file that is written: where a symbolic link leads (the link stays as
+// it is), or path itself. A link still dangling names a file to create.
+QFileInfo finalTarget(const QString &path)
+{
+    QFileInfo target(path);
+    int depth = 128; // as the system gives up on a loop of links
+    while (target.isSymLink() && --depth > 0)
+        target.setFile(target.symLinkTarget());
+    return depth > 0 ? target : QFileInfo(path);
+}
+
+// The part file's name carries the writer's process id, so a later run can
+// tell a part file whose writer is gone from one that is being written.
+QString partFilePattern(const QFileInfo &target)
+{
+    return target.absoluteDir().filePath(
+        QStringLiteral(".%1.%2.XXXXXX.part").arg(target.fileName()).arg(QCoreApplication::applicationPid()));
+}
+
+// Removes the part files of target left by writers that are gone: the
+// process named in the file's name no longer exists and nobody holds the
+// file's writer lock. A file in any doubt is left alone.
+void removeStalePartFiles(const QFileInfo &target)
+{
+    const QDir folder = target.absoluteDir();
+    const QRegularExpression name(
+        QStringLiteral("^\\.%1\\.(\\d+)\\.[A-Za-z0-9]{6}\\.part$").arg(QRegularExpression::escape(target.fileName())));
+    const QStringList candidates = folder.entryList({QStringLiteral(".%1.*.part").arg(target.fileName())},
+                                                    QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &candidate : candidates) {
+        const QRegularExpressionMatch m = name.match(candidate);
+        bool pidOk = false;
+        const qint64 pid = m.hasMatch() ? m.captured(1).toLongLong(&pidOk) : 0;
+        if (!pidOk || pid <= 0 || pid > std::numeric_limits<pid_t>::max() || pid == QCoreApplication::applicationPid())
+            continue;
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        const QByteArray path = QFile::encodeName(folder.filePath(candidate));
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(path.constData());
+        ::close(fd);
+    }
+}
+
+mode_t currentUmask()
+{
+    // Read without changing it; umask() itself can only set it.
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return mode_t(mask);
+            }
+        }
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
+// An existing target keeps its mode; a new one gets what the umask leaves
+// of rw-rw-rw-, as any file the user creates.
+mode_t targetMode(const QByteArray &target)
+{
+    struct stat st {};
+    if (::stat(target.constData(), &st) == 0)
+        return st.st_mode & 07777;
+    return 0666 & ~currentUmask();
+}
+
+QString cannotWrite(const QString &path, const QString &why)
+{
+    return QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path, why);
+}
+
+QString systemReason()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+} // namespace
+
+QString targetProblem(const QString &path)
+{
+    const QFileInfo target = finalTarget(path);
+    const QString folder = target.absolutePath();
+    const QFileInfo folderInfo(folder);
+    if (!folderInfo.exists())
+        return QStringLiteral("A pasta de '%1' não existe.").arg(path);
+    if (!folderInfo.isDir())
+        return QStringLiteral("'%1' não é uma pasta.").arg(folder);
+    if (target.isDir())
+        return QStringLiteral("'%1' é uma pasta.").arg(path);
+    const QByteArray nativeFolder = QFile::encodeName(folder);
+    if (::access(nativeFolder.constData(), W_OK | X_OK) != 0)
+        return QStringLiteral("Não é possível gravar na pasta '%1': %2").arg(folder, systemReason());
+    long nameMax = ::pathconf(nativeFolder.constData(), _PC_NAME_MAX);
+    if (nameMax <= 0)
+        nameMax = NAME_MAX;
+    const QByteArray partName = QFile::encodeName(QFileInfo(partFilePattern(target)).fileName());
+    if (partName.size() > nameMax)
+        return QStringLiteral("O nome do arquivo '%1' é longo demais (no máximo %2 bytes).")
+            .arg(target.fileName())
+            .arg(nameMax - (partName.size() - QFile::encodeName(target.fileName()).size()));
+    if (QFile::encodeName(partFilePattern(target)).size() >= PATH_MAX)
+        return QStringLiteral("O caminho '%1' é longo demais.").arg(path);
+    return {};
+}
+
+void write(const QString &path, const std::function<void(const QString &part)> &fill,
+           const PartFileObserver &partFileChanged)
+{
+    const QFileInfo target = finalTarget(path);
+    removeStalePartFiles(target);
+    QTemporaryFile temp(partFilePattern(target));
+    if (!temp.open())
+        throw ReportError(cannotWrite(path, temp.errorString()));
+    // The writer's lock, held while the file stays open here: a run that
+    // looks for stale part files leaves this one alone.
+    ::flock(temp.handle(), LOCK_EX | LOCK_NB);
+    const auto announce = [&](const QString &part) {
+        if (partFileChanged)
+            partFileChanged(part);
+    };
+    announce(temp.fileName());
+    // However this ends, the part file is renamed or removed before it
+    // stops being announced.
+    const auto gone = qScopeGuard([&] {
+        if (temp.autoRemove())
+            temp.remove();
+        announce(QString());
+    });
+
+    fill(temp.fileName());
+    const QByteArray from = QFile::encodeName(temp.fileName());
+    const QByteArray to = QFile::encodeName(target.absoluteFilePath());
+    if (::chmod(from.constData(), targetMode(to)) != 0)
+        throw ReportError(cannotWrite(path, systemReason()));
+    if (std::rename(from.constData(), to.constData()) != 0)
+        throw ReportError(cannotWrite(path, systemReason()));
+    temp.setAutoRemove(false);
+}
+
+} // namespace reportengine::AtomicFile

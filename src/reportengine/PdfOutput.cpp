@@ -1,0 +1,80 @@
+#include "PdfOutput.h"
+
+#include "DevicePageWriter.h"
+#include "EngineInternal.h"
+#include "PdfOutline.h"
+#include "ReportError.h"
+#include "TextMetrics.h"
+
+#include <QFile>
+#include <QPdfWriter>
+#include <optional>
+
+namespace reportengine {
+
+namespace {
+QString cannotWrite(const QString &path, const QString &why)
+{
+    return why.isEmpty() ? QStringLiteral("Não foi possível gravar o arquivo %1").arg(path)
+                         : QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path, why);
+}
+
+// A PDF document being written to a file, closed and checked at the end.
+class PdfFile {
+public:
+    PdfFile(const QString &path, const QString &title) : file_(path)
+    {
+        // Read as well: the outline is added to the finished document.
+        if (!file_.open(QIODevice::ReadWrite | QIODevice::Truncate))
+            throw ReportError(cannotWrite(path, file_.errorString()));
+        writer_.emplace(&file_);
+        writer_->setResolution(TextMetrics::referenceDpi);
+        writer_->setTitle(title);
+        writer_->setCreator(QStringLiteral("r08 report engine"));
+    }
+    QPdfWriter &writer() { return *writer_; }
+    // Ends the document and adds its outline.
+    void close(const std::vector<OutlineEntry> &outline)
+    {
+        writer_.reset();
+        // The reason is taken before closing, which forgets it.
+        const bool ok = file_.flush() && file_.error() == QFileDevice::NoError;
+        const QString why = ok ? QString() : internal::writeFailure(file_);
+        if (ok)
+            PdfOutline::append(file_, outline);
+        file_.close();
+        if (!ok || file_.error() != QFileDevice::NoError)
+            throw ReportError(cannotWrite(file_.fileName(), why.isEmpty() ? file_.errorString() : why));
+    }
+
+private:
+    QFile file_;
+    std::optional<QPdfWriter> writer_;
+};
+} // namespace
+
+PdfOutput::PdfOutput(QString title, AtomicFile::PartFileObserver partFileChanged)
+    : title_(std::move(title)), partFileChanged_(std::move(partFileChanged))
+{}
+
+int PdfOutput::write(const QString &path, const PageSource &source) const
+{
+    int pages = 0;
+    AtomicFile::write(
+        path,
+        [&](const QString &part) {
+            try {
+                PdfFile pdf(part, title_);
+                DevicePageWriter writer(pdf.writer());
+                pages = source(writer);
+                pdf.close(writer.outline());
+            } catch (const ReportError &e) {
+                // The reader knows the target, not the hidden file.
+                throw ReportError(e.message().replace(part, path));
+            }
+        },
+        partFileChanged_);
+    return pages;
+}
+
+} // namespace reportengine
