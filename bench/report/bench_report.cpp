@@ -20,10 +20,10 @@
 // xlarge day within 2.1 times the time and 1.3 times the memory of large;
 // find under 100 ms on the large day; the spreadsheet under 1 s.
 #include "BenchSession.h"
-#include "DevicePageWriter.h"
+#include "DevicePageWriter_p.h"
 #include "PreviewTiming.h"
 #include "Errors.h"
-#include "PdfOutline.h"
+#include "PdfOutline_p.h"
 #include "R08DataSets.h"
 #include "R08Run.h"
 #include "R08Spreadsheet.h"

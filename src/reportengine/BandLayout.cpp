@@ -1,8 +1,8 @@
-#include "BandLayout.h"
+#include "BandLayout_p.h"
 
 #include "DisplayFormat.h"
 #include "Report.h"
-#include "TextMetrics.h"
+#include "TextMetrics_p.h"
 
 namespace reportengine {
 

@@ -1,4 +1,4 @@
-#include "Block.h"
+#include "Block_p.h"
 
 #include <QStringList>
 #include <algorithm>

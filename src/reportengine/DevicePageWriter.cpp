@@ -1,7 +1,7 @@
-#include "DevicePageWriter.h"
+#include "DevicePageWriter_p.h"
 
 #include "ReportError.h"
-#include "ReportPainter.h"
+#include "ReportPainter_p.h"
 
 #include <QPageLayout>
 #include <QPagedPaintDevice>

@@ -1,11 +1,11 @@
 // The elements of a band, region or block sub-report: each is measured, the
 // container's stretch places them, and each becomes page items. One pair of
 // functions per kind of element, chosen once by layoutOf.
-#include "BandLayout.h"
+#include "BandLayout_p.h"
 
-#include "Pagination.h"
+#include "Pagination_p.h"
 #include "Report.h"
-#include "TextMetrics.h"
+#include "TextMetrics_p.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "Group.h"
 
-#include "EngineInternal.h"
+#include "EngineInternal_p.h"
 
 namespace reportengine {
 

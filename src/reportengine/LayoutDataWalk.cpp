@@ -1,6 +1,6 @@
 // The data walk: a report's rows, its group breaks and its child reports,
 // each band handed to placement as it comes.
-#include "LayoutEngine.h"
+#include "LayoutEngine_p.h"
 
 namespace reportengine {
 

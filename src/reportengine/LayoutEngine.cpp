@@ -1,4 +1,4 @@
-#include "LayoutEngine.h"
+#include "LayoutEngine_p.h"
 
 #include <algorithm>
 #include <numeric>

@@ -1,6 +1,6 @@
-#include "PageImage.h"
+#include "PageImage_p.h"
 
-#include "ReportPainter.h"
+#include "ReportPainter_p.h"
 
 #include <QPainter>
 

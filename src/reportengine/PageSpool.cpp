@@ -1,6 +1,6 @@
-#include "PageSpool.h"
+#include "PageSpool_p.h"
 
-#include "EngineInternal.h"
+#include "EngineInternal_p.h"
 
 #include "ReportError.h"
 

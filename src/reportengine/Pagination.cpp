@@ -1,4 +1,4 @@
-#include "Pagination.h"
+#include "Pagination_p.h"
 
 #include <algorithm>
 #include <numeric>

@@ -1,4 +1,4 @@
-#include "PdfOutline.h"
+#include "PdfOutline_p.h"
 
 #include "ReportError.h"
 

@@ -1,10 +1,10 @@
-#include "PdfOutput.h"
+#include "PdfOutput_p.h"
 
-#include "DevicePageWriter.h"
-#include "EngineInternal.h"
-#include "PdfOutline.h"
+#include "DevicePageWriter_p.h"
+#include "EngineInternal_p.h"
+#include "PdfOutline_p.h"
 #include "ReportError.h"
-#include "TextMetrics.h"
+#include "TextMetrics_p.h"
 
 #include <QFile>
 #include <QPdfWriter>

@@ -1,7 +1,7 @@
-#include "PrinterOutput.h"
+#include "PrinterOutput_p.h"
 
-#include "DevicePageWriter.h"
-#include "PdfOutline.h"
+#include "DevicePageWriter_p.h"
+#include "PdfOutline_p.h"
 
 #include <QPrinter>
 

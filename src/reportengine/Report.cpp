@@ -1,11 +1,11 @@
 #include "Report.h"
 
-#include "EngineInternal.h"
-#include "LayoutEngine.h"
-#include "PageImage.h"
-#include "PdfOutput.h"
-#include "PrinterOutput.h"
-#include "TextMetrics.h"
+#include "EngineInternal_p.h"
+#include "LayoutEngine_p.h"
+#include "PageImage_p.h"
+#include "PdfOutput_p.h"
+#include "PrinterOutput_p.h"
+#include "TextMetrics_p.h"
 
 #include <QPrinter>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "ReportElements.h"
 
-#include "EngineInternal.h"
+#include "EngineInternal_p.h"
 #include "HeapText.h"
 #include "Report.h"
 

@@ -1,6 +1,6 @@
-#include "ReportPainter.h"
+#include "ReportPainter_p.h"
 
-#include "TextMetrics.h"
+#include "TextMetrics_p.h"
 
 #include <QPainter>
 

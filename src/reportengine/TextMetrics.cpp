@@ -1,4 +1,4 @@
-#include "TextMetrics.h"
+#include "TextMetrics_p.h"
 
 #include <QImage>
 #include <QTextBoundaryFinder>

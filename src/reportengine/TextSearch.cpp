@@ -1,7 +1,7 @@
 #include "TextSearch.h"
 
-#include "ReportPainter.h"
-#include "TextMetrics.h"
+#include "ReportPainter_p.h"
+#include "TextMetrics_p.h"
 
 #include <algorithm>
 #include <array>

@@ -2,7 +2,7 @@
 // page model, and the PDF read back with pdftotext.
 #include "PageTexts.h"
 #include "PdfBookmarks.h"
-#include "PdfOutline.h"
+#include "PdfOutline_p.h"
 #include "SampleReport.h"
 
 #include <QPrinter>

@@ -4,7 +4,7 @@
 // generated report must keep (each text once and in order, inside the page,
 // no overlap, kept blocks whole, no group footer alone at a column top, the
 // right page count).
-#include "Pagination.h"
+#include "Pagination_p.h"
 #include "Report.h"
 
 #include <QtTest>

@@ -1,7 +1,7 @@
 // The small pagination rules and text rules of the engine, table by table.
 #include "DisplayFormat.h"
-#include "Pagination.h"
-#include "TextMetrics.h"
+#include "Pagination_p.h"
+#include "TextMetrics_p.h"
 
 #include <QtTest>
 

@@ -2,8 +2,8 @@
 // from one item into the next, reading order, late page counts, and where a
 // match is printed. Pages are built by hand so each case shows one rule.
 #include "PageModel.h"
-#include "ReportPainter.h"
-#include "TextMetrics.h"
+#include "ReportPainter_p.h"
+#include "TextMetrics_p.h"
 #include "TextSearch.h"
 
 #include <QtTest>

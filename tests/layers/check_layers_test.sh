@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The layer check passes on the tree, and fails on a copy of it where the
-# engine includes a header of the forms layer and a data test one of the
-# engine, naming both.
+# engine includes a header of the forms layer, a data test one of the engine
+# and the forms layer one of the engine's internal headers, naming all three.
 set -euo pipefail
 SRC=$1
 "$SRC/scripts/check-layers" "$SRC"
@@ -14,6 +14,7 @@ cp -r "$SRC/tests/engine" "$SRC/tests/data" "$work/tests/"
 cp "$SRC/scripts/check-layers" "$work/scripts/"
 echo '#include "U_Preview7.h"' >> "$work/src/reportengine/Report.cpp"
 echo '#include "PageModel.h"' >> "$work/tests/data/tst_data_dataset.cpp"
+echo '#include "LayoutEngine_p.h"' >> "$work/src/forms/PageView.cpp"
 
 set +e
 out=$("$work/scripts/check-layers" "$work" 2>&1)
@@ -25,5 +26,7 @@ grep -q 'src/reportengine/Report.cpp: includes "U_Preview7.h" of forms, which re
   || { echo "FAIL: the engine's include is not named"; exit 1; }
 grep -q 'tests/data/tst_data_dataset.cpp: includes "PageModel.h" of reportengine, which data may not use' <<<"$out" \
   || { echo "FAIL: the data test's include is not named"; exit 1; }
-[ "$(grep -c 'may not use' <<<"$out")" -eq 2 ] || { echo "FAIL: more than the planted violations"; exit 1; }
+grep -q 'src/forms/PageView.cpp: includes "LayoutEngine_p.h", internal to the engine' <<<"$out" \
+  || { echo "FAIL: the internal header's include is not named"; exit 1; }
+[ "$(grep -c 'may not use\|internal to the engine' <<<"$out")" -eq 3 ] || { echo "FAIL: more than the planted violations"; exit 1; }
 echo "check-layers: planted violations found"

@@ -8,9 +8,9 @@
 #include "ErrorDisplay.h"
 #include "PageThumbnails.h"
 #include "Report.h"
-#include "ReportPainter.h"
+#include "ReportPainter_p.h"
 #include "PageView.h"
-#include "TextMetrics.h"
+#include "TextMetrics_p.h"
 #include "U_Preview7.h"
 
 #include <QApplication>

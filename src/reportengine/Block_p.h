@@ -3,7 +3,7 @@
 // to the engine): items relative to the block's top-left corner, plus what
 // the placement needs to cut it across columns and pages.
 #include "PageModel.h"
-#include "Pagination.h"
+#include "Pagination_p.h"
 
 #include <vector>
 

@@ -4,7 +4,7 @@
 // and painted once the count is known; the others are painted at once and
 // let go.
 #include "PageSink.h"
-#include "PageSpool.h"
+#include "PageSpool_p.h"
 
 #include <QPageLayout>
 #include <QPainter>

@@ -3,8 +3,8 @@
 // to a sink (internal to the engine). Each item is placed once: a block too
 // tall for the space left is cut at its breaks and its parts go to the next
 // columns and pages as they are; nothing is copied again.
-#include "BandLayout.h"
-#include "Block.h"
+#include "BandLayout_p.h"
+#include "Block_p.h"
 #include "PageSink.h"
 #include "Report.h"
 

@@ -2,7 +2,7 @@
 // Lays out one band (or region, or block sub-report) into a Block: runs the
 // band's before-print event, reads the field values, breaks and stretches
 // texts, and turns elements into page items (internal to the engine).
-#include "Block.h"
+#include "Block_p.h"
 
 #include <QHash>
 #include <QVariant>
