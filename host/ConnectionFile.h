@@ -7,7 +7,7 @@
 #include <QString>
 
 namespace ConnectionFile {
-constexpr qint64 MaxBytes = 64 * 1024;
+constexpr qint64 MaxBytes = qint64(64) * 1024;
 // The file's bytes, or false with problem set to a one-line refusal.
 bool read(const QString &path, QByteArray &bytes, QString &problem);
 } // namespace ConnectionFile

@@ -99,7 +99,7 @@ Options parse(const QStringList &args)
     QHash<QString, QString> values;
     QSet<QString> switches;
     for (int i = 2; i < args.size(); ++i) {
-        const QString a = args.at(i);
+        const QString &a = args.at(i);
         const CommandLine::Option *option = CommandLine::find(a);
         if (!option)
             throw BadInputError{QStringLiteral("Opção desconhecida: %1").arg(a)};
@@ -190,7 +190,7 @@ ConnectionText readConnectionFile(const QString &file)
     QString problem;
     if (!ConnectionFile::read(file, bytes, problem))
         throw BadInputError{problem};
-    const ConnectionText text(QString::fromLocal8Bit(bytes));
+    ConnectionText text(QString::fromLocal8Bit(bytes));
     // The connection refuses these too; here they are bad input, found early.
     // Blanks alone count as empty.
     const auto missing = [&](const QString &name) {

@@ -68,7 +68,7 @@ QString executableDir()
 QString defaultLibrary()
 {
     const QString dir = executableDir();
-    const QString installed = QDir::cleanPath(dir + QStringLiteral("/" R08_LIBDIR_FROM_BINDIR "/libr08.so"));
+    QString installed = QDir::cleanPath(dir + QStringLiteral("/" R08_LIBDIR_FROM_BINDIR "/libr08.so"));
     if (QFileInfo::exists(installed))
         return installed;
     return dir + QStringLiteral("/libr08.so");

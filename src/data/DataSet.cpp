@@ -147,7 +147,7 @@ QDateTime DataSetField::asDateTime() const
         QDate d;
         if (TryStrToDate(v.toString(), d))
             return QDateTime(d, QTime(0, 0));
-        const QDateTime dt = QDateTime::fromString(v.toString(), Qt::ISODate);
+        QDateTime dt = QDateTime::fromString(v.toString(), Qt::ISODate);
         if (dt.isValid())
             return dt;
         throw ConvertError(QStringLiteral("'%1' is not a valid date").arg(v.toString()));

@@ -84,11 +84,11 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
     if (!dataSet_ || !index.isValid())
         return {};
     if (styler_) {
-        const QVariant styled = styler_(index.row(), role);
+        QVariant styled = styler_(index.row(), role);
         if (styled.isValid())
             return styled;
     }
-    const QVariant v = dataSet_->value(index.row(), index.column());
+    QVariant v = dataSet_->value(index.row(), index.column());
     if (isCheck(index.column())) {
         if (role == Qt::CheckStateRole) {
             const bool on = !v.isNull() && (v.metaType().id() == QMetaType::Bool ? v.toBool() : v.toDouble() != 0);

@@ -19,7 +19,7 @@
 #include <functional>
 #include <memory>
 
-typedef struct pg_conn PGconn;
+using PGconn = struct pg_conn;
 class PgStatementRun;
 
 class DbConnection : public QObject {

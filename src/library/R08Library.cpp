@@ -166,9 +166,7 @@ void finish()
             delete form.data();
         delete state->owner.data();
         QtFootprint::release(nullptr);
-        if (state->ownApp) {
-            delete state->ownApp;
-        }
+        delete state->ownApp;
         delete state;
         state = nullptr;
     }

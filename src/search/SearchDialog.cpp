@@ -172,7 +172,7 @@ QStringList SearchDialog::showWordSearch()
     Panel1->setVisible(true);
     Pesquisar1->setEnabled(true);
     ComboBox1->clear();
-    const QStringList names = cdsMain_->fieldNames();
+    QStringList names = cdsMain_->fieldNames();
     ComboBox1->addItems(names);
     return names;
 }
