@@ -25,10 +25,11 @@ void Block::stack(Block &&below, bool gluedSeam)
     const double seam = height;
     breaks.push_back({seam, gluedSeam});
     const double belowHeight = below.height;
+    const Glue belowGlue = below.glue;
     embed(std::move(below), 0, seam);
     height = seam + belowHeight;
     // The pair still wants what its ends want.
-    if (below.glue == Glue::WithNext)
+    if (belowGlue == Glue::WithNext)
         glue = Glue::WithNext;
     else if (glue != Glue::WithPrevious)
         glue = Glue::None;
