@@ -141,7 +141,7 @@ int main(int argc, char **argv)
             }
             const double ran = timer.nsecsElapsed() / 1e9;
             report.applySwitchableParts();
-            const Written times = writePdf(report.ppRel(), dir.filePath("r08.pdf"), timer);
+            const Written times = writePdf(report.ppRel(), dir.filePath(QStringLiteral("r08.pdf")), timer);
             const double total = timer.nsecsElapsed() / 1e9;
             // Where the time went (stderr, so the result line stays one line).
             std::fprintf(stderr,
@@ -189,10 +189,10 @@ int main(int argc, char **argv)
         QElapsedTimer xlsxClock;
         xlsxClock.start();
         const qint64 statementsBefore = SqlQuery::statementCount();
-        R08Spreadsheet::save(data, dir.filePath("r08.xlsx"));
+        R08Spreadsheet::save(data, dir.filePath(QStringLiteral("r08.xlsx")));
         const double xlsxSeconds = xlsxClock.nsecsElapsed() / 1e9;
         std::fprintf(stderr, "xlsx: %lld bytes, %lld statements\n",
-                     static_cast<long long>(QFileInfo(dir.filePath("r08.xlsx")).size()),
+                     static_cast<long long>(QFileInfo(dir.filePath(QStringLiteral("r08.xlsx"))).size()),
                      static_cast<long long>(SqlQuery::statementCount() - statementsBefore));
 
         // The preview, as the operator sees it.

@@ -93,7 +93,8 @@ private slots:
         q.setSql({QStringLiteral("SELECT a"), QStringLiteral("FROM t /* Clausula WHERE */ x"),
                   QStringLiteral("/* Clausula"), QStringLiteral(" WHERE */")});
         ReplaceInQuerySQL(q, QStringLiteral("/* Clausula WHERE */"), QStringLiteral("WHERE a = 1"));
-        QCOMPARE(q.sql(), QStringList({"SELECT a", "FROM t WHERE a = 1 x", "/* Clausula", " WHERE */"}));
+        QCOMPARE(q.sql(), QStringList({QStringLiteral("SELECT a"), QStringLiteral("FROM t WHERE a = 1 x"),
+                                       QStringLiteral("/* Clausula"), QStringLiteral(" WHERE */")}));
     }
 };
 

@@ -170,12 +170,15 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("pairs"); // key=value, in the order of libpq's options
         QTest::newRow("socket") << "host=/run/r08 port=5432 dbname=r08"
-                                << QStringList{"dbname=r08", "host=/run/r08", "port=5432"};
-        QTest::newRow("blanks around =") << "host = db1  dbname= r08" << QStringList{"dbname=r08", "host=db1"};
+                                << QStringList{QStringLiteral("dbname=r08"), QStringLiteral("host=/run/r08"),
+                                               QStringLiteral("port=5432")};
+        QTest::newRow("blanks around =") << "host = db1  dbname= r08"
+                                         << QStringList{QStringLiteral("dbname=r08"), QStringLiteral("host=db1")};
         QTest::newRow("quoted") << "application_name='R08 mapa' sslmode=require"
-                                << QStringList{"application_name=R08 mapa", "sslmode=require"};
-        QTest::newRow("escaped quote") << "options='-c x=\\'y\\''" << QStringList{"options=-c x='y'"};
-        QTest::newRow("key given twice") << "port=5432 port=5433" << QStringList{"port=5433"};
+                                << QStringList{QStringLiteral("application_name=R08 mapa"),
+                                               QStringLiteral("sslmode=require")};
+        QTest::newRow("escaped quote") << "options='-c x=\\'y\\''" << QStringList{QStringLiteral("options=-c x='y'")};
+        QTest::newRow("key given twice") << "port=5432 port=5433" << QStringList{QStringLiteral("port=5433")};
     }
     void connectionStrings()
     {

@@ -72,7 +72,8 @@ private slots:
     {
         SqlQuery q;
         q.setSqlText(QStringLiteral("a\r\nb\rc\nd"));
-        QCOMPARE(q.sql(), QStringList({"a", "b", "c", "d"}));
+        QCOMPARE(q.sql(),
+                 QStringList({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}));
         QCOMPARE(q.text(), QStringLiteral("a\nb\nc\nd"));
         q.setParam(QStringLiteral("X"), 1);
         q.setParam(QStringLiteral("x"), 2);

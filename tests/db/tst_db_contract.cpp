@@ -228,21 +228,23 @@ private Q_SLOTS:
                                      << "0";
         QTest::newRow("permissao none") << "SELECT zovek.permissao_empresa(99)"
                                         << "0";
-        QTest::newRow("dmy text date") << "SELECT " + d + "::date = DATE '2026-11-10'"
+        QTest::newRow("dmy text date") << QStringLiteral("SELECT ") + d + QStringLiteral("::date = DATE '2026-11-10'")
                                        << "true";
         QTest::newRow("datestyle") << "SHOW DateStyle"
                                    << "ISO, DMY";
         QTest::newRow("traced head line 1")
-            << "SELECT pkg_ordem_compra_gado.total_abatido_rastreado(1, " + d
-                   + ") = "
-                     "(SELECT count(*) FROM zovek_pec.registro_abate r JOIN zovek_pec.dia x ON x.id_dia = r.id_dia "
-                     " WHERE r.codigo_empresa = 1 AND r.data_abate = DATE '2026-11-10' AND x.desclassificado = 0)"
+            << QStringLiteral("SELECT pkg_ordem_compra_gado.total_abatido_rastreado(1, ") + d
+                   + QStringLiteral(
+                       ") = "
+                       "(SELECT count(*) FROM zovek_pec.registro_abate r JOIN zovek_pec.dia x ON x.id_dia = r.id_dia "
+                       " WHERE r.codigo_empresa = 1 AND r.data_abate = DATE '2026-11-10' AND x.desclassificado = 0)")
             << "true";
         QTest::newRow("traced head excludes no-DIA and disqualified")
-            << "SELECT pkg_ordem_compra_gado.total_abatido_rastreado(1, " + d + ") <= 28"
+            << QStringLiteral("SELECT pkg_ordem_compra_gado.total_abatido_rastreado(1, ") + d
+                   + QStringLiteral(") <= 28")
             << "true";
         QTest::newRow("traced head, line without slaughter")
-            << "SELECT pkg_ordem_compra_gado.total_abatido_rastreado(6, " + d + ")"
+            << QStringLiteral("SELECT pkg_ordem_compra_gado.total_abatido_rastreado(6, ") + d + QStringLiteral(")")
             << "0";
         QTest::newRow("destinations chilling-room dest., A")
             << "SELECT pkg_destino_abate.concatena_destino_camara({A:1}, 'A')"
@@ -483,9 +485,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("expect"); // "=n" or ">=n"
         const QString onD = QStringLiteral("r.codigo_empresa = 1 AND r.data_abate = DATE '2026-11-10'");
-        const QString r1 = "FROM zovek_pec.registro_abate r WHERE " + onD;
-        QTest::newRow("carcasses of line 1") << "SELECT count(*) " + r1 << "=30";
-        QTest::newRow("lots of line 1") << "SELECT count(DISTINCT r.id_lote_abate) " + r1 << "=13";
+        const QString r1 = QStringLiteral("FROM zovek_pec.registro_abate r WHERE ") + onD;
+        QTest::newRow("carcasses of line 1") << QStringLiteral("SELECT count(*) ") + r1 << "=30";
+        QTest::newRow("lots of line 1") << QStringLiteral("SELECT count(DISTINCT r.id_lote_abate) ") + r1 << "=13";
         QTest::newRow("company classifying by band")
             << "SELECT count(*) FROM zovek_pec.parametros WHERE utiliza_desclassificacao_banda = 1 "
                "AND codigo_empresa = 1"
@@ -529,9 +531,10 @@ private Q_SLOTS:
         QTest::newRow("rooms of other types") << "SELECT count(*) FROM zovek_mat.camara WHERE tipo_camara <> 'C'"
                                               << ">=2";
         QTest::newRow("inactive chilling room holding pieces")
-            << "SELECT count(*) " + r1.left(r1.indexOf(QLatin1String(" WHERE")))
-                   + " JOIN zovek_mat.endereco_almoxarifado e ON e.id_endereco_almoxarifado = r.id_endereco_almoxarifado "
-                     "JOIN zovek_mat.camara c ON c.id_camara = e.id_camara WHERE c.ativo = 0 AND "
+            << QStringLiteral("SELECT count(*) ") + r1.left(r1.indexOf(QLatin1String(" WHERE")))
+                   + QStringLiteral(
+                       " JOIN zovek_mat.endereco_almoxarifado e ON e.id_endereco_almoxarifado = r.id_endereco_almoxarifado "
+                       "JOIN zovek_mat.camara c ON c.id_camara = e.id_camara WHERE c.ativo = 0 AND ")
                    + onD
             << ">=1";
         QTest::newRow("room without opening record")
@@ -570,14 +573,15 @@ private Q_SLOTS:
             << "SELECT count(*) FROM zovek_pec.destino_abate WHERE tipo_destino <> 'P'"
             << ">=1";
         QTest::newRow("chilling-room destination A")
-            << "SELECT count(*) " + r1 + " AND r.procedencia_camara IS NOT NULL"
+            << QStringLiteral("SELECT count(*) ") + r1 + QStringLiteral(" AND r.procedencia_camara IS NOT NULL")
             << ">=1";
         QTest::newRow("final-classification destination B")
-            << "SELECT count(*) " + r1
-                   + " AND r.procedencia_camara_b IS NULL AND r.procedencia_classfinal_b IS NOT NULL"
+            << QStringLiteral("SELECT count(*) ") + r1
+                   + QStringLiteral(" AND r.procedencia_camara_b IS NULL AND r.procedencia_classfinal_b IS NOT NULL")
             << ">=1";
         QTest::newRow("lot destination")
-            << "SELECT count(*) " + r1 + " AND r.procedencia_camara IS NULL AND r.procedencia_classfinal IS NULL"
+            << QStringLiteral("SELECT count(*) ") + r1
+                   + QStringLiteral(" AND r.procedencia_camara IS NULL AND r.procedencia_classfinal IS NULL")
             << ">=1";
         const QString an =
             QStringLiteral(
@@ -585,59 +589,66 @@ private Q_SLOTS:
                 "USING (ponto_controle) JOIN zovek_pec.registro_abate r USING (id_registro_abate) WHERE ")
             + onD;
         QTest::newRow("non-conforming anomaly at CAM")
-            << an + " AND h.ponto_controle = 'CAM' AND h.resultado_classificacao IN ('NR', 'NE')"
+            << an + QStringLiteral(" AND h.ponto_controle = 'CAM' AND h.resultado_classificacao IN ('NR', 'NE')")
             << ">=1";
         QTest::newRow("conforming anomaly at CAM")
-            << an + " AND h.ponto_controle = 'CAM' AND h.resultado_classificacao = 'EX'"
-            << ">=1";
+            << an + QStringLiteral(" AND h.ponto_controle = 'CAM' AND h.resultado_classificacao = 'EX'") << ">=1";
         QTest::newRow("non-conforming anomaly before CAM")
-            << an + " AND h.ponto_controle <> 'CAM' AND v.ordem < 7 AND h.resultado_classificacao IN ('NR', 'NE')"
+            << an
+                   + QStringLiteral(
+                       " AND h.ponto_controle <> 'CAM' AND v.ordem < 7 AND h.resultado_classificacao IN ('NR', 'NE')")
             << ">=1";
-        QTest::newRow("anomaly after chilling") << an + " AND v.ordem >= 7"
-                                                << ">=1";
+        QTest::newRow("anomaly after chilling") << an + QStringLiteral(" AND v.ordem >= 7") << ">=1";
         QTest::newRow("CAM point before order 7")
             << "SELECT count(*) FROM zovek_pec.v_descricao_ponto_controle WHERE ponto_controle = 'CAM' AND ordem < 7"
             << "=1";
         QTest::newRow("anomaly list over 40 characters")
-            << "SELECT count(*) " + r1
-                   + " AND length(pkg_historico_anomalia.concatena_anomalias_ponto_ctrl("
-                     "r.id_registro_abate, 'CAM', 0, 0, 'A')) > 40"
+            << QStringLiteral("SELECT count(*) ") + r1
+                   + QStringLiteral(" AND length(pkg_historico_anomalia.concatena_anomalias_ponto_ctrl("
+                                    "r.id_registro_abate, 'CAM', 0, 0, 'A')) > 40")
             << ">=1";
         QTest::newRow("rendering, both bands")
-            << "SELECT count(*) " + r1
-                   + " AND EXISTS (SELECT 1 FROM zovek_pec.tipificacao_gado t WHERE "
-                     "t.id_tipificacao_gado = r.id_tipificacao AND t.graxaria = 1 AND t.motivo_desclassificacao = 'GRAX')"
+            << QStringLiteral("SELECT count(*) ") + r1
+                   + QStringLiteral(
+                       " AND EXISTS (SELECT 1 FROM zovek_pec.tipificacao_gado t WHERE "
+                       "t.id_tipificacao_gado = r.id_tipificacao AND t.graxaria = 1 AND t.motivo_desclassificacao = 'GRAX')")
             << ">=1";
         QTest::newRow("rendering, band B only")
-            << "SELECT count(*) " + r1
-                   + " AND r.id_tipificacao <> r.id_tipificacao_b AND EXISTS (SELECT 1 FROM "
-                     "zovek_pec.tipificacao_gado t WHERE t.id_tipificacao_gado = r.id_tipificacao_b AND t.graxaria = 1)"
+            << QStringLiteral("SELECT count(*) ") + r1
+                   + QStringLiteral(
+                       " AND r.id_tipificacao <> r.id_tipificacao_b AND EXISTS (SELECT 1 FROM "
+                       "zovek_pec.tipificacao_gado t WHERE t.id_tipificacao_gado = r.id_tipificacao_b AND t.graxaria = 1)")
             << ">=1";
         QTest::newRow("band B in another room")
-            << "SELECT count(*) " + r1.left(r1.indexOf(QLatin1String(" WHERE")))
-                   + " JOIN zovek_mat.endereco_almoxarifado a ON a.id_endereco_almoxarifado = r.id_endereco_almoxarifado "
-                     "JOIN zovek_mat.endereco_almoxarifado b ON b.id_endereco_almoxarifado = r.id_endereco_almoxarifado_b "
-                     "WHERE a.id_camara <> b.id_camara AND "
+            << QStringLiteral("SELECT count(*) ") + r1.left(r1.indexOf(QLatin1String(" WHERE")))
+                   + QStringLiteral(
+                       " JOIN zovek_mat.endereco_almoxarifado a ON a.id_endereco_almoxarifado = r.id_endereco_almoxarifado "
+                       "JOIN zovek_mat.endereco_almoxarifado b ON b.id_endereco_almoxarifado = r.id_endereco_almoxarifado_b "
+                       "WHERE a.id_camara <> b.id_camara AND ")
                    + onD
             << ">=1";
         QTest::newRow("room with more than eight lots")
-            << "SELECT count(*) FROM (SELECT e.id_camara FROM zovek_pec.registro_abate r JOIN "
-               "zovek_mat.endereco_almoxarifado e ON e.id_endereco_almoxarifado = r.id_endereco_almoxarifado WHERE "
-                   + onD + " GROUP BY e.id_camara HAVING count(DISTINCT r.id_lote_abate) > 8) x"
+            << QStringLiteral(
+                   "SELECT count(*) FROM (SELECT e.id_camara FROM zovek_pec.registro_abate r JOIN "
+                   "zovek_mat.endereco_almoxarifado e ON e.id_endereco_almoxarifado = r.id_endereco_almoxarifado WHERE ")
+                   + onD + QStringLiteral(" GROUP BY e.id_camara HAVING count(DISTINCT r.id_lote_abate) > 8) x")
             << ">=1";
-        QTest::newRow("no classification result") << "SELECT count(*) " + r1 + " AND r.resultado_classificacao IS NULL"
-                                                  << ">=1";
-        QTest::newRow("result NR") << "SELECT count(*) " + r1 + " AND r.resultado_classificacao = 'NR'"
+        QTest::newRow("no classification result")
+            << QStringLiteral("SELECT count(*) ") + r1 + QStringLiteral(" AND r.resultado_classificacao IS NULL")
+            << ">=1";
+        QTest::newRow("result NR") << QStringLiteral("SELECT count(*) ") + r1
+                                          + QStringLiteral(" AND r.resultado_classificacao = 'NR'")
                                    << ">=1";
         QTest::newRow("result NE with reason")
-            << "SELECT count(*) " + r1
-                   + " AND r.resultado_classificacao = 'NE' AND r.motivo_desclassificacao IS NOT NULL"
+            << QStringLiteral("SELECT count(*) ") + r1
+                   + QStringLiteral(" AND r.resultado_classificacao = 'NE' AND r.motivo_desclassificacao IS NOT NULL")
             << ">=1";
-        QTest::newRow("no SISBOV DIA") << "SELECT count(*) " + r1
-                                              + " AND r.id_dia IS NULL AND r.numero_brinco IS NOT NULL"
+        QTest::newRow("no SISBOV DIA") << QStringLiteral("SELECT count(*) ") + r1
+                                              + QStringLiteral(" AND r.id_dia IS NULL AND r.numero_brinco IS NOT NULL")
                                        << ">=1";
         QTest::newRow("disqualified DIA")
-            << "SELECT count(*) " + r1 + " AND r.id_dia IN (SELECT id_dia FROM zovek_pec.dia WHERE desclassificado = 1)"
+            << QStringLiteral("SELECT count(*) ") + r1
+                   + QStringLiteral(" AND r.id_dia IN (SELECT id_dia FROM zovek_pec.dia WHERE desclassificado = 1)")
             << ">=1";
         QTest::newRow("SISBOV numbers of 15 digits")
             << "SELECT count(*) FROM zovek_pec.dia WHERE numero_dia !~ '^[0-9]{15}$'"

@@ -496,7 +496,11 @@ void TestEnginePagination::nestedBlocks_data()
                                          ids(QStringLiteral("L"), 1, 4));
            })
         // 14 rows fill y 10 to 80; the title alone would fit under them.
-        << Ats{{"a14", 0, 75}, {"Legenda", 1, 10}, {"L1", 1, 16}, {"L4", 1, 31}} << 2;
+        << Ats{{QStringLiteral("a14"), 0, 75},
+               {QStringLiteral("Legenda"), 1, 10},
+               {QStringLiteral("L1"), 1, 16},
+               {QStringLiteral("L4"), 1, 31}}
+        << 2;
 
     QTest::newRow("legend that fits at the foot stays, the list after it moves")
         << Build([](Report &main) {
@@ -512,14 +516,20 @@ void TestEnginePagination::nestedBlocks_data()
                                        ids(QStringLiteral("z"), 1, 3), 5);
            })
         // 10 rows, then the 26 mm legend ends exactly at the foot.
-        << Ats{{"Legenda", 0, 60}, {"L4", 0, 81}, {"z1", 1, 10}} << 2;
+        << Ats{{QStringLiteral("Legenda"), 0, 60}, {QStringLiteral("L4"), 0, 81}, {QStringLiteral("z1"), 1, 10}} << 2;
 
-    QTest::newRow("kept list taller than a page starts a new page and is cut there") << Build([](Report &main) {
-        QStringList order;
-        Report *outer = leadThenOuter(main, 3, order);
-        return order << addRows(innerOf(outer, true), QStringLiteral("b"), ids(QStringLiteral("b"), 1, 20), 5);
-    }) << Ats{{"lead3", 0, 30}, {"b1", 1, 10}, {"b16", 1, 85}, {"b17", 2, 10}, {"b20", 2, 25}}
-                                                                                     << 3;
+    QTest::newRow("kept list taller than a page starts a new page and is cut there")
+        << Build([](Report &main) {
+               QStringList order;
+               Report *outer = leadThenOuter(main, 3, order);
+               return order << addRows(innerOf(outer, true), QStringLiteral("b"), ids(QStringLiteral("b"), 1, 20), 5);
+           })
+        << Ats{{QStringLiteral("lead3"), 0, 30},
+               {QStringLiteral("b1"), 1, 10},
+               {QStringLiteral("b16"), 1, 85},
+               {QStringLiteral("b17"), 2, 10},
+               {QStringLiteral("b20"), 2, 25}}
+        << 3;
 
     QTest::newRow("kept list taller than a page after rows of its own block")
         << Build([](Report &main) {
@@ -529,7 +539,11 @@ void TestEnginePagination::nestedBlocks_data()
                return order << addRows(innerOf(outer, true), QStringLiteral("b"), ids(QStringLiteral("b"), 1, 20), 5);
            })
         // The rows before it stay; the kept list is cut only from a page top.
-        << Ats{{"a3", 0, 20}, {"b1", 1, 10}, {"b16", 1, 85}, {"b17", 2, 10}} << 3;
+        << Ats{{QStringLiteral("a3"), 0, 20},
+               {QStringLiteral("b1"), 1, 10},
+               {QStringLiteral("b16"), 1, 85},
+               {QStringLiteral("b17"), 2, 10}}
+        << 3;
 
     QTest::newRow("signatures at the bottom of a band that ends the page")
         << Build([](Report &main) {
@@ -538,7 +552,12 @@ void TestEnginePagination::nestedBlocks_data()
                return order << addSignedLists(outer, 4, 2);
            })
         // Band y 40 to 90: lists 20 + 16 mm, the region's 10 mm at its bottom.
-        << Ats{{"s1", 0, 40}, {"Legenda", 0, 61}, {"L2", 0, 72}, {"signLine", 0, 85}, {"Inspetor", 0, 86}} << 1;
+        << Ats{{QStringLiteral("s1"), 0, 40},
+               {QStringLiteral("Legenda"), 0, 61},
+               {QStringLiteral("L2"), 0, 72},
+               {QStringLiteral("signLine"), 0, 85},
+               {QStringLiteral("Inspetor"), 0, 86}}
+        << 1;
 
     QTest::newRow("signatures go with the last list when the band is cut")
         << Build([](Report &main) {
@@ -547,7 +566,12 @@ void TestEnginePagination::nestedBlocks_data()
                return order << addSignedLists(outer, 12, 2);
            })
         // 90 mm band: cut at the legend's top; the region keeps its 3 mm gap.
-        << Ats{{"s12", 0, 65}, {"Legenda", 1, 10}, {"L2", 1, 21}, {"signLine", 1, 34}, {"Inspetor", 1, 35}} << 2;
+        << Ats{{QStringLiteral("s12"), 0, 65},
+               {QStringLiteral("Legenda"), 1, 10},
+               {QStringLiteral("L2"), 1, 21},
+               {QStringLiteral("signLine"), 1, 34},
+               {QStringLiteral("Inspetor"), 1, 35}}
+        << 2;
 
     QTest::newRow("group footer that would start a page goes with the last row")
         << Build([](Report &main) {
@@ -558,7 +582,11 @@ void TestEnginePagination::nestedBlocks_data()
                return order << addLots(innerOf(outer, true), {15, 2}, shape);
            })
         // Header and 15 rows fill the page: the footer alone would start page 2.
-        << Ats{{"r14", 0, 80}, {"r15", 1, 10}, {"fim lote 1", 1, 15}, {"lote 2", 1, 20}} << 2;
+        << Ats{{QStringLiteral("r14"), 0, 80},
+               {QStringLiteral("r15"), 1, 10},
+               {QStringLiteral("fim lote 1"), 1, 15},
+               {QStringLiteral("lote 2"), 1, 20}}
+        << 2;
 
     QTest::newRow("group footer that fits at the foot stays") << Build([](Report &main) {
         QStringList order;
@@ -566,7 +594,7 @@ void TestEnginePagination::nestedBlocks_data()
         LotShape shape;
         shape.footer = 5;
         return order << addLots(innerOf(outer, true), {14, 3}, shape);
-    }) << Ats{{"r14", 0, 80}, {"fim lote 1", 0, 85}, {"lote 2", 1, 10}}
+    }) << Ats{{QStringLiteral("r14"), 0, 80}, {QStringLiteral("fim lote 1"), 0, 85}, {QStringLiteral("lote 2"), 1, 10}}
                                                               << 2;
 
     QTest::newRow("kept group that does not fit at the foot moves whole") << Build([](Report &main) {
@@ -576,19 +604,26 @@ void TestEnginePagination::nestedBlocks_data()
         shape.footer = 5;
         shape.keepTogether = true;
         return order << addLots(innerOf(outer, false), {10, 6}, shape);
-    }) << Ats{{"fim lote 1", 0, 65}, {"lote 2", 1, 10}, {"fim lote 2", 1, 45}}
+    })
+                                                                          << Ats{{QStringLiteral("fim lote 1"), 0, 65},
+                                                                                 {QStringLiteral("lote 2"), 1, 10},
+                                                                                 {QStringLiteral("fim lote 2"), 1, 45}}
                                                                           << 2;
 
-    QTest::newRow("block cut across three pages")
-        << Build([](Report &main) {
-               QStringList order;
-               Report *outer = leadThenOuter(main, 0, order);
-               LotShape shape;
-               shape.keepTogether = true;
-               return order << addLots(innerOf(outer, false), {4, 4, 4, 4, 4, 4, 4, 4}, shape);
-           })
-        // Three 25 mm lots a page.
-        << Ats{{"lote 3", 0, 60}, {"lote 4", 1, 10}, {"r24", 1, 80}, {"lote 7", 2, 10}, {"r32", 2, 55}} << 3;
+    QTest::newRow("block cut across three pages") << Build([](Report &main) {
+        QStringList order;
+        Report *outer = leadThenOuter(main, 0, order);
+        LotShape shape;
+        shape.keepTogether = true;
+        return order << addLots(innerOf(outer, false), {4, 4, 4, 4, 4, 4, 4, 4}, shape);
+    })
+                                                  // Three 25 mm lots a page.
+                                                  << Ats{{QStringLiteral("lote 3"), 0, 60},
+                                                         {QStringLiteral("lote 4"), 1, 10},
+                                                         {QStringLiteral("r24"), 1, 80},
+                                                         {QStringLiteral("lote 7"), 2, 10},
+                                                         {QStringLiteral("r32"), 2, 55}}
+                                                  << 3;
 
     QTest::newRow("kept group in a tall kept list under a group header")
         << Build([](Report &main) {
@@ -606,7 +641,11 @@ void TestEnginePagination::nestedBlocks_data()
            })
         // The 90 mm list goes under the room's header; its 45 mm lots are
         // cut between, not inside.
-        << Ats{{"lote 1", 0, 20}, {"r8", 0, 60}, {"lote 2", 1, 10}, {"r16", 1, 50}} << 2;
+        << Ats{{QStringLiteral("lote 1"), 0, 20},
+               {QStringLiteral("r8"), 0, 60},
+               {QStringLiteral("lote 2"), 1, 10},
+               {QStringLiteral("r16"), 1, 50}}
+        << 2;
 
     QTest::newRow("kept list that fits a page in a band that does not")
         << Build([](Report &main) {
@@ -616,7 +655,7 @@ void TestEnginePagination::nestedBlocks_data()
                                 ids(QStringLiteral("L"), 1, 14));
            })
         // The 76 mm legend fits; the band's 9 mm below it do not.
-        << Ats{{"Legenda", 0, 10}, {"L13", 0, 76}, {"L14", 0, 81}} << 0;
+        << Ats{{QStringLiteral("Legenda"), 0, 10}, {QStringLiteral("L13"), 0, 76}, {QStringLiteral("L14"), 0, 81}} << 0;
 }
 
 void TestEnginePagination::nestedBlocks()
@@ -632,14 +671,18 @@ void TestEnginePagination::pageFlow_data()
 
     QTest::newRow("group header at the foot goes with its first row") << Build([](Report &main) {
         return addLots(&main, {14, 3}, LotShape());
-    }) << Ats{{"r14", 0, 80}, {"lote 2", 1, 10}, {"r15", 1, 15}} << 2;
+    }) << Ats{{QStringLiteral("r14"), 0, 80}, {QStringLiteral("lote 2"), 1, 10}, {QStringLiteral("r15"), 1, 15}}
+                                                                      << 2;
 
     QTest::newRow("kept group that does not fit moves whole") << Build([](Report &main) {
         LotShape shape;
         shape.footer = 5;
         shape.keepTogether = true;
         return addLots(&main, {10, 6}, shape);
-    }) << Ats{{"fim lote 1", 0, 65}, {"lote 2", 1, 10}, {"fim lote 2", 1, 45}}
+    })
+                                                              << Ats{{QStringLiteral("fim lote 1"), 0, 65},
+                                                                     {QStringLiteral("lote 2"), 1, 10},
+                                                                     {QStringLiteral("fim lote 2"), 1, 45}}
                                                               << 2;
 
     QTest::newRow("kept group taller than a page: header with the first row, footer with the last") << Build(
@@ -650,8 +693,9 @@ void TestEnginePagination::pageFlow_data()
             shape.footer = 5;
             shape.keepTogether = true;
             return addLots(&main, {6, 7}, shape);
-        }) << Ats{{"fim lote 1", 0, 80}, {"lote 2", 1, 10}, {"r7", 1, 20},
-                  {"r12", 1, 70},        {"r13", 2, 10},    {"fim lote 2", 2, 20}} << 3;
+        }) << Ats{{QStringLiteral("fim lote 1"), 0, 80}, {QStringLiteral("lote 2"), 1, 10},
+                  {QStringLiteral("r7"), 1, 20},         {QStringLiteral("r12"), 1, 70},
+                  {QStringLiteral("r13"), 2, 10},        {QStringLiteral("fim lote 2"), 2, 20}} << 3;
 
     QTest::newRow("report title goes with the first part of a block taller than a page")
         << Build([](Report &main) {
@@ -664,7 +708,11 @@ void TestEnginePagination::pageFlow_data()
                                  ids(QStringLiteral("b"), 1, 20), 5);
            })
         // The 100 mm list is cut from the page top, the 6 mm title above it.
-        << Ats{{"Relatório", 0, 10}, {"b1", 0, 16}, {"b14", 0, 81}, {"b15", 1, 10}} << 2;
+        << Ats{{QStringLiteral("Relatório"), 0, 10},
+               {QStringLiteral("b1"), 0, 16},
+               {QStringLiteral("b14"), 0, 81},
+               {QStringLiteral("b15"), 1, 10}}
+        << 2;
 
     QTest::newRow("group header of a spanning list at the foot goes with its first row")
         << Build([](Report &main) {
@@ -673,7 +721,7 @@ void TestEnginePagination::pageFlow_data()
                return order << addLots(list, {3}, LotShape());
            })
         // Lead rows end at 82: room for the header alone.
-        << Ats{{"lead6", 0, 70}, {"lote 1", 1, 10}, {"r1", 1, 15}} << 2;
+        << Ats{{QStringLiteral("lead6"), 0, 70}, {QStringLiteral("lote 1"), 1, 10}, {QStringLiteral("r1"), 1, 15}} << 2;
 
     QTest::newRow("kept group under the header of its outer group")
         << Build([](Report &main) {
@@ -710,37 +758,43 @@ void TestEnginePagination::pageFlow_data()
            })
         // Room 1 ends at 50; lot 2 (40 mm) fits the 40 mm left, but not
         // under the 10 mm header of room 2 it goes with.
-        << Ats{{"fim lote 1", 0, 45}, {"sala 2", 1, 10}, {"lote 2", 1, 20}, {"fim lote 2", 1, 55}} << 2;
+        << Ats{{QStringLiteral("fim lote 1"), 0, 45},
+               {QStringLiteral("sala 2"), 1, 10},
+               {QStringLiteral("lote 2"), 1, 20},
+               {QStringLiteral("fim lote 2"), 1, 55}}
+        << 2;
 
-    QTest::newRow("kept groups inside a kept group taller than a page")
-        << Build([](Report &main) {
-               QVector<TablePipeline::Row> rows;
-               QStringList order{QStringLiteral("sala 1")};
-               int n = 0;
-               for (int lot = 1; lot <= 4; ++lot) {
-                   order << QStringLiteral("lote %1").arg(lot);
-                   for (int i = 0; i < 4; ++i) {
-                       const QString id = QStringLiteral("r%1").arg(++n);
-                       rows.append({id, QStringLiteral("sala 1"), QStringLiteral("lote %1").arg(lot)});
-                       order << id;
-                   }
-               }
-               main.setPipeline(addTable(&main, QStringLiteral("rows"),
-                                         {QStringLiteral("ID"), QStringLiteral("ROOM"), QStringLiteral("LOT")}, rows));
-               Group *room = main.addGroup(QStringLiteral("room"), QStringLiteral("ROOM"));
-               room->setKeepTogether(true);
-               fieldBand(room->addHeader(QStringLiteral("roomHeader"), 5), QStringLiteral("roomName"),
-                         QStringLiteral("ROOM"));
-               Group *lot = main.addGroup(QStringLiteral("lot"), QStringLiteral("LOT"));
-               lot->setKeepTogether(true);
-               fieldBand(lot->addHeader(QStringLiteral("lotHeader"), 5), QStringLiteral("lotName"),
-                         QStringLiteral("LOT"));
-               fieldBand(main.addBand(BandKind::Detail, QStringLiteral("row"), 10), QStringLiteral("rowId"),
-                         QStringLiteral("ID"));
-               return order;
-           })
-        // 45 mm lots: one a page after the first.
-        << Ats{{"lote 1", 0, 15}, {"lote 2", 1, 10}, {"r8", 1, 45}, {"lote 3", 2, 10}, {"lote 4", 3, 10}} << 4;
+    QTest::newRow("kept groups inside a kept group taller than a page") << Build([](Report &main) {
+        QVector<TablePipeline::Row> rows;
+        QStringList order{QStringLiteral("sala 1")};
+        int n = 0;
+        for (int lot = 1; lot <= 4; ++lot) {
+            order << QStringLiteral("lote %1").arg(lot);
+            for (int i = 0; i < 4; ++i) {
+                const QString id = QStringLiteral("r%1").arg(++n);
+                rows.append({id, QStringLiteral("sala 1"), QStringLiteral("lote %1").arg(lot)});
+                order << id;
+            }
+        }
+        main.setPipeline(addTable(&main, QStringLiteral("rows"),
+                                  {QStringLiteral("ID"), QStringLiteral("ROOM"), QStringLiteral("LOT")}, rows));
+        Group *room = main.addGroup(QStringLiteral("room"), QStringLiteral("ROOM"));
+        room->setKeepTogether(true);
+        fieldBand(room->addHeader(QStringLiteral("roomHeader"), 5), QStringLiteral("roomName"), QStringLiteral("ROOM"));
+        Group *lot = main.addGroup(QStringLiteral("lot"), QStringLiteral("LOT"));
+        lot->setKeepTogether(true);
+        fieldBand(lot->addHeader(QStringLiteral("lotHeader"), 5), QStringLiteral("lotName"), QStringLiteral("LOT"));
+        fieldBand(main.addBand(BandKind::Detail, QStringLiteral("row"), 10), QStringLiteral("rowId"),
+                  QStringLiteral("ID"));
+        return order;
+    })
+                                                                        // 45 mm lots: one a page after the first.
+                                                                        << Ats{{QStringLiteral("lote 1"), 0, 15},
+                                                                               {QStringLiteral("lote 2"), 1, 10},
+                                                                               {QStringLiteral("r8"), 1, 45},
+                                                                               {QStringLiteral("lote 3"), 2, 10},
+                                                                               {QStringLiteral("lote 4"), 3, 10}}
+                                                                        << 4;
 
     QTest::newRow("kept group of a spanning list that starts low on the page")
         << Build([](Report &main) {
@@ -751,7 +805,8 @@ void TestEnginePagination::pageFlow_data()
                return order << addLots(list, {10}, shape);
            })
         // 55 mm lot, 30 mm left under the lead rows: a fresh page holds it.
-        << Ats{{"lead5", 0, 50}, {"lote 1", 1, 10}, {"r10", 1, 60}} << 2;
+        << Ats{{QStringLiteral("lead5"), 0, 50}, {QStringLiteral("lote 1"), 1, 10}, {QStringLiteral("r10"), 1, 60}}
+        << 2;
 
     // A group footer never starts a column alone: when it does not fit below
     // the last block of its group, that block goes along with it.
@@ -762,13 +817,17 @@ void TestEnginePagination::pageFlow_data()
                return addLots(&main, {15, 2}, shape);
            })
         // Header and 15 rows fill the page: the footer alone would start page 2.
-        << Ats{{"r14", 0, 80}, {"r15", 1, 10}, {"fim lote 1", 1, 15}, {"lote 2", 1, 20}} << 2;
+        << Ats{{QStringLiteral("r14"), 0, 80},
+               {QStringLiteral("r15"), 1, 10},
+               {QStringLiteral("fim lote 1"), 1, 15},
+               {QStringLiteral("lote 2"), 1, 20}}
+        << 2;
 
     QTest::newRow("group footer that fits at the foot stays") << Build([](Report &main) {
         LotShape shape;
         shape.footer = 5;
         return addLots(&main, {14, 3}, shape);
-    }) << Ats{{"r14", 0, 80}, {"fim lote 1", 0, 85}, {"lote 2", 1, 10}}
+    }) << Ats{{QStringLiteral("r14"), 0, 80}, {QStringLiteral("fim lote 1"), 0, 85}, {QStringLiteral("lote 2"), 1, 10}}
                                                               << 2;
 
     QTest::newRow("group footer after a kept group takes the whole group along")
@@ -779,14 +838,22 @@ void TestEnginePagination::pageFlow_data()
                return addRooms(&main, {{2, 4}}, shape);
            })
         // Lot 2 (45 mm) ends at the foot; with the room's footer it fills page 2.
-        << Ats{{"lote 1", 0, 20}, {"r2", 0, 35}, {"lote 2", 1, 10}, {"r6", 1, 45}, {"fim sala 1", 1, 55}} << 2;
+        << Ats{{QStringLiteral("lote 1"), 0, 20},
+               {QStringLiteral("r2"), 0, 35},
+               {QStringLiteral("lote 2"), 1, 10},
+               {QStringLiteral("r6"), 1, 45},
+               {QStringLiteral("fim sala 1"), 1, 55}}
+        << 2;
 
     QTest::newRow("group footer that fits after a kept group stays") << Build([](Report &main) {
         RoomShape shape;
         shape.lot.row = 10;
         shape.lot.keepTogether = true;
         return addRooms(&main, {{2, 3}, {1}}, shape);
-    }) << Ats{{"lote 2", 0, 45}, {"fim sala 1", 0, 80}, {"sala 2", 1, 10}}
+    })
+                                                                     << Ats{{QStringLiteral("lote 2"), 0, 45},
+                                                                            {QStringLiteral("fim sala 1"), 0, 80},
+                                                                            {QStringLiteral("sala 2"), 1, 10}}
                                                                      << 2;
 
     QTest::newRow("group footer of a spanning list goes with the last row")
@@ -798,7 +865,11 @@ void TestEnginePagination::pageFlow_data()
                return order << addLots(list, {11, 2}, shape);
            })
         // Lead rows end at 30; lot 1's header and rows fill the rest.
-        << Ats{{"r10", 0, 80}, {"r11", 1, 10}, {"fim lote 1", 1, 15}, {"lote 2", 1, 20}} << 2;
+        << Ats{{QStringLiteral("r10"), 0, 80},
+               {QStringLiteral("r11"), 1, 10},
+               {QStringLiteral("fim lote 1"), 1, 15},
+               {QStringLiteral("lote 2"), 1, 20}}
+        << 2;
 
     QTest::newRow("footers of two groups that end together go with the last row")
         << Build([](Report &main) {
@@ -807,7 +878,11 @@ void TestEnginePagination::pageFlow_data()
                return addRooms(&main, {{12}, {1}}, shape);
            })
         // Headers and 12 rows end at 85: the lot footer alone would fit.
-        << Ats{{"r11", 0, 75}, {"r12", 1, 10}, {"fim lote 1", 1, 15}, {"fim sala 1", 1, 20}} << 2;
+        << Ats{{QStringLiteral("r11"), 0, 75},
+               {QStringLiteral("r12"), 1, 10},
+               {QStringLiteral("fim lote 1"), 1, 15},
+               {QStringLiteral("fim sala 1"), 1, 20}}
+        << 2;
 
     QTest::newRow("kept group and footer taller than a page: the group stays")
         << Build([](Report &main) {
@@ -816,7 +891,11 @@ void TestEnginePagination::pageFlow_data()
                return addRooms(&main, {{1, 15}}, shape);
            })
         // Lot 2 fills page 2 (80 mm): its room's footer cannot join it on any page.
-        << Ats{{"lote 1", 0, 20}, {"lote 2", 1, 10}, {"r16", 1, 85}, {"fim sala 1", 2, 10}} << 3;
+        << Ats{{QStringLiteral("lote 1"), 0, 20},
+               {QStringLiteral("lote 2"), 1, 10},
+               {QStringLiteral("r16"), 1, 85},
+               {QStringLiteral("fim sala 1"), 2, 10}}
+        << 3;
 
     QTest::newRow("kept group of one band inside a kept group taller than a page")
         << Build([](Report &main) {
@@ -840,7 +919,9 @@ void TestEnginePagination::pageFlow_data()
         // The room (85 mm) is split. Its 70 mm lot would fit page 2 whole,
         // but the room's header is not left alone on page 1: the lot starts
         // under it and is cut between the rows of its second list.
-        << Ats{{"sala 1", 0, 10}, {"a1", 0, 25}, {"b1", 0, 61}, {"b5", 0, 81}, {"b6", 1, 10}, {"b7", 1, 15}} << 2;
+        << Ats{{QStringLiteral("sala 1"), 0, 10}, {QStringLiteral("a1"), 0, 25}, {QStringLiteral("b1"), 0, 61},
+               {QStringLiteral("b5"), 0, 81},     {QStringLiteral("b6"), 1, 10}, {QStringLiteral("b7"), 1, 15}}
+        << 2;
 
     QTest::newRow("group footer after a kept group taller than a page goes with its last row")
         << Build([](Report &main) {
@@ -849,21 +930,27 @@ void TestEnginePagination::pageFlow_data()
                return addRooms(&main, {{29}}, shape);
            })
         // The 150 mm lot is split; its last 16 rows fill page 2.
-        << Ats{{"r13", 0, 85}, {"r28", 1, 80}, {"r29", 2, 10}, {"fim sala 1", 2, 15}} << 3;
+        << Ats{{QStringLiteral("r13"), 0, 85},
+               {QStringLiteral("r28"), 1, 80},
+               {QStringLiteral("r29"), 2, 10},
+               {QStringLiteral("fim sala 1"), 2, 15}}
+        << 3;
 
-    QTest::newRow("group footer after a spanning list goes with the list's last row") << Build([](Report &main) {
-        main.setPipeline(addTable(&main, QStringLiteral("rooms"), {QStringLiteral("ROOM"), QStringLiteral("END")},
-                                  {{QStringLiteral("sala 1"), QStringLiteral("fim sala 1")}}));
-        Group *room = main.addGroup(QStringLiteral("room"), QStringLiteral("ROOM"));
-        fieldBand(room->addFooter(QStringLiteral("roomFooter"), 5), QStringLiteral("roomEnd"), QStringLiteral("END"));
-        Report *list = addSpanning(main.addBand(BandKind::Detail, QStringLiteral("holder"), 1), 0);
-        return addRows(list, QStringLiteral("b"), ids(QStringLiteral("b"), 1, 16), 5) << QStringLiteral("fim sala 1");
-    })
-                                                                                      // The list fills page 1.
-                                                                                      << Ats{{"b15", 0, 80},
-                                                                                             {"b16", 1, 10},
-                                                                                             {"fim sala 1", 1, 15}}
-                                                                                      << 2;
+    QTest::newRow("group footer after a spanning list goes with the list's last row")
+        << Build([](Report &main) {
+               main.setPipeline(addTable(&main, QStringLiteral("rooms"),
+                                         {QStringLiteral("ROOM"), QStringLiteral("END")},
+                                         {{QStringLiteral("sala 1"), QStringLiteral("fim sala 1")}}));
+               Group *room = main.addGroup(QStringLiteral("room"), QStringLiteral("ROOM"));
+               fieldBand(room->addFooter(QStringLiteral("roomFooter"), 5), QStringLiteral("roomEnd"),
+                         QStringLiteral("END"));
+               Report *list = addSpanning(main.addBand(BandKind::Detail, QStringLiteral("holder"), 1), 0);
+               return addRows(list, QStringLiteral("b"), ids(QStringLiteral("b"), 1, 16), 5)
+                      << QStringLiteral("fim sala 1");
+           })
+        // The list fills page 1.
+        << Ats{{QStringLiteral("b15"), 0, 80}, {QStringLiteral("b16"), 1, 10}, {QStringLiteral("fim sala 1"), 1, 15}}
+        << 2;
 
     QTest::newRow("text beside a spanning list at the foot goes with the list")
         << Build([](Report &main) {
@@ -874,7 +961,7 @@ void TestEnginePagination::pageFlow_data()
                             << addRows(addSpanning(holder, 45), QStringLiteral("b"), ids(QStringLiteral("b"), 1, 3), 5);
            })
         // Lead rows end at 88: no room for the 4 mm caption.
-        << Ats{{"lead13", 0, 82}, {"Lista", 1, 10}, {"b1", 1, 10}} << 2;
+        << Ats{{QStringLiteral("lead13"), 0, 82}, {QStringLiteral("Lista"), 1, 10}, {QStringLiteral("b1"), 1, 10}} << 2;
 
     QTest::newRow("column header of a spanning list that starts at the foot")
         << Build([](Report &main) {
@@ -885,7 +972,7 @@ void TestEnginePagination::pageFlow_data()
                return order << addRows(list, QStringLiteral("b"), ids(QStringLiteral("b"), 1, 3), 5);
            })
         // 2 mm left under the lead rows: the header goes to page 2 with the rows.
-        << Ats{{"coluna", 1, 10}, {"b1", 1, 14}} << 2;
+        << Ats{{QStringLiteral("coluna"), 1, 10}, {QStringLiteral("b1"), 1, 14}} << 2;
 
     QTest::newRow("band of an empty spanning list keeps its height")
         << Build([](Report &main) {
@@ -903,7 +990,7 @@ void TestEnginePagination::pageFlow_data()
                return QStringList{QStringLiteral("a1"), QStringLiteral("a2"), QStringLiteral("a2.1")};
            })
         // a1's list prints nothing: its 4 mm band still holds its 4 mm id.
-        << Ats{{"a1", 0, 10}, {"a2", 0, 14}, {"a2.1", 0, 14}} << 1;
+        << Ats{{QStringLiteral("a1"), 0, 10}, {QStringLiteral("a2"), 0, 14}, {QStringLiteral("a2.1"), 0, 14}} << 1;
 
     QTest::newRow("spanning list from the second column goes on in the first")
         << Build([](Report &main) {
@@ -918,7 +1005,12 @@ void TestEnginePagination::pageFlow_data()
            })
         // lead9 opens column 2 (x 60), the list follows it to 90 and goes on
         // at the top of page 2's first column, the summary under it.
-        << Ats{{"lead9", 0, 10, 60}, {"b1", 0, 20, 60}, {"b14", 0, 85, 60}, {"b15", 1, 10, 5}, {"fim", 1, 40, 5}} << 2;
+        << Ats{{QStringLiteral("lead9"), 0, 10, 60},
+               {QStringLiteral("b1"), 0, 20, 60},
+               {QStringLiteral("b14"), 0, 85, 60},
+               {QStringLiteral("b15"), 1, 10, 5},
+               {QStringLiteral("fim"), 1, 40, 5}}
+        << 2;
 
     QTest::newRow("kept group of a two-column list that fits neither column where the list starts")
         << Build([](Report &main) {
@@ -930,7 +1022,7 @@ void TestEnginePagination::pageFlow_data()
                return order << addLots(list, {6}, shape);
            })
         // The list starts at 70 in both its columns; the 35 mm lot starts page 2.
-        << Ats{{"lead6", 0, 60}, {"lote 1", 1, 10}, {"r6", 1, 40}} << 2;
+        << Ats{{QStringLiteral("lead6"), 0, 60}, {QStringLiteral("lote 1"), 1, 10}, {QStringLiteral("r6"), 1, 40}} << 2;
 }
 
 void TestEnginePagination::pageFlow()
@@ -1092,20 +1184,21 @@ QString describe(const GenReport &r)
     QStringList groups;
     for (const GenGroup &g : r.groups)
         groups << QStringLiteral("%1%2/%3%4")
-                      .arg(g.keep ? "K" : "")
+                      .arg(QLatin1String(g.keep ? "K" : ""))
                       .arg(g.header)
                       .arg(g.footer)
-                      .arg(g.newPage ? " np" : "");
+                      .arg(QLatin1String(g.newPage ? " np" : ""));
     if (!groups.isEmpty())
         parts << QStringLiteral("groups[%1]").arg(groups.join(QStringLiteral(", ")));
-    parts << QStringLiteral("row=%1%2").arg(r.detail).arg(r.tall ? " TALL" : "");
+    parts << QStringLiteral("row=%1%2").arg(r.detail).arg(QLatin1String(r.tall ? " TALL" : ""));
     QStringList subs;
     for (const GenSub &s : r.subs)
-        subs << QStringLiteral("%1%2{%3}").arg(s.keep ? "K" : "", s.span ? "SPAN" : "", describe(*s.child));
+        subs << QStringLiteral("%1%2{%3}")
+                    .arg(QLatin1String(s.keep ? "K" : ""), QLatin1String(s.span ? "SPAN" : ""), describe(*s.child));
     if (!subs.isEmpty())
         parts << QStringLiteral("subs[%1]").arg(subs.join(QStringLiteral(", ")));
     if (r.summary > 0)
-        parts << QStringLiteral("summary=%1%2").arg(r.summary).arg(r.summaryNewPage ? " np" : "");
+        parts << QStringLiteral("summary=%1%2").arg(r.summary).arg(QLatin1String(r.summaryNewPage ? " np" : ""));
     parts << QStringLiteral("rows=%1").arg(r.rows);
     return parts.join(QLatin1Char(' '));
 }

@@ -176,32 +176,46 @@ void TestEngineRules::wrap_data()
     QTest::addColumn<bool>("word");
     QTest::addColumn<bool>("anyChar");
     QTest::addColumn<QStringList>("lines");
-    QTest::newRow("fits") << "abc def" << 10.0 << true << false << QStringList{"abc def"};
-    QTest::newRow("word wrap") << "abc def ghi" << 7.0 << true << false << QStringList{"abc def", "ghi"};
+    QTest::newRow("fits") << "abc def" << 10.0 << true << false << QStringList{QStringLiteral("abc def")};
+    QTest::newRow("word wrap") << "abc def ghi" << 7.0 << true << false
+                               << QStringList{QStringLiteral("abc def"), QStringLiteral("ghi")};
     QTest::newRow("long word is cut") << "abcdefghij xy" << 4.0 << true << false
-                                      << QStringList{"abcd", "efgh", "ij", "xy"};
-    QTest::newRow("wrap at any char") << "UE, CHN, RU" << 4.0 << false << true << QStringList{"UE, ", "CHN,", " RU"};
-    QTest::newRow("explicit breaks kept") << "a\nb" << 10.0 << false << false << QStringList{"a", "b"};
-    QTest::newRow("no wrap keeps the line") << "abc def ghi" << 3.0 << false << false << QStringList{"abc def ghi"};
-    QTest::newRow("empty") << "" << 3.0 << true << false << QStringList{""};
+                                      << QStringList{QStringLiteral("abcd"), QStringLiteral("efgh"),
+                                                     QStringLiteral("ij"), QStringLiteral("xy")};
+    QTest::newRow("wrap at any char") << "UE, CHN, RU" << 4.0 << false << true
+                                      << QStringList{QStringLiteral("UE, "), QStringLiteral("CHN,"),
+                                                     QStringLiteral(" RU")};
+    QTest::newRow("explicit breaks kept")
+        << "a\nb" << 10.0 << false << false << QStringList{QStringLiteral("a"), QStringLiteral("b")};
+    QTest::newRow("no wrap keeps the line")
+        << "abc def ghi" << 3.0 << false << false << QStringList{QStringLiteral("abc def ghi")};
+    QTest::newRow("empty") << "" << 3.0 << true << false << QStringList{QStringLiteral("")};
     // Word wrap breaks after a separator, the comma ending its line; inside
     // a word only when the word alone is wider than the line.
-    QTest::newRow("codes break after a comma") << "HIL,UE,CHN,CHL,EUA,RUS,LST,MI" << 12.0 << true << false
-                                               << QStringList{"HIL,UE,CHN,", "CHL,EUA,RUS,", "LST,MI"};
+    QTest::newRow("codes break after a comma")
+        << "HIL,UE,CHN,CHL,EUA,RUS,LST,MI" << 12.0 << true << false
+        << QStringList{QStringLiteral("HIL,UE,CHN,"), QStringLiteral("CHL,EUA,RUS,"), QStringLiteral("LST,MI")};
     QTest::newRow("comma and blank: the blank is dropped")
-        << "12, 15, 203, 7" << 8.0 << true << false << QStringList{"12, 15,", "203, 7"};
-    QTest::newRow("a number is never split") << "1234,5678" << 6.0 << true << false << QStringList{"1234,", "5678"};
-    QTest::newRow("semicolons like commas") << "AB;CD;EF" << 4.0 << true << false << QStringList{"AB;", "CD;", "EF"};
-    QTest::newRow("blanks between words")
-        << "Carne  bovina  resfriada" << 14.0 << true << false << QStringList{"Carne  bovina", "resfriada"};
+        << "12, 15, 203, 7" << 8.0 << true << false << QStringList{QStringLiteral("12, 15,"), QStringLiteral("203, 7")};
+    QTest::newRow("a number is never split")
+        << "1234,5678" << 6.0 << true << false << QStringList{QStringLiteral("1234,"), QStringLiteral("5678")};
+    QTest::newRow("semicolons like commas")
+        << "AB;CD;EF" << 4.0 << true << false
+        << QStringList{QStringLiteral("AB;"), QStringLiteral("CD;"), QStringLiteral("EF")};
+    QTest::newRow("blanks between words") << "Carne  bovina  resfriada" << 14.0 << true << false
+                                          << QStringList{QStringLiteral("Carne  bovina"), QStringLiteral("resfriada")};
     QTest::newRow("code wider than the line: cut, comma kept at a line end")
-        << "ABCDEFGH,IJ" << 4.0 << true << false << QStringList{"ABCD", "EFG", "H,IJ"};
+        << "ABCDEFGH,IJ" << 4.0 << true << false
+        << QStringList{QStringLiteral("ABCD"), QStringLiteral("EFG"), QStringLiteral("H,IJ")};
     QTest::newRow("accented letters count once")
-        << "Ação,Pão,Côté" << 5.0 << true << false << QStringList{"Ação,", "Pão,", "Côté"};
+        << "Ação,Pão,Côté" << 5.0 << true << false
+        << QStringList{QStringLiteral("Ação,"), QStringLiteral("Pão,"), QStringLiteral("Côté")};
     QTest::newRow("a cut never parts a letter from its accent")
-        << QStringLiteral("Franc\u0327a") << 5.0 << true << false << QStringList{"Fran", QStringLiteral("c\u0327a")};
+        << QStringLiteral("Franc\u0327a") << 5.0 << true << false
+        << QStringList{QStringLiteral("Fran"), QStringLiteral("c\u0327a")};
     QTest::newRow("any-char wrap keeps accents on their letters")
-        << QStringLiteral("Franc\u0327a") << 5.0 << false << true << QStringList{"Fran", QStringLiteral("c\u0327a")};
+        << QStringLiteral("Franc\u0327a") << 5.0 << false << true
+        << QStringList{QStringLiteral("Fran"), QStringLiteral("c\u0327a")};
 }
 
 void TestEngineRules::wrap()

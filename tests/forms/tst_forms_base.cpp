@@ -262,9 +262,10 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("keys");
         QTest::addColumn<QList<int>>("flags"); // per field: id, Nome, valor, oculto
         const int upd = int(ProviderFlag::InUpdate), where = int(ProviderFlag::InWhere), key = int(ProviderFlag::InKey);
-        QTest::newRow("one key") << QStringList{"id"} << QList<int>{upd | where | key, upd, upd, upd};
-        QTest::newRow("case-sensitive") << QStringList{"ID", "Nome"} << QList<int>{upd, upd | where | key, upd, upd};
-        QTest::newRow("unknown name") << QStringList{"nada"} << QList<int>{upd, upd, upd, upd};
+        QTest::newRow("one key") << QStringList{QStringLiteral("id")} << QList<int>{upd | where | key, upd, upd, upd};
+        QTest::newRow("case-sensitive") << QStringList{QStringLiteral("ID"), QStringLiteral("Nome")}
+                                        << QList<int>{upd, upd | where | key, upd, upd};
+        QTest::newRow("unknown name") << QStringList{QStringLiteral("nada")} << QList<int>{upd, upd, upd, upd};
         QTest::newRow("empty list") << QStringList{} << QList<int>{upd, upd, upd, upd};
     }
     void setFlagKey()
@@ -300,7 +301,9 @@ private Q_SLOTS:
         QVERIFY(ds->field(2)->required());
         // An unknown name fails after the names before it were changed.
         const ProviderFlags key(ProviderFlag::InKey);
-        QVERIFY_THROWS_EXCEPTION(R08Error, TCF_Global_Form7::SetFlagField(ds.get(), {"valor", "nada", "oculto"}, key));
+        QVERIFY_THROWS_EXCEPTION(
+            R08Error, TCF_Global_Form7::SetFlagField(
+                          ds.get(), {QStringLiteral("valor"), QStringLiteral("nada"), QStringLiteral("oculto")}, key));
         QCOMPARE(ds->field(2)->providerFlags(), key);
         QVERIFY(!ds->field(2)->required());
         QVERIFY(ds->field(3)->required());

@@ -53,10 +53,11 @@ private slots:
     void helpNamesExactlyTheTable_data()
     {
         QTest::addColumn<QStringList>("args");
-        QTest::newRow("r08 --help") << QStringList{"--help"};
-        QTest::newRow("r08 -h") << QStringList{"-h"};
-        QTest::newRow("r08 report --help") << QStringList{"report", "--help"};
-        QTest::newRow("r08 report -h after options") << QStringList{"report", "--line", "1", "-h"};
+        QTest::newRow("r08 --help") << QStringList{QStringLiteral("--help")};
+        QTest::newRow("r08 -h") << QStringList{QStringLiteral("-h")};
+        QTest::newRow("r08 report --help") << QStringList{QStringLiteral("report"), QStringLiteral("--help")};
+        QTest::newRow("r08 report -h after options") << QStringList{QStringLiteral("report"), QStringLiteral("--line"),
+                                                                    QStringLiteral("1"), QStringLiteral("-h")};
     }
     void helpNamesExactlyTheTable()
     {
@@ -81,7 +82,8 @@ private slots:
 
     void version()
     {
-        for (const QStringList &args : {QStringList{"--version"}, QStringList{"report", "--version"}}) {
+        for (const QStringList &args : {QStringList{QStringLiteral("--version")},
+                                        QStringList{QStringLiteral("report"), QStringLiteral("--version")}}) {
             const Run r = run(args);
             QCOMPARE(r.status, 0);
             QCOMPARE(r.out, QStringLiteral("r08 " R08_EXPECTED_VERSION "\n"));
@@ -94,22 +96,22 @@ private slots:
     void parserAcceptsTheWholeTable()
     {
         const QHash<QString, QString> sample{
-            {"--connection", "/nonexistent/r08-connection.txt"},
-            {"--line", "1"},
-            {"--date", "10/11/2026"},
-            {"--rooms", "101,110"},
-            {"--destinations", "UE,CHN"},
-            {"--lots", "1,2"},
+            {QStringLiteral("--connection"), QStringLiteral("/nonexistent/r08-connection.txt")},
+            {QStringLiteral("--line"), QStringLiteral("1")},
+            {QStringLiteral("--date"), QStringLiteral("10/11/2026")},
+            {QStringLiteral("--rooms"), QStringLiteral("101,110")},
+            {QStringLiteral("--destinations"), QStringLiteral("UE,CHN")},
+            {QStringLiteral("--lots"), QStringLiteral("1,2")},
         };
         QTemporaryDir tmp;
-        QStringList args{"report"};
+        QStringList args{QStringLiteral("report")};
         for (const CommandLine::Option &o : CommandLine::options()) {
             const QString name = QLatin1String(o.name);
             if (o.kind == CommandLine::Kind::Switch) {
                 args << name;
             } else if (o.kind == CommandLine::Kind::Value) {
-                const QString value = name == QLatin1String("--pdf")    ? tmp.filePath("out.pdf")
-                                      : name == QLatin1String("--xlsx") ? tmp.filePath("out.xlsx")
+                const QString value = name == QLatin1String("--pdf")    ? tmp.filePath(QStringLiteral("out.pdf"))
+                                      : name == QLatin1String("--xlsx") ? tmp.filePath(QStringLiteral("out.xlsx"))
                                                                         : sample.value(name);
                 QVERIFY2(!value.isEmpty(), qPrintable(QStringLiteral("no sample value for %1").arg(name)));
                 args << name << value;
@@ -119,13 +121,13 @@ private slots:
         QCOMPARE(r.status, 2);
         QVERIFY2(r.err.contains(QStringLiteral("arquivo de conexão '/nonexistent/r08-connection.txt'")),
                  qPrintable(r.err));
-        QVERIFY(!QFile::exists(tmp.filePath("out.pdf")));
-        QVERIFY(!QFile::exists(tmp.filePath("out.xlsx")));
+        QVERIFY(!QFile::exists(tmp.filePath(QStringLiteral("out.pdf"))));
+        QVERIFY(!QFile::exists(tmp.filePath(QStringLiteral("out.xlsx"))));
     }
 
     void missingOptionsNamedFromTheTable()
     {
-        const Run r = run({"report", "--line", "1"});
+        const Run r = run({QStringLiteral("report"), QStringLiteral("--line"), QStringLiteral("1")});
         QCOMPARE(r.status, 2);
         for (const CommandLine::Option &o : CommandLine::options())
             if (o.required)

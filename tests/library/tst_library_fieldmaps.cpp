@@ -68,14 +68,14 @@ private slots:
         QFETCH(QString, column);
         QFETCH(QString, key);
         QFETCH(int, type);
-        const QHash<QString, TFieldMap *> maps{{"MapaLoteAbate", MapaLoteAbate},
-                                               {"MapaNotasFiscais", MapaNotasFiscais},
-                                               {"MapaCarcaca", MapaCarcaca},
-                                               {"MapaPesagemLote", MapaPesagemLote},
-                                               {"MapaPesagem", MapaPesagem},
-                                               {"MapaCarcacaLote", MapaCarcacaLote},
-                                               {"MapaNotasFornecedor", MapaNotasFornecedor},
-                                               {"MapaLadoCarcaca", MapaLadoCarcaca}};
+        const QHash<QString, TFieldMap *> maps{{QStringLiteral("MapaLoteAbate"), MapaLoteAbate},
+                                               {QStringLiteral("MapaNotasFiscais"), MapaNotasFiscais},
+                                               {QStringLiteral("MapaCarcaca"), MapaCarcaca},
+                                               {QStringLiteral("MapaPesagemLote"), MapaPesagemLote},
+                                               {QStringLiteral("MapaPesagem"), MapaPesagem},
+                                               {QStringLiteral("MapaCarcacaLote"), MapaCarcacaLote},
+                                               {QStringLiteral("MapaNotasFornecedor"), MapaNotasFornecedor},
+                                               {QStringLiteral("MapaLadoCarcaca"), MapaLadoCarcaca}};
         TFieldMap *m = maps.value(map);
         QCOMPARE(m->Strings(index), column);
         TDeDadosParaJSON *e = m->Objects(index);

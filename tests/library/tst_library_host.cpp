@@ -97,20 +97,23 @@ private slots:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("expected");
         QTest::newRow("no connection") << QStringList() << 2 << "--connection FILE is required";
-        QTest::newRow("missing file") << QStringList{"--connection", "/nonexistent/connection.txt"} << 1
-                                      << "Não foi possível ler o arquivo de conexão '/nonexistent/connection.txt'";
-        QTest::newRow("endless device") << QStringList{"--connection", "/dev/zero"} << 1
+        QTest::newRow("missing file") << QStringList{QStringLiteral("--connection"),
+                                                     QStringLiteral("/nonexistent/connection.txt")}
+                                      << 1 << "Não foi possível ler o arquivo de conexão '/nonexistent/connection.txt'";
+        QTest::newRow("endless device") << QStringList{QStringLiteral("--connection"), QStringLiteral("/dev/zero")} << 1
                                         << "O arquivo de conexão '/dev/zero' não é um arquivo comum.";
-        QTest::newRow("FIFO") << QStringList{"--connection", "%1/fifo"} << 1
+        QTest::newRow("FIFO") << QStringList{QStringLiteral("--connection"), QStringLiteral("%1/fifo")} << 1
                               << "O arquivo de conexão '%1/fifo' não é um arquivo comum.";
-        QTest::newRow("folder") << QStringList{"--connection", "%1"} << 1
+        QTest::newRow("folder") << QStringList{QStringLiteral("--connection"), QStringLiteral("%1")} << 1
                                 << "O arquivo de conexão '%1' não é um arquivo comum.";
-        QTest::newRow("over 64 KB") << QStringList{"--connection", "%1/big.txt"} << 1
+        QTest::newRow("over 64 KB") << QStringList{QStringLiteral("--connection"), QStringLiteral("%1/big.txt")} << 1
                                     << "O arquivo de conexão '%1/big.txt' é grande demais (no máximo 64 KB).";
-        QTest::newRow("bad company") << QStringList{"--connection", "x", "--company", "um"} << 2
-                                     << "--company needs a number";
-        QTest::newRow("missing library") << QStringList{"--connection", TestEnv::connectionFile(), "--library",
-                                                        "/nonexistent/libr08.so"}
+        QTest::newRow("bad company") << QStringList{QStringLiteral("--connection"), QStringLiteral("x"),
+                                                    QStringLiteral("--company"), QStringLiteral("um")}
+                                     << 2 << "--company needs a number";
+        QTest::newRow("missing library") << QStringList{QStringLiteral("--connection"), TestEnv::connectionFile(),
+                                                        QStringLiteral("--library"),
+                                                        QStringLiteral("/nonexistent/libr08.so")}
                                          << 1 << "cannot load /nonexistent/libr08.so";
     }
     void badArguments()

@@ -236,7 +236,8 @@ private slots:
              QString::fromLocal8Bit(nm.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             names << line.section(QLatin1Char(' '), -1);
         names.sort();
-        QCOMPARE(names, QStringList({"DBSyncXE", "Ex_F_RMapeamentoCamaraResfriamentoV6", "LibExit", "SetEmpresa"}));
+        QCOMPARE(names, QStringList({QStringLiteral("DBSyncXE"), QStringLiteral("Ex_F_RMapeamentoCamaraResfriamentoV6"),
+                                     QStringLiteral("LibExit"), QStringLiteral("SetEmpresa")}));
     }
 
     void shippedLibraryHasNoTestSeam()

@@ -36,9 +36,9 @@ void TestR08Cli::initTestCase()
     cli = qEnvironmentVariable("R08_CLI");
     if (cli.isEmpty() || !QFile::exists(TestEnv::connectionFile()))
         QSKIP("r08 command or test cluster missing");
-    QFile bad(tmp.filePath("unreachable.txt"));
+    QFile bad(tmp.filePath(QStringLiteral("unreachable.txt")));
     QVERIFY(bad.open(QIODevice::WriteOnly));
-    bad.write("SERVER NAME=host=" + tmp.filePath("no-server").toLocal8Bit()
+    bad.write("SERVER NAME=host=" + tmp.filePath(QStringLiteral("no-server")).toLocal8Bit()
               + " dbname=r08\nUSER NAME=r08_app\nPASSWORD=x\n");
 }
 
@@ -48,47 +48,93 @@ void TestR08Cli::exitStatus_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("message"); // stderr contains it ("" = nothing checked)
     const QString conn = TestEnv::connectionFile();
-    const QStringList base{"report", "--connection", conn, "--line", "1", "--date", "10/11/2026"};
+    const QStringList base{
+        QStringLiteral("report"), QStringLiteral("--connection"), conn, QStringLiteral("--line"), QStringLiteral("1"),
+        QStringLiteral("--date"), QStringLiteral("10/11/2026")};
     QTest::newRow("whole day") << base << 0 << "";
-    QTest::newRow("rooms, lots, options") << base + QStringList{"--rooms",
-                                                                "101, 110",
-                                                                "--lots",
-                                                                "1,2,11",
-                                                                "--destinations",
-                                                                "UE,CHN",
-                                                                "--hide-conforme-para",
-                                                                "--signatures"}
+    QTest::newRow("rooms, lots, options") << base
+                                                 + QStringList{QStringLiteral("--rooms"),
+                                                               QStringLiteral("101, 110"),
+                                                               QStringLiteral("--lots"),
+                                                               QStringLiteral("1,2,11"),
+                                                               QStringLiteral("--destinations"),
+                                                               QStringLiteral("UE,CHN"),
+                                                               QStringLiteral("--hide-conforme-para"),
+                                                               QStringLiteral("--signatures")}
                                           << 0 << "";
-    QTest::newRow("nothing found") << QStringList{"report", "--connection", conn, "--line", "1", "--date", "01/01/2020"}
+    QTest::newRow("nothing found") << QStringList{QStringLiteral("report"),
+                                                  QStringLiteral("--connection"),
+                                                  conn,
+                                                  QStringLiteral("--line"),
+                                                  QStringLiteral("1"),
+                                                  QStringLiteral("--date"),
+                                                  QStringLiteral("01/01/2020")}
                                    << 3 << "Nenhum Mapeamento Encontrado Nesta Data! ";
-    QTest::newRow("rooms without pieces") << base + QStringList{"--rooms", "150"} << 3 << "Nenhum Mapeamento";
-    QTest::newRow("unknown line") << QStringList{"report", "--connection", conn, "--line", "99", "--date", "10/11/2026"}
-                                  << 2 << "Linha de produção desconhecida: 99.";
-    QTest::newRow("line of a company not allowed")
-        << QStringList{"report", "--connection", conn, "--line", "5", "--date", "10/11/2026"} << 2 << "desconhecida";
-    QTest::newRow("line not a number") << QStringList{"report", "--connection", conn,        "--line",
-                                                      "x",      "--date",       "10/11/2026"}
+    QTest::newRow("rooms without pieces")
+        << base + QStringList{QStringLiteral("--rooms"), QStringLiteral("150")} << 3 << "Nenhum Mapeamento";
+    QTest::newRow("unknown line")
+        << QStringList{QStringLiteral("report"),    QStringLiteral("--connection"), conn,
+                       QStringLiteral("--line"),    QStringLiteral("99"),           QStringLiteral("--date"),
+                       QStringLiteral("10/11/2026")}
+        << 2 << "Linha de produção desconhecida: 99.";
+    QTest::newRow("line of a company not allowed") << QStringList{QStringLiteral("report"),
+                                                                  QStringLiteral("--connection"),
+                                                                  conn,
+                                                                  QStringLiteral("--line"),
+                                                                  QStringLiteral("5"),
+                                                                  QStringLiteral("--date"),
+                                                                  QStringLiteral("10/11/2026")}
+                                                   << 2 << "desconhecida";
+    QTest::newRow("line not a number") << QStringList{QStringLiteral("report"),
+                                                      QStringLiteral("--connection"),
+                                                      conn,
+                                                      QStringLiteral("--line"),
+                                                      QStringLiteral("x"),
+                                                      QStringLiteral("--date"),
+                                                      QStringLiteral("10/11/2026")}
                                        << 2 << "Linha de produção inválida";
-    QTest::newRow("date not a date") << QStringList{"report", "--connection", conn,        "--line",
-                                                    "1",      "--date",       "31/02/2026"}
+    QTest::newRow("date not a date") << QStringList{QStringLiteral("report"),
+                                                    QStringLiteral("--connection"),
+                                                    conn,
+                                                    QStringLiteral("--line"),
+                                                    QStringLiteral("1"),
+                                                    QStringLiteral("--date"),
+                                                    QStringLiteral("31/02/2026")}
                                      << 2 << "Data inválida: '31/02/2026'";
-    QTest::newRow("date shape") << QStringList{"report", "--connection", conn, "--line", "1", "--date", "2026-11-10"}
+    QTest::newRow("date shape") << QStringList{QStringLiteral("report"),
+                                               QStringLiteral("--connection"),
+                                               conn,
+                                               QStringLiteral("--line"),
+                                               QStringLiteral("1"),
+                                               QStringLiteral("--date"),
+                                               QStringLiteral("2026-11-10")}
                                 << 2 << "Data inválida";
-    QTest::newRow("room not integer") << base + QStringList{"--rooms", "101,1O2"} << 2
+    QTest::newRow("room not integer") << base + QStringList{QStringLiteral("--rooms"), QStringLiteral("101,1O2")} << 2
                                       << "'1O2' não é um valor inteiro válido.";
-    QTest::newRow("lot with trailing blank")
-        << base + QStringList{"--lots", "3 "} << 2 << "'3 ' não é um valor inteiro válido.";
-    QTest::newRow("missing option") << QStringList{"report", "--connection", conn, "--line", "1"} << 2
-                                    << "uso: r08 report";
-    QTest::newRow("unknown option") << base + QStringList{"--fast"} << 2 << "Opção desconhecida: --fast";
+    QTest::newRow("lot with trailing blank") << base + QStringList{QStringLiteral("--lots"), QStringLiteral("3 ")} << 2
+                                             << "'3 ' não é um valor inteiro válido.";
+    QTest::newRow("missing option") << QStringList{QStringLiteral("report"), QStringLiteral("--connection"), conn,
+                                                   QStringLiteral("--line"), QStringLiteral("1")}
+                                    << 2 << "uso: r08 report";
+    QTest::newRow("unknown option") << base + QStringList{QStringLiteral("--fast")} << 2
+                                    << "Opção desconhecida: --fast";
     QTest::newRow("no command") << QStringList{} << 2 << "uso: r08 report";
-    QTest::newRow("connection file missing")
-        << QStringList{"report", "--connection", "/nonexistent/c.txt", "--line", "1", "--date", "10/11/2026"} << 2
-        << "arquivo de conexão";
-    QTest::newRow("database unreachable")
-        << QStringList{"report", "--connection", QStringLiteral("%1/unreachable.txt"), "--line", "1",
-                       "--date", "10/11/2026"}
-        << 1 << "no-server";
+    QTest::newRow("connection file missing") << QStringList{QStringLiteral("report"),
+                                                            QStringLiteral("--connection"),
+                                                            QStringLiteral("/nonexistent/c.txt"),
+                                                            QStringLiteral("--line"),
+                                                            QStringLiteral("1"),
+                                                            QStringLiteral("--date"),
+                                                            QStringLiteral("10/11/2026")}
+                                             << 2 << "arquivo de conexão";
+    QTest::newRow("database unreachable") << QStringList{QStringLiteral("report"),
+                                                         QStringLiteral("--connection"),
+                                                         QStringLiteral("%1/unreachable.txt"),
+                                                         QStringLiteral("--line"),
+                                                         QStringLiteral("1"),
+                                                         QStringLiteral("--date"),
+                                                         QStringLiteral("10/11/2026")}
+                                          << 1 << "no-server";
 }
 
 void TestR08Cli::exitStatus()
@@ -98,9 +144,11 @@ void TestR08Cli::exitStatus()
     QFETCH(QString, message);
     for (QString &a : args)
         a.replace(QStringLiteral("%1"), tmp.path());
-    const QString pdf = tmp.filePath(QStringLiteral("%1.pdf").arg(QTest::currentDataTag()).replace(' ', '_'));
-    if (!args.isEmpty() && args.contains("--date"))
-        args << "--pdf" << pdf;
+    const QString pdf = tmp.filePath(QStringLiteral("%1.pdf")
+                                         .arg(QString::fromUtf8(QTest::currentDataTag()))
+                                         .replace(QLatin1Char(' '), QLatin1Char('_')));
+    if (!args.isEmpty() && args.contains(QStringLiteral("--date")))
+        args << QStringLiteral("--pdf") << pdf;
     QProcess p;
     p.start(cli, args);
     QVERIFY(p.waitForFinished(60000));
@@ -112,15 +160,16 @@ void TestR08Cli::exitStatus()
         QVERIFY(err.isEmpty());
         QVERIFY(QFile::exists(pdf));
         QProcess text;
-        text.start("pdftotext", {pdf, "-"});
+        text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
         QVERIFY(text.waitForFinished());
-        QVERIFY(QString::fromUtf8(text.readAllStandardOutput()).contains("Mapeamento de Câmaras de Resfriamento"));
+        QVERIFY(QString::fromUtf8(text.readAllStandardOutput())
+                    .contains(QStringLiteral("Mapeamento de Câmaras de Resfriamento")));
     } else {
         QVERIFY(!QFile::exists(pdf));
-        QVERIFY(err.trimmed().count('\n') <= 4); // a short message, no noise
+        QVERIFY(err.trimmed().count(QLatin1Char('\n')) <= 4); // a short message, no noise
     }
     // No temporary file is left beside the target.
-    QCOMPARE(QDir(tmp.path()).entryList({"*.part"}, QDir::Files | QDir::Hidden).size(), 0);
+    QCOMPARE(QDir(tmp.path()).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden).size(), 0);
 }
 
 namespace {
@@ -141,43 +190,46 @@ QJsonObject readWorkbook(const QString &path)
 // are written, and the spreadsheet is the same either way.
 void TestR08Cli::spreadsheetAloneOrWithThePdf()
 {
-    const QStringList base{"report", "--connection", TestEnv::connectionFile(), "--line", "1", "--date", "10/11/2026"};
+    const QStringList base{
+        QStringLiteral("report"), QStringLiteral("--connection"), TestEnv::connectionFile(),   QStringLiteral("--line"),
+        QStringLiteral("1"),      QStringLiteral("--date"),       QStringLiteral("10/11/2026")};
     QTemporaryDir dir;
-    const QString alone = dir.filePath("sozinha.xlsx"), both = dir.filePath("com-pdf.xlsx"),
-                  pdf = dir.filePath("m.pdf");
+    const QString alone = dir.filePath(QStringLiteral("sozinha.xlsx")),
+                  both = dir.filePath(QStringLiteral("com-pdf.xlsx")), pdf = dir.filePath(QStringLiteral("m.pdf"));
     QProcess p;
-    p.start(cli, base + QStringList{"--xlsx", alone});
+    p.start(cli, base + QStringList{QStringLiteral("--xlsx"), alone});
     QVERIFY(p.waitForFinished(60000));
     QCOMPARE(p.exitCode(), 0);
     QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()), alone + QStringLiteral(" (planilha)\n"));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"sozinha.xlsx"});
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("sozinha.xlsx")});
 
-    p.start(cli, base + QStringList{"--pdf", pdf, "--xlsx", both});
+    p.start(cli, base + QStringList{QStringLiteral("--pdf"), pdf, QStringLiteral("--xlsx"), both});
     QVERIFY(p.waitForFinished(60000));
     QCOMPARE(p.exitCode(), 0);
-    const QStringList said = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    const QStringList said = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(said.size(), 2);
     QVERIFY2(said[0].startsWith(pdf + QStringLiteral(" (")), qPrintable(said[0]));
     QCOMPARE(said[1], both + QStringLiteral(" (planilha)"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
-             (QStringList{"com-pdf.xlsx", "m.pdf", "sozinha.xlsx"}));
+             (QStringList{QStringLiteral("com-pdf.xlsx"), QStringLiteral("m.pdf"), QStringLiteral("sozinha.xlsx")}));
 
-    const QJsonArray sheetsAlone = readWorkbook(alone).value("sheets").toArray();
+    const QJsonArray sheetsAlone = readWorkbook(alone).value(QStringLiteral("sheets")).toArray();
     QCOMPARE(sheetsAlone.size(), 3);
-    QVERIFY(sheetsAlone.at(0).toObject().value("rows").toArray().size() > 10);
-    QCOMPARE(readWorkbook(both).value("sheets").toArray(), sheetsAlone);
+    QVERIFY(sheetsAlone.at(0).toObject().value(QStringLiteral("rows")).toArray().size() > 10);
+    QCOMPARE(readWorkbook(both).value(QStringLiteral("sheets")).toArray(), sheetsAlone);
 }
 
 void TestR08Cli::failureLeavesExistingFileAlone()
 {
-    const QString pdf = tmp.filePath("kept.pdf");
+    const QString pdf = tmp.filePath(QStringLiteral("kept.pdf"));
     QFile f(pdf);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("old");
     f.close();
     QProcess p;
-    p.start(cli,
-            {"report", "--connection", TestEnv::connectionFile(), "--line", "1", "--date", "01/01/2020", "--pdf", pdf});
+    p.start(cli, {QStringLiteral("report"), QStringLiteral("--connection"), TestEnv::connectionFile(),
+                  QStringLiteral("--line"), QStringLiteral("1"), QStringLiteral("--date"), QStringLiteral("01/01/2020"),
+                  QStringLiteral("--pdf"), pdf});
     QVERIFY(p.waitForFinished(60000));
     QCOMPARE(p.exitCode(), 3);
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -196,61 +248,79 @@ void TestR08Cli::badInputFoundBeforeTheDatabase_data()
     const QString longCode(4001, QLatin1Char('D'));
     QTest::newRow("folder not writable") << QStringList() << QStringList() << "closed/r.pdf"
                                          << "Não é possível gravar na pasta";
-    QTest::newRow("file name too long") << QStringList() << QStringList() << QString(250, QLatin1Char('n')) + ".pdf"
-                                        << "é longo demais";
+    QTest::newRow("file name too long") << QStringList() << QStringList()
+                                        << QString(250, QLatin1Char('n')) + QStringLiteral(".pdf") << "é longo demais";
     QTest::newRow("folder missing") << QStringList() << QStringList() << "missing/r.pdf"
                                     << "não existe";
     QTest::newRow("folder is a file") << QStringList() << QStringList() << "unreachable.txt/r.pdf"
                                       << "não é uma pasta";
     QTest::newRow("target is a folder") << QStringList() << QStringList() << "closed"
                                         << "é uma pasta";
-    QTest::newRow("spreadsheet folder not writable") << QStringList{"--xlsx", "%1/closed/r.xlsx"} << QStringList() << ""
-                                                     << "Não é possível gravar na pasta";
-    QTest::newRow("spreadsheet folder missing") << QStringList{"--xlsx", "%1/missing/r.xlsx"} << QStringList() << ""
-                                                << "não existe";
-    QTest::newRow("spreadsheet and PDF the same file") << QStringList{"--xlsx", "%1/r.pdf"} << QStringList() << ""
-                                                       << "não podem ser o mesmo arquivo";
+    QTest::newRow("spreadsheet folder not writable")
+        << QStringList{QStringLiteral("--xlsx"), QStringLiteral("%1/closed/r.xlsx")} << QStringList() << ""
+        << "Não é possível gravar na pasta";
+    QTest::newRow("spreadsheet folder missing")
+        << QStringList{QStringLiteral("--xlsx"), QStringLiteral("%1/missing/r.xlsx")} << QStringList() << ""
+        << "não existe";
+    QTest::newRow("spreadsheet and PDF the same file")
+        << QStringList{QStringLiteral("--xlsx"), QStringLiteral("%1/r.pdf")} << QStringList() << ""
+        << "não podem ser o mesmo arquivo";
     QTest::newRow("destination longer than its column")
-        << QStringList{"--destinations", "UE," + longCode} << QStringList() << ""
+        << QStringList{QStringLiteral("--destinations"), QStringLiteral("UE,") + longCode} << QStringList() << ""
         << "--destinations: um código tem 4001 caracteres (no máximo 4000).";
-    QTest::newRow("empty destination") << QStringList{"--destinations", "UE,,CHN"} << QStringList() << ""
+    QTest::newRow("empty destination") << QStringList{QStringLiteral("--destinations"), QStringLiteral("UE,,CHN")}
+                                       << QStringList() << ""
                                        << "item vazio";
     QTest::newRow("lock timeout not a number")
-        << QStringList() << QStringList{"R08_LOCK_TIMEOUT=abc"} << ""
+        << QStringList() << QStringList{QStringLiteral("R08_LOCK_TIMEOUT=abc")} << ""
         << "R08_LOCK_TIMEOUT (lock_timeout): 'abc' não é um número de segundos válido.";
-    QTest::newRow("statement timeout negative") << QStringList() << QStringList{"R08_STATEMENT_TIMEOUT=-5"} << ""
-                                                << "R08_STATEMENT_TIMEOUT";
-    QTest::newRow("connect timeout with a unit") << QStringList() << QStringList{"R08_CONNECT_TIMEOUT=15s"} << ""
-                                                 << "R08_CONNECT_TIMEOUT";
+    QTest::newRow("statement timeout negative")
+        << QStringList() << QStringList{QStringLiteral("R08_STATEMENT_TIMEOUT=-5")} << ""
+        << "R08_STATEMENT_TIMEOUT";
+    QTest::newRow("connect timeout with a unit")
+        << QStringList() << QStringList{QStringLiteral("R08_CONNECT_TIMEOUT=15s")} << ""
+        << "R08_CONNECT_TIMEOUT";
     QTest::newRow("connection without password")
-        << QStringList{"--connection", "%1/nopassword.txt"} << QStringList() << ""
+        << QStringList{QStringLiteral("--connection"), QStringLiteral("%1/nopassword.txt")} << QStringList() << ""
         << "não tem PASSWORD.";
-    QTest::newRow("connection without user") << QStringList{"--connection", "%1/nouser.txt"} << QStringList() << ""
-                                             << "não tem USER NAME.";
-    QTest::newRow("user name of blanks") << QStringList{"--connection", "%1/blankuser.txt"} << QStringList() << ""
+    QTest::newRow("connection without user")
+        << QStringList{QStringLiteral("--connection"), QStringLiteral("%1/nouser.txt")} << QStringList() << ""
+        << "não tem USER NAME.";
+    QTest::newRow("user name of blanks") << QStringList{QStringLiteral("--connection"),
+                                                        QStringLiteral("%1/blankuser.txt")}
+                                         << QStringList() << ""
                                          << "não tem USER NAME.";
-    QTest::newRow("password of blanks") << QStringList{"--connection", "%1/blankpassword.txt"} << QStringList() << ""
+    QTest::newRow("password of blanks") << QStringList{QStringLiteral("--connection"),
+                                                       QStringLiteral("%1/blankpassword.txt")}
+                                        << QStringList() << ""
                                         << "não tem PASSWORD.";
     QTest::newRow("lock timeout past the server's range")
-        << QStringList() << QStringList{"R08_LOCK_TIMEOUT=2147484"} << ""
+        << QStringList() << QStringList{QStringLiteral("R08_LOCK_TIMEOUT=2147484")} << ""
         << "R08_LOCK_TIMEOUT (lock_timeout): '2147484' passa do máximo de 2147483 segundos.";
     QTest::newRow("statement timeout past the server's range")
-        << QStringList() << QStringList{"R08_STATEMENT_TIMEOUT=9999999"} << ""
+        << QStringList() << QStringList{QStringLiteral("R08_STATEMENT_TIMEOUT=9999999")} << ""
         << "R08_STATEMENT_TIMEOUT (statement_timeout): '9999999' passa do máximo";
-    QTest::newRow("company inf") << QStringList{"--connection", "%1/companyinf.txt"} << QStringList() << ""
+    QTest::newRow("company inf") << QStringList{QStringLiteral("--connection"), QStringLiteral("%1/companyinf.txt")}
+                                 << QStringList() << ""
                                  << "tem DEFAULT COMPANY inválido";
-    QTest::newRow("company nan") << QStringList{"--connection", "%1/companynan.txt"} << QStringList() << ""
+    QTest::newRow("company nan") << QStringList{QStringLiteral("--connection"), QStringLiteral("%1/companynan.txt")}
+                                 << QStringList() << ""
                                  << "tem DEFAULT COMPANY inválido";
-    QTest::newRow("connection file /dev/zero") << QStringList{"--connection", "/dev/zero"} << QStringList() << ""
-                                               << "O arquivo de conexão '/dev/zero' não é um arquivo comum.";
-    QTest::newRow("connection file a FIFO") << QStringList{"--connection", "%1/fifo"} << QStringList() << ""
-                                            << "/fifo' não é um arquivo comum.";
-    QTest::newRow("connection file a folder") << QStringList{"--connection", "%1/closed"} << QStringList() << ""
-                                              << "/closed' não é um arquivo comum.";
-    QTest::newRow("connection file over 64 KB") << QStringList{"--connection", "%1/big.txt"} << QStringList() << ""
-                                                << "é grande demais (no máximo 64 KB).";
+    QTest::newRow("connection file /dev/zero")
+        << QStringList{QStringLiteral("--connection"), QStringLiteral("/dev/zero")} << QStringList() << ""
+        << "O arquivo de conexão '/dev/zero' não é um arquivo comum.";
+    QTest::newRow("connection file a FIFO")
+        << QStringList{QStringLiteral("--connection"), QStringLiteral("%1/fifo")} << QStringList() << ""
+        << "/fifo' não é um arquivo comum.";
+    QTest::newRow("connection file a folder")
+        << QStringList{QStringLiteral("--connection"), QStringLiteral("%1/closed")} << QStringList() << ""
+        << "/closed' não é um arquivo comum.";
+    QTest::newRow("connection file over 64 KB")
+        << QStringList{QStringLiteral("--connection"), QStringLiteral("%1/big.txt")} << QStringList() << ""
+        << "é grande demais (no máximo 64 KB).";
     // The value is not repeated: it may be the password, typed on the wrong line.
-    QTest::newRow("port not a number") << QStringList{"--connection", "%1/badport.txt"} << QStringList() << ""
+    QTest::newRow("port not a number") << QStringList{QStringLiteral("--connection"), QStringLiteral("%1/badport.txt")}
+                                       << QStringList() << ""
                                        << "Porta inválida em SERVER NAME: o valor de port não é um número de porta.";
 }
 
@@ -264,11 +334,13 @@ void TestR08Cli::badInputFoundBeforeTheDatabase()
     // Reachable by the unprivileged user the folder test runs as.
     QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                                                   | QFileDevice::ReadOther | QFileDevice::ExeOther));
-    QVERIFY(QFile::copy(tmp.filePath("unreachable.txt"), dir.filePath("unreachable.txt")));
-    QVERIFY(QDir(dir.path()).mkdir("closed"));
-    QVERIFY(::mkfifo(QFile::encodeName(dir.filePath("fifo")).constData(), 0600) == 0);
-    QVERIFY(::chmod(QFile::encodeName(dir.filePath("closed")).constData(), 0555) == 0);
-    const QByteArray server = "SERVER NAME=host=" + QFile::encodeName(dir.filePath("no-server")) + " dbname=r08\n";
+    QVERIFY(
+        QFile::copy(tmp.filePath(QStringLiteral("unreachable.txt")), dir.filePath(QStringLiteral("unreachable.txt"))));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("closed")));
+    QVERIFY(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo"))).constData(), 0600) == 0);
+    QVERIFY(::chmod(QFile::encodeName(dir.filePath(QStringLiteral("closed"))).constData(), 0555) == 0);
+    const QByteArray server = "SERVER NAME=host=" + QFile::encodeName(dir.filePath(QStringLiteral("no-server")))
+                              + " dbname=r08\n";
     const QByteArray login = "USER NAME=r08_app\nPASSWORD=x\n";
     for (const auto &[name, text] :
          {std::pair{"nopassword.txt", server + "USER NAME=r08_app\nPASSWORD=\n"},
@@ -279,30 +351,38 @@ void TestR08Cli::badInputFoundBeforeTheDatabase()
           std::pair{"companynan.txt", server + login + "DEFAULT COMPANY=nan\n"},
           std::pair{"badport.txt", "SERVER NAME=host=/tmp port=Wr0ng-Secret-77 dbname=r08\n" + login},
           std::pair{"big.txt", server + login + QByteArray(64 * 1024, '#')}}) {
-        QFile f(dir.filePath(name));
+        QFile f(dir.filePath(QLatin1String(name)));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(text);
     }
-    QStringList args{"report", "--connection", dir.filePath("unreachable.txt"), "--line", "1", "--date", "10/11/2026"};
+    QStringList args{QStringLiteral("report"),
+                     QStringLiteral("--connection"),
+                     dir.filePath(QStringLiteral("unreachable.txt")),
+                     QStringLiteral("--line"),
+                     QStringLiteral("1"),
+                     QStringLiteral("--date"),
+                     QStringLiteral("10/11/2026")};
     for (QString option : options) {
         option.replace(QStringLiteral("%1"), dir.path());
-        if (args.contains(option) && option.startsWith("--")) {
+        if (args.contains(option) && option.startsWith(QStringLiteral("--"))) {
             const qsizetype at = args.indexOf(option);
             args.remove(at, 2);
         }
         args << option;
     }
-    args << "--pdf" << dir.filePath(pdf.isEmpty() ? QStringLiteral("r.pdf") : pdf);
+    args << QStringLiteral("--pdf") << dir.filePath(pdf.isEmpty() ? QStringLiteral("r.pdf") : pdf);
     const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const QString &pair : environment)
-        env.insert(pair.section('=', 0, 0), pair.section('=', 1));
+        env.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
     p.setProcessEnvironment(env);
     if (::geteuid() == 0 && QByteArray(QTest::currentDataTag()).endsWith("folder not writable")) {
         // The superuser writes anywhere: the command runs as nobody.
-        p.start("setpriv", QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", cli} + args);
+        p.start(QStringLiteral("setpriv"), QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                                       QStringLiteral("--clear-groups"), cli}
+                                               + args);
     } else {
         p.start(cli, args);
     }
@@ -311,10 +391,11 @@ void TestR08Cli::badInputFoundBeforeTheDatabase()
     QCOMPARE(p.exitCode(), 2);
     QVERIFY2(err.contains(message), qPrintable(err));
     QVERIFY(!err.contains(QLatin1String("Wr0ng-Secret-77")));
-    QVERIFY2(err.endsWith('\n') && err.count('\n') == 1, qPrintable(err));
+    QVERIFY2(err.endsWith(QLatin1Char('\n')) && err.count(QLatin1Char('\n')) == 1, qPrintable(err));
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
-    QCOMPARE(QDir(dir.filePath("closed")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList());
+    QCOMPARE(
+        QDir(dir.filePath(QStringLiteral("closed"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList());
 }
 
 // A new file gets the mode the umask gives; a file written over keeps its own.
@@ -336,7 +417,7 @@ void TestR08Cli::outputFileModes()
     QFETCH(int, existingMode);
     QFETCH(int, mode);
     QTemporaryDir dir;
-    const QString pdf = dir.filePath("mapa.pdf");
+    const QString pdf = dir.filePath(QStringLiteral("mapa.pdf"));
     const QByteArray native = QFile::encodeName(pdf);
     if (existingMode >= 0) {
         QFile f(pdf);
@@ -346,8 +427,9 @@ void TestR08Cli::outputFileModes()
     }
     QProcess p;
     p.setChildProcessModifier([umask] { ::umask(mode_t(umask)); });
-    p.start(cli, {"report", "--connection", TestEnv::connectionFile(), "--line", "1", "--date", "10/11/2026", "--rooms",
-                  "101", "--pdf", pdf});
+    p.start(cli, {QStringLiteral("report"), QStringLiteral("--connection"), TestEnv::connectionFile(),
+                  QStringLiteral("--line"), QStringLiteral("1"), QStringLiteral("--date"), QStringLiteral("10/11/2026"),
+                  QStringLiteral("--rooms"), QStringLiteral("101"), QStringLiteral("--pdf"), pdf});
     QVERIFY(p.waitForFinished(60000));
     QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
     struct stat st {};
@@ -363,20 +445,23 @@ void TestR08Cli::longLotListKeepsThePages()
     QStringList lots;
     for (int i = 1; i <= 2000; ++i)
         lots << QString::number(i);
-    const QStringList base{"report", "--connection", TestEnv::connectionFile(), "--line", "1", "--date", "10/11/2026"};
+    const QStringList base{
+        QStringLiteral("report"), QStringLiteral("--connection"), TestEnv::connectionFile(),   QStringLiteral("--line"),
+        QStringLiteral("1"),      QStringLiteral("--date"),       QStringLiteral("10/11/2026")};
     const auto run = [&](const QStringList &extra, const QString &pdf) {
         QProcess p;
-        p.start(cli, base + extra + QStringList{"--pdf", pdf});
+        p.start(cli, base + extra + QStringList{QStringLiteral("--pdf"), pdf});
         if (!p.waitForFinished(120000) || p.exitCode() != 0)
             return QString();
         return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     };
-    const QString all = run({}, tmp.filePath("all-lots.pdf"));
-    const QString listed = run({"--lots", lots.join(',')}, tmp.filePath("listed-lots.pdf"));
+    const QString all = run({}, tmp.filePath(QStringLiteral("all-lots.pdf")));
+    const QString listed = run({QStringLiteral("--lots"), lots.join(QLatin1Char(','))},
+                               tmp.filePath(QStringLiteral("listed-lots.pdf")));
     QVERIFY(all.endsWith(QStringLiteral("páginas)")));
-    QCOMPARE(listed.section(' ', -2), all.section(' ', -2));
+    QCOMPARE(listed.section(QLatin1Char(' '), -2), all.section(QLatin1Char(' '), -2));
     QProcess text;
-    text.start("pdftotext", {tmp.filePath("listed-lots.pdf"), "-"});
+    text.start(QStringLiteral("pdftotext"), {tmp.filePath(QStringLiteral("listed-lots.pdf")), QStringLiteral("-")});
     QVERIFY(text.waitForFinished());
     const QString pages = QString::fromUtf8(text.readAllStandardOutput());
     const QString header = lots.join(QStringLiteral(", ")).left(160);
@@ -389,7 +474,7 @@ void TestR08Cli::longLotListKeepsThePages()
 void TestR08Cli::ignoredSettingsFileIsSaidOnce()
 {
     QTemporaryDir dir;
-    const QString settings = dir.filePath("r08.conf");
+    const QString settings = dir.filePath(QStringLiteral("r08.conf"));
     QFile f(settings);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("lock_timeout=abc\nstatement_timeout=abc\n");
@@ -397,13 +482,14 @@ void TestR08Cli::ignoredSettingsFileIsSaidOnce()
     QVERIFY(::chmod(QFile::encodeName(settings).constData(), 0644) == 0);
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("R08_SETTINGS_FILE", settings);
+    env.insert(QStringLiteral("R08_SETTINGS_FILE"), settings);
     for (const char *name : {"R08_LOCK_TIMEOUT", "R08_STATEMENT_TIMEOUT", "R08_CONNECT_TIMEOUT"})
         env.remove(QString::fromLatin1(name));
     p.setProcessEnvironment(env);
-    const QString pdf = dir.filePath("mapa.pdf");
-    p.start(cli, {"report", "--connection", TestEnv::connectionFile(), "--line", "1", "--date", "10/11/2026", "--rooms",
-                  "101", "--pdf", pdf});
+    const QString pdf = dir.filePath(QStringLiteral("mapa.pdf"));
+    p.start(cli, {QStringLiteral("report"), QStringLiteral("--connection"), TestEnv::connectionFile(),
+                  QStringLiteral("--line"), QStringLiteral("1"), QStringLiteral("--date"), QStringLiteral("10/11/2026"),
+                  QStringLiteral("--rooms"), QStringLiteral("101"), QStringLiteral("--pdf"), pdf});
     QVERIFY(p.waitForFinished(60000));
     const QString err = QString::fromUtf8(p.readAllStandardError());
     QVERIFY2(p.exitCode() == 0, qPrintable(err));

@@ -72,9 +72,15 @@ private:
 
 QStringList TestR08CliFaults::reportArgs() const
 {
-    return {
-        "report", "--connection", clusterDir + QStringLiteral("/connection.txt"), "--line", "1", "--date", "10/11/2026",
-        "--pdf",  target};
+    return {QStringLiteral("report"),
+            QStringLiteral("--connection"),
+            clusterDir + QStringLiteral("/connection.txt"),
+            QStringLiteral("--line"),
+            QStringLiteral("1"),
+            QStringLiteral("--date"),
+            QStringLiteral("10/11/2026"),
+            QStringLiteral("--pdf"),
+            target};
 }
 
 QStringList TestR08CliFaults::partFiles() const
@@ -350,8 +356,9 @@ void TestR08CliFaults::lockHeldPastLockTimeout()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("R08_LOCK_TIMEOUT"), QStringLiteral("2"));
     p.setProcessEnvironment(env);
-    p.start(cli, {"report", "--connection", clusterDir + QStringLiteral("/connection.txt"), "--line", "1", "--date",
-                  "10/11/2026", "--pdf", target});
+    p.start(cli, {QStringLiteral("report"), QStringLiteral("--connection"),
+                  clusterDir + QStringLiteral("/connection.txt"), QStringLiteral("--line"), QStringLiteral("1"),
+                  QStringLiteral("--date"), QStringLiteral("10/11/2026"), QStringLiteral("--pdf"), target});
     const bool finished = p.waitForFinished(120000);
     QVERIFY(db.rollback());
     QVERIFY(finished);
@@ -390,8 +397,9 @@ void TestR08CliFaults::serverDownAtStart()
 {
     QVERIFY(!clusterUp);
     QProcess p;
-    p.start(cli, {"report", "--connection", clusterDir + QStringLiteral("/connection.txt"), "--line", "1", "--date",
-                  "10/11/2026", "--pdf", target});
+    p.start(cli, {QStringLiteral("report"), QStringLiteral("--connection"),
+                  clusterDir + QStringLiteral("/connection.txt"), QStringLiteral("--line"), QStringLiteral("1"),
+                  QStringLiteral("--date"), QStringLiteral("10/11/2026"), QStringLiteral("--pdf"), target});
     QVERIFY(p.waitForFinished(60000));
     checkFailure(p, 1, QStringLiteral("Não foi possível conectar ao banco de dados. "), clusterDir);
     checkNothingLeftBehind();

@@ -81,17 +81,20 @@ void TestR08DataSets::splitLegendText_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("pieces");
-    QTest::newRow("comma and blank") << "12, 15" << QStringList{"12", "15"};
-    QTest::newRow("plain list") << "HIL,UE,CHN" << QStringList{"HIL", "UE", "CHN"};
-    QTest::newRow("blank separates") << "12 15" << QStringList{"12", "15"};
-    QTest::newRow("two commas") << "1,,2" << QStringList{"1", "", "2"};
-    QTest::newRow("trailing comma") << "1,2," << QStringList{"1", "2", ""};
-    QTest::newRow("leading blanks") << "  \t7" << QStringList{"7"};
-    QTest::newRow("quoted with comma") << "\"a,b\",c" << QStringList{"a,b", "c"};
-    QTest::newRow("doubled quote") << "\"a\"\"b\"" << QStringList{"a\"b"};
-    QTest::newRow("cut code") << "11,12,10" << QStringList{"11", "12", "10"};
+    QTest::newRow("comma and blank") << "12, 15" << QStringList{QStringLiteral("12"), QStringLiteral("15")};
+    QTest::newRow("plain list") << "HIL,UE,CHN"
+                                << QStringList{QStringLiteral("HIL"), QStringLiteral("UE"), QStringLiteral("CHN")};
+    QTest::newRow("blank separates") << "12 15" << QStringList{QStringLiteral("12"), QStringLiteral("15")};
+    QTest::newRow("two commas") << "1,,2" << QStringList{QStringLiteral("1"), QStringLiteral(""), QStringLiteral("2")};
+    QTest::newRow("trailing comma") << "1,2,"
+                                    << QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("")};
+    QTest::newRow("leading blanks") << "  \t7" << QStringList{QStringLiteral("7")};
+    QTest::newRow("quoted with comma") << "\"a,b\",c" << QStringList{QStringLiteral("a,b"), QStringLiteral("c")};
+    QTest::newRow("doubled quote") << "\"a\"\"b\"" << QStringList{QStringLiteral("a\"b")};
+    QTest::newRow("cut code") << "11,12,10"
+                              << QStringList{QStringLiteral("11"), QStringLiteral("12"), QStringLiteral("10")};
     QTest::newRow("empty") << "" << QStringList{};
-    QTest::newRow("single") << "GRAX" << QStringList{"GRAX"};
+    QTest::newRow("single") << "GRAX" << QStringList{QStringLiteral("GRAX")};
 }
 
 void TestR08DataSets::splitLegendText()
@@ -139,10 +142,12 @@ void TestR08DataSets::memoLineToInteger()
 
 void TestR08DataSets::buildRoomCodeList()
 {
-    QCOMPARE(R08Rules::BuildRoomCodeList({"12", " 15", "", "  "}), QStringLiteral("12,15"));
+    QCOMPARE(R08Rules::BuildRoomCodeList(
+                 {QStringLiteral("12"), QStringLiteral(" 15"), QStringLiteral(""), QStringLiteral("  ")}),
+             QStringLiteral("12,15"));
     QCOMPARE(R08Rules::BuildRoomCodeList({}), QString());
-    QCOMPARE(R08Rules::memoLines("1\n2\n"), (QStringList{"1", "2"}));
-    QCOMPARE(R08Rules::memoLines(""), QStringList());
+    QCOMPARE(R08Rules::memoLines(QStringLiteral("1\n2\n")), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    QCOMPARE(R08Rules::memoLines(QStringLiteral("")), QStringList());
 }
 
 void TestR08DataSets::roomsAndTwoFetches()
@@ -151,10 +156,12 @@ void TestR08DataSets::roomsAndTwoFetches()
     R08Run run(data);
     QVERIFY(run.prepare(day(), R08Run::SummaryRows::WhenPrinted));
     // One row per room and opening state; room 2 has two opening records.
-    QCOMPARE(column(data.cds_Relatorio, "NUMERO_CAMARA"), (QStringList{"1", "2", "2", "3", "10"}));
+    QCOMPARE(column(data.cds_Relatorio, QStringLiteral("NUMERO_CAMARA")),
+             (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("3"),
+                          QStringLiteral("10")}));
     data.cds_Relatorio->first();
-    QCOMPARE(data.cds_Relatorio->value("DESCRICAOFILTROCAMARA").toString(), QStringLiteral("<Todas>"));
-    QCOMPARE(data.cds_Relatorio->value("DESC_MATURACAO").toString(), QStringLiteral("MATURAÇÃO"));
+    QCOMPARE(data.cds_Relatorio->value(QStringLiteral("DESCRICAOFILTROCAMARA")).toString(), QStringLiteral("<Todas>"));
+    QCOMPARE(data.cds_Relatorio->value(QStringLiteral("DESC_MATURACAO")).toString(), QStringLiteral("MATURAÇÃO"));
 
     // The first room's half-carcasses came with the run, the other rooms' come
     // in one more statement when the walk reaches the second room (as its
@@ -163,9 +170,9 @@ void TestR08DataSets::roomsAndTwoFetches()
     int total = 0;
     for (data.cds_Relatorio->first(); !data.cds_Relatorio->eof(); data.cds_Relatorio->next()) {
         data.addOtherRoomsWhenReached();
-        if (data.cds_Relatorio->value("NUMERO_CAMARA").toInt() == 1)
+        if (data.cds_Relatorio->value(QStringLiteral("NUMERO_CAMARA")).toInt() == 1)
             QCOMPARE(SqlQuery::statementCount(), before);
-        const int idCamara = data.cds_Relatorio->value("ID_CAMARA").toInt();
+        const int idCamara = data.cds_Relatorio->value(QStringLiteral("ID_CAMARA")).toInt();
         const int expected =
             scalar(
                 QStringLiteral(
@@ -190,9 +197,10 @@ void TestR08DataSets::roomsAndTwoFetches()
         QVERIFY(expected > 0);
         int prevLot = -1, prevSeq = -1;
         for (c->first(); !c->eof(); c->next()) {
-            QCOMPARE(c->value("ID_CAMARA").toInt(), idCamara);
-            QCOMPARE(c->value("TOTAL_CAMARA").toInt(), expected);
-            const int lot = c->value("SEQ_LOTE").toInt(), seq = c->value("SEQUENCIA_ABATE").toInt();
+            QCOMPARE(c->value(QStringLiteral("ID_CAMARA")).toInt(), idCamara);
+            QCOMPARE(c->value(QStringLiteral("TOTAL_CAMARA")).toInt(), expected);
+            const int lot = c->value(QStringLiteral("SEQ_LOTE")).toInt(),
+                      seq = c->value(QStringLiteral("SEQUENCIA_ABATE")).toInt();
             QVERIFY(lot > prevLot || (lot == prevLot && seq >= prevSeq));
             prevLot = lot;
             prevSeq = seq;
@@ -207,7 +215,7 @@ void TestR08DataSets::roomsAndTwoFetches()
     QCOMPARE(SqlQuery::statementCount(), before + 2);
     // The room condition became an IN-list: the first room, then the others.
     data.cds_Relatorio->first();
-    const QString firstRoom = data.cds_Relatorio->value("ID_CAMARA").toString();
+    const QString firstRoom = data.cds_Relatorio->value(QStringLiteral("ID_CAMARA")).toString();
     QVERIFY(data.Q_Classificado.text().contains(QStringLiteral("E.ID_CAMARA                IN (%1)").arg(firstRoom)));
     QVERIFY(data.Q_ClassificadoOutrasCamaras.text().contains(QStringLiteral("E.ID_CAMARA                IN (")));
     QVERIFY(!data.Q_ClassificadoOutrasCamaras.text().contains(QStringLiteral("(%1,").arg(firstRoom)));
@@ -219,27 +227,28 @@ void TestR08DataSets::roomSelectionAndSecondRun()
     R08DataSets data;
     R08Run run(data);
     R08RunInput in = day();
-    in.camaras = {"110", " 101", ""};
+    in.camaras = {QStringLiteral("110"), QStringLiteral(" 101"), QStringLiteral("")};
     QVERIFY(run.prepare(in));
-    QCOMPARE(column(data.cds_Relatorio, "NUMERO_CAMARA"), (QStringList{"1", "10"}));
-    QCOMPARE(data.cds_Relatorio->value("DESCRICAOFILTROCAMARA").toString(), QStringLiteral("101,110"));
+    QCOMPARE(column(data.cds_Relatorio, QStringLiteral("NUMERO_CAMARA")),
+             (QStringList{QStringLiteral("1"), QStringLiteral("10")}));
+    QCOMPARE(data.cds_Relatorio->value(QStringLiteral("DESCRICAOFILTROCAMARA")).toString(), QStringLiteral("101,110"));
     QVERIFY(data.Q_Resumo.text().contains(QStringLiteral(" AND C.CODIGO_CAMARA IN ( 110,101 ) ")));
-    const QStringList summaryRooms = column(data.cds_Resumo, "CAMARA");
+    const QStringList summaryRooms = column(data.cds_Resumo, QStringLiteral("CAMARA"));
     QCOMPARE(QSet<QString>(summaryRooms.begin(), summaryRooms.end()).size(), 2);
 
     // A second run with another selection shows exactly its rooms.
-    in.camaras = {"103"};
+    in.camaras = {QStringLiteral("103")};
     QVERIFY(run.prepare(in));
-    QCOMPARE(column(data.cds_Relatorio, "NUMERO_CAMARA"), QStringList{"3"});
+    QCOMPARE(column(data.cds_Relatorio, QStringLiteral("NUMERO_CAMARA")), QStringList{QStringLiteral("3")});
     data.cds_classificado->setMasterSource(nullptr, QString());
     QSet<QString> rooms;
-    for (const QString &r : column(data.cds_classificado, "ID_CAMARA"))
+    for (const QString &r : column(data.cds_classificado, QStringLiteral("ID_CAMARA")))
         rooms << r;
     QCOMPARE(rooms.size(), 1);
     QVERIFY(!data.Q_Resumo.text().contains(QStringLiteral("110,101")));
 
     // Room codes without half-carcasses on the day drop out: nothing found.
-    in.camaras = {"150"};
+    in.camaras = {QStringLiteral("150")};
     QVERIFY(!run.prepare(in));
 }
 
@@ -250,9 +259,12 @@ void TestR08DataSets::lotsPerRoom()
     QVERIFY(run.prepare(day()));
     data.cds_Relatorio->first(); // room 1 holds lots 1..10
     data.openLotesForRoom();
-    QCOMPARE(column(data.cds_lotes, "LOTE"), (QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
+    QCOMPARE(column(data.cds_lotes, QStringLiteral("LOTE")),
+             (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
+                          QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"),
+                          QStringLiteral("9"), QStringLiteral("10")}));
     for (data.cds_Relatorio->first(); !data.cds_Relatorio->eof(); data.cds_Relatorio->next()) {
-        const int id = data.cds_Relatorio->value("ID_CAMARA").toInt();
+        const int id = data.cds_Relatorio->value(QStringLiteral("ID_CAMARA")).toInt();
         data.openLotesForRoom();
         const int expected = scalar(
             QStringLiteral(
@@ -274,13 +286,15 @@ void TestR08DataSets::summaryRoomFilterAndLegends()
     R08Run run(data);
     QVERIFY(run.prepare(day()));
     // Rooms sort by their text: room 10 before room 2.
-    const QStringList rooms = column(data.cds_Resumo, "CAMARA");
-    QVERIFY(rooms.indexOf(QRegularExpression("^10 - .*")) < rooms.indexOf(QRegularExpression("^2 - .*")));
+    const QStringList rooms = column(data.cds_Resumo, QStringLiteral("CAMARA"));
+    QVERIFY(rooms.indexOf(QRegularExpression(QStringLiteral("^10 - .*")))
+            < rooms.indexOf(QRegularExpression(QStringLiteral("^2 - .*"))));
     int total = 0;
     for (data.cds_Resumo->first(); !data.cds_Resumo->eof(); data.cds_Resumo->next()) {
-        QCOMPARE(data.cds_Resumo->value("TOTAL_CAMARA").toInt(),
-                 data.cds_Resumo->value("CLASSIFICADOS").toInt() + data.cds_Resumo->value("DESCLASSIFICADOS").toInt());
-        total += data.cds_Resumo->value("TOTAL_CAMARA").toInt();
+        QCOMPARE(data.cds_Resumo->value(QStringLiteral("TOTAL_CAMARA")).toInt(),
+                 data.cds_Resumo->value(QStringLiteral("CLASSIFICADOS")).toInt()
+                     + data.cds_Resumo->value(QStringLiteral("DESCLASSIFICADOS")).toInt());
+        total += data.cds_Resumo->value(QStringLiteral("TOTAL_CAMARA")).toInt();
     }
     int classified = 0;
     for (data.cds_Relatorio->first(); !data.cds_Relatorio->eof(); data.cds_Relatorio->next())
@@ -291,24 +305,24 @@ void TestR08DataSets::summaryRoomFilterAndLegends()
     data.FillLegendLists();
     QVERIFY(data.cds_Resumo->eof());
     data.reopenLegends();
-    const QStringList legend = column(data.cds_Legenda, "CLASSIFICACAO_RASTREABILIDADE");
+    const QStringList legend = column(data.cds_Legenda, QStringLiteral("CLASSIFICACAO_RASTREABILIDADE"));
     QSet<QString> summaryCodes;
-    for (const QString &c : column(data.cds_Resumo, "CLASSIFICACAO_RASTREABILIDADE"))
+    for (const QString &c : column(data.cds_Resumo, QStringLiteral("CLASSIFICACAO_RASTREABILIDADE")))
         summaryCodes << c;
     QCOMPARE(QSet<QString>(legend.begin(), legend.end()), summaryCodes);
-    const QStringList conforme = column(data.cds_ConformePara, "CLASSIFICACAO_RASTREABILIDADE");
-    QVERIFY(conforme.contains("GRAX"));
-    QVERIFY(column(data.cds_ConformePara, "DESCRICAO").contains("GRAX - GRAXARIA"));
-    QVERIFY(conforme.contains("HIL"));
-    const QStringList anomalias = column(data.cds_LegendaAnomalias, "CODIGO");
-    QVERIFY(anomalias.contains("11") && anomalias.contains("102"));
-    QVERIFY(!anomalias.contains("103")); // cut off at 40 characters
-    QVERIFY(column(data.cds_LegendaAnomalias, "DESCRICAO").first().startsWith("11 - "));
+    const QStringList conforme = column(data.cds_ConformePara, QStringLiteral("CLASSIFICACAO_RASTREABILIDADE"));
+    QVERIFY(conforme.contains(QStringLiteral("GRAX")));
+    QVERIFY(column(data.cds_ConformePara, QStringLiteral("DESCRICAO")).contains(QStringLiteral("GRAX - GRAXARIA")));
+    QVERIFY(conforme.contains(QStringLiteral("HIL")));
+    const QStringList anomalias = column(data.cds_LegendaAnomalias, QStringLiteral("CODIGO"));
+    QVERIFY(anomalias.contains(QStringLiteral("11")) && anomalias.contains(QStringLiteral("102")));
+    QVERIFY(!anomalias.contains(QStringLiteral("103"))); // cut off at 40 characters
+    QVERIFY(column(data.cds_LegendaAnomalias, QStringLiteral("DESCRICAO")).first().startsWith(QStringLiteral("11 - ")));
 
     // The lists are rebuilt, not appended to.
     data.FillLegendLists();
     data.reopenLegends();
-    QCOMPARE(column(data.cds_Legenda, "CLASSIFICACAO_RASTREABILIDADE"), legend);
+    QCOMPARE(column(data.cds_Legenda, QStringLiteral("CLASSIFICACAO_RASTREABILIDADE")), legend);
 }
 
 void TestR08DataSets::companyWithoutBands()
@@ -318,10 +332,12 @@ void TestR08DataSets::companyWithoutBands()
     QVERIFY(run.prepare(day(4)));
     for (data.cds_Relatorio->first(); !data.cds_Relatorio->eof(); data.cds_Relatorio->next())
         for (data.cds_classificado->first(); !data.cds_classificado->eof(); data.cds_classificado->next())
-            QCOMPARE(data.cds_classificado->value("BANDA").toString(), QStringLiteral("AB"));
+            QCOMPARE(data.cds_classificado->value(QStringLiteral("BANDA")).toString(), QStringLiteral("AB"));
     // The SIF of a line without SIF and place comes from the company.
     data.cds_Relatorio->first();
-    QVERIFY(data.cds_Relatorio->value("SIF").toString().startsWith("Serviço de Inspeção Federal - 1811 - "));
+    QVERIFY(data.cds_Relatorio->value(QStringLiteral("SIF"))
+                .toString()
+                .startsWith(QStringLiteral("Serviço de Inspeção Federal - 1811 - ")));
 }
 
 void TestR08DataSets::filterSwitches()
@@ -329,8 +345,8 @@ void TestR08DataSets::filterSwitches()
     R08DataSets data;
     R08Run run(data);
     R08RunInput in = day();
-    in.destinos = {"CHN", " UE"}; // a line with blanks matches nothing but counts
-    in.lotes = {"1", " 2"};
+    in.destinos = {QStringLiteral("CHN"), QStringLiteral(" UE")}; // a line with blanks matches nothing but counts
+    in.lotes = {QStringLiteral("1"), QStringLiteral(" 2")};
     QVERIFY(run.prepare(in));
     QCOMPARE(data.filters.filtrarProcedencia, qint16(1));
     QCOMPARE(data.filters.filtrarLote, qint16(1));
@@ -338,10 +354,10 @@ void TestR08DataSets::filterSwitches()
     QCOMPARE(data.filters.listaLoteFiltro, QStringLiteral("1,  2"));
     for (data.cds_Relatorio->first(); !data.cds_Relatorio->eof(); data.cds_Relatorio->next())
         for (data.cds_classificado->first(); !data.cds_classificado->eof(); data.cds_classificado->next()) {
-            QCOMPARE(data.cds_classificado->value("CLASSIFICACAO").toString(), QStringLiteral("CHN"));
-            QVERIFY(data.cds_classificado->value("SEQ_LOTE").toInt() <= 2);
+            QCOMPARE(data.cds_classificado->value(QStringLiteral("CLASSIFICACAO")).toString(), QStringLiteral("CHN"));
+            QVERIFY(data.cds_classificado->value(QStringLiteral("SEQ_LOTE")).toInt() <= 2);
         }
-    run.LoadDestinationFilter({"", "  "});
+    run.LoadDestinationFilter({QStringLiteral(""), QStringLiteral("  ")});
     QCOMPARE(data.filters.filtrarProcedencia, qint16(0));
     QCOMPARE(data.filters.listaProcedenciaFiltro, QStringLiteral("<Todas>"));
 }
@@ -363,7 +379,7 @@ void TestR08DataSets::longFilterListsAreCutForTheHeader()
     QVERIFY(data.filters.listaProcedenciaFiltro.startsWith(QStringLiteral("D1, D2, D3, ")));
     // Every value still filters: the cut is only the header's.
     SqlQuery q;
-    q.setSqlText("select count(*) from zovek.clausula_in where chave = 4");
+    q.setSqlText(QStringLiteral("select count(*) from zovek.clausula_in where chave = 4"));
     SqlResult r = q.run();
     QVERIFY(r.next());
     QCOMPARE(r.value(0).toInt(), 400);
@@ -374,7 +390,7 @@ void TestR08DataSets::lotLineNotIntegerStopsBeforeQueries()
     R08DataSets data;
     R08Run run(data);
     R08RunInput in = day();
-    in.lotes = {"3", "12 ", "4"};
+    in.lotes = {QStringLiteral("3"), QStringLiteral("12 "), QStringLiteral("4")};
     try {
         run.prepare(in);
         QFAIL("accepted");
@@ -384,13 +400,13 @@ void TestR08DataSets::lotLineNotIntegerStopsBeforeQueries()
     QVERIFY(!data.cds_Relatorio->isOpen());
     // The values before the bad line stay in list 4.
     SqlQuery q;
-    q.setSqlText("select count(*) from zovek.clausula_in where chave = 4");
+    q.setSqlText(QStringLiteral("select count(*) from zovek.clausula_in where chave = 4"));
     SqlResult r = q.run();
     QVERIFY(r.next());
     QCOMPARE(r.value(0).toInt(), 1);
 
     in.lotes.clear();
-    in.camaras = {"101", "x"};
+    in.camaras = {QStringLiteral("101"), QStringLiteral("x")};
     QVERIFY_THROWS_EXCEPTION(ConvertError, run.prepare(in));
     QVERIFY(!data.cds_Relatorio->isOpen());
 }

@@ -156,15 +156,15 @@ void TestR08Form::controlsAndShow()
     QCOMPARE(form->chkExibirAssinatura->text(), QStringLiteral("Exibir Assinaturas"));
     QVERIFY(!form->chkExibirAssinatura->isChecked());
     QCOMPARE(form->cxDateEditDataAbate->date(), QDate::currentDate());
-    QCOMPARE(form->cxDateEditDataAbate->text(), QDate::currentDate().toString("dd/MM/yyyy"));
+    QCOMPARE(form->cxDateEditDataAbate->text(), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
     QCOMPARE(clippedCaptions(form), QStringList());
 
     // The lines the login user may see, the session company's first, each group by name.
     const QStringList expected = sqlColumn(
-        "select l.descricao from zovek_pcp.linha_producao l "
-        "where l.ativa = 1 and l.tipo_processo = 'M' and exists (select 1 from zovek.usuario_empresa u "
-        "where u.usuario = 'r08_app' and u.codigo_empresa = l.codigo_empresa) "
-        "order by case when l.codigo_empresa = 1 then 1 else 2 end, l.descricao");
+        QStringLiteral("select l.descricao from zovek_pcp.linha_producao l "
+                       "where l.ativa = 1 and l.tipo_processo = 'M' and exists (select 1 from zovek.usuario_empresa u "
+                       "where u.usuario = 'r08_app' and u.codigo_empresa = l.codigo_empresa) "
+                       "order by case when l.codigo_empresa = 1 then 1 else 2 end, l.descricao"));
     QStringList shown;
     for (int i = 0; i < form->DBLookupComboBoxLinha->count(); ++i)
         shown << form->DBLookupComboBoxLinha->itemText(i);
@@ -173,7 +173,8 @@ void TestR08Form::controlsAndShow()
     // Company 1 prints the emission date and classifies by band.
     QVERIFY(form->filters().ImprimiDataEmissao);
     QCOMPARE(form->filters().considerar_carcaca_A_AB, 1);
-    QVERIFY(form->data().sqlResumoOriginal.join("\n").contains("/*FILTRO_ID_CAMARAS*/"));
+    QVERIFY(
+        form->data().sqlResumoOriginal.join(QStringLiteral("\n")).contains(QStringLiteral("/*FILTRO_ID_CAMARAS*/")));
 }
 
 void TestR08Form::keysMoveThroughControls()
@@ -187,10 +188,10 @@ void TestR08Form::keysMoveThroughControls()
     }
     // Enter does not start a new line in a memo; Ctrl+Enter does.
     form->edtCamara->setFocus();
-    QTest::keyClicks(form->edtCamara, "101");
+    QTest::keyClicks(form->edtCamara, QStringLiteral("101"));
     QTest::keyClick(form->edtCamara, Qt::Key_Return, Qt::ControlModifier);
-    QTest::keyClicks(form->edtCamara, "102");
-    QCOMPARE(form->edtCamara->lines(), (QStringList{"101", "102"}));
+    QTest::keyClicks(form->edtCamara, QStringLiteral("102"));
+    QCOMPARE(form->edtCamara->lines(), (QStringList{QStringLiteral("101"), QStringLiteral("102")}));
 }
 
 // Esc has no role on the form: whatever control has the focus, and also
@@ -199,9 +200,9 @@ void TestR08Form::keysMoveThroughControls()
 void TestR08Form::escapeKeepsTheForm()
 {
     form->edtCamara->setFocus();
-    QTest::keyClicks(form->edtCamara, "110");
+    QTest::keyClicks(form->edtCamara, QStringLiteral("110"));
     form->edtDestinos->setFocus();
-    QTest::keyClicks(form->edtDestinos, "UE");
+    QTest::keyClicks(form->edtDestinos, QStringLiteral("UE"));
     QTest::mouseClick(form->chkExibirAssinatura, Qt::LeftButton);
     const auto filtersKept = [this] {
         return form->isVisible() && form->edtCamara->toPlainText() == QLatin1String("110")
@@ -413,16 +414,16 @@ void TestR08Form::memoExitLabels()
         QLabel *label;
         QString empty;
     };
-    for (const Case &c :
-         {Case{form->edtDestinos, form->lblDestinos, "<Todas>"}, Case{form->edtLote, form->txtLote, "<Todos>"},
-          Case{form->edtCamara, form->txtCamara, "<Todas>"}}) {
+    for (const Case &c : {Case{form->edtDestinos, form->lblDestinos, QStringLiteral("<Todas>")},
+                          Case{form->edtLote, form->txtLote, QStringLiteral("<Todos>")},
+                          Case{form->edtCamara, form->txtCamara, QStringLiteral("<Todas>")}}) {
         c.memo->setFocus();
-        QTest::keyClicks(c.memo, "1");
+        QTest::keyClicks(c.memo, QStringLiteral("1"));
         QTest::keyClick(c.memo, Qt::Key_Tab);
         QCOMPARE(c.label->text(), QString());
         QCOMPARE(c.memo->toPlainText(), QStringLiteral("1"));
         clearMemo(c.memo);
-        QTest::keyClicks(c.memo, "   ");
+        QTest::keyClicks(c.memo, QStringLiteral("   "));
         QTest::keyClick(c.memo, Qt::Key_Tab);
         QCOMPARE(c.label->text(), c.empty);
         QCOMPARE(c.memo->toPlainText(), QStringLiteral("   ")); // the memo itself is left alone
@@ -432,7 +433,7 @@ void TestR08Form::memoExitLabels()
 void TestR08Form::roomSearchWithF3()
 {
     form->edtCamara->setFocus();
-    QTest::keyClicks(form->edtCamara, "101");
+    QTest::keyClicks(form->edtCamara, QStringLiteral("101"));
     QStringList offered;
     QString sql;
     whenShown<TF_PesquisaGlobal7Report>([&](TF_PesquisaGlobal7Report *dialog) {
@@ -444,14 +445,14 @@ void TestR08Form::roomSearchWithF3()
     });
     QTest::keyClick(form->edtCamara, Qt::Key_F3);
     // Rooms of company 1 opened on the day, less the one already chosen.
-    const QStringList expected = sqlColumn(
+    const QStringList expected = sqlColumn(QStringLiteral(
         "select c.codigo_camara from zovek_mat.camara c where c.tipo_camara = 'C' and c.codigo_camara <> 101 "
         "and exists (select 1 from zovek_mat.endereco_almoxarifado e join zovek_mat.almoxarifado a "
         "on a.codigo_almoxarifado = e.codigo_almoxarifado where e.id_camara = c.id_camara and a.codigo_empresa = 1) "
         "and exists (select 1 from zovek_pec.historico_abertura_camara h where h.id_camara = c.id_camara "
-        "and h.data_abate = '2026-11-10') order by 1");
+        "and h.data_abate = '2026-11-10') order by 1"));
     QCOMPARE(offered, expected);
-    QCOMPARE(form->edtCamara->lines(), QStringList{"101"} + expected);
+    QCOMPARE(form->edtCamara->lines(), QStringList{QStringLiteral("101")} + expected);
     QCOMPARE(form->focusWidget(), form->edtCamara);
     QCOMPARE(form->txtCamara->text(), QString());
 }
@@ -459,7 +460,7 @@ void TestR08Form::roomSearchWithF3()
 void TestR08Form::destinationSearchCancelled()
 {
     form->edtDestinos->setFocus();
-    QTest::keyClicks(form->edtDestinos, "UE");
+    QTest::keyClicks(form->edtDestinos, QStringLiteral("UE"));
     int offered = -1;
     whenShown<TF_PesquisaGlobal7Report>([&](TF_PesquisaGlobal7Report *dialog) {
         offered = dialog->cdsMain()->recordCount();
@@ -467,8 +468,8 @@ void TestR08Form::destinationSearchCancelled()
     });
     QTest::mouseClick(form->b_pesquisaDestino, Qt::LeftButton);
     // Active destinations of kind P (the dialog starts on the active ones), less UE.
-    QCOMPARE(offered, sqlColumn("select count(*) from zovek_pec.destino_abate where tipo_destino = 'P' "
-                                "and ativo = 1 and sigla <> 'UE'")
+    QCOMPARE(offered, sqlColumn(QStringLiteral("select count(*) from zovek_pec.destino_abate where tipo_destino = 'P' "
+                                               "and ativo = 1 and sigla <> 'UE'"))
                           .first()
                           .toInt());
     QCOMPARE(form->edtDestinos->toPlainText(), QStringLiteral("UE"));
@@ -502,9 +503,9 @@ void TestR08Form::lotSearchPicksLotsOfTheDay()
     });
     QTest::mouseClick(form->btnLote, Qt::LeftButton);
     const QStringList expected = sqlColumn(
-        "select l.sequencia from zovek_pec.lote_abate l join zovek_pec.ordem_compra_gado o "
-        "on o.id_ordem_compra_gado = l.id_ordem_compra_gado where o.codigo_empresa = 1 "
-        "and l.data = '2026-11-10' order by 1");
+        QStringLiteral("select l.sequencia from zovek_pec.lote_abate l join zovek_pec.ordem_compra_gado o "
+                       "on o.id_ordem_compra_gado = l.id_ordem_compra_gado where o.codigo_empresa = 1 "
+                       "and l.data = '2026-11-10' order by 1"));
     QCOMPARE(offered, expected);
     QCOMPARE(form->edtLote->lines(), expected);
     QCOMPARE(form->txtLote->text(), QString());
@@ -597,18 +598,18 @@ void TestR08Form::noDataMessage()
 
 void TestR08Form::printToPdfFile()
 {
-    const QString pdf = tmp.filePath("print.pdf");
+    const QString pdf = tmp.filePath(QStringLiteral("print.pdf"));
     Report *rel = form->ppRel();
     rel->setPrintDialogEnabled(false);
     rel->setPrinterOutputFile(pdf);
     form->edtCamara->setFocus();
-    QTest::keyClicks(form->edtCamara, "110");
+    QTest::keyClicks(form->edtCamara, QStringLiteral("110"));
     QTest::mouseClick(form->B_Imprime, Qt::LeftButton);
     QCOMPARE(lastApplicationError(), QString());
     QVERIFY(QFile::exists(pdf));
     QCOMPARE(rel->deviceType(), DeviceType::Printer);
     QProcess p;
-    p.start("pdftotext", {"-layout", pdf, "-"});
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     QVERIFY(p.waitForFinished());
     const QString text = QString::fromUtf8(p.readAllStandardOutput());
     QVERIFY(text.contains(QStringLiteral("Mapeamento de Câmaras de Resfriamento")));

@@ -57,12 +57,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("lote");
         QTest::newRow("nothing chosen") << QStringList() << QStringList() << "<Todas>"
                                         << "<Todas>";
-        QTest::newRow("two destinations") << QStringList{"UE", "CHN"} << QStringList() << "UE, CHN"
-                                          << "<Todas>";
-        QTest::newRow("two lots, blank lines skipped") << QStringList() << QStringList{"3", "", " 10"} << "<Todas>"
-                                                       << "3,  10";
-        QTest::newRow("destination and lot") << QStringList{"UE"} << QStringList{"10"} << "UE"
-                                             << "10";
+        QTest::newRow("two destinations")
+            << QStringList{QStringLiteral("UE"), QStringLiteral("CHN")} << QStringList() << "UE, CHN"
+            << "<Todas>";
+        QTest::newRow("two lots, blank lines skipped")
+            << QStringList() << QStringList{QStringLiteral("3"), QStringLiteral(""), QStringLiteral(" 10")} << "<Todas>"
+            << "3,  10";
+        QTest::newRow("destination and lot")
+            << QStringList{QStringLiteral("UE")} << QStringList{QStringLiteral("10")} << "UE"
+            << "10";
     }
 
     // Header texts and the lines the filters leave.
@@ -298,7 +301,7 @@ private Q_SLOTS:
         QTest::addColumn<QDate>("date");
         QTest::addColumn<QStringList>("camaras");
         QTest::newRow("a day without slaughter") << QDate(2026, 11, 11) << QStringList();
-        QTest::newRow("only a freezing tunnel chosen") << demoDate() << QStringList{"150"};
+        QTest::newRow("only a freezing tunnel chosen") << demoDate() << QStringList{QStringLiteral("150")};
     }
 
     void noData()

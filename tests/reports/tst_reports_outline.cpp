@@ -159,7 +159,8 @@ void TestR08Outline::bookmarksOfEveryWriter()
     QFETCH(QStringList, rooms);
     QFETCH(bool, conformePara);
     const QString pdf = tmp.filePath(QStringLiteral("%1.pdf").arg(
-        QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression("[^a-z0-9]+"), "-")));
+        QString::fromLatin1(QTest::currentDataTag())
+            .replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")), QStringLiteral("-"))));
     R08RunInput input = Fixture::input(line, {}, {}, rooms);
     input.exibirConformePara = conformePara;
     if (writer == QLatin1String("command")) {

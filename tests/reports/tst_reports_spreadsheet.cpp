@@ -112,15 +112,24 @@ QVector<QPair<QString, QString>> openings(const QSqlDatabase &db, int idCamara, 
     return out;
 }
 
-const QStringList kMappingHeadings{
-    "Câmara", "Data Fechamento",         "Maturação",    "Lote", "Seq.", "Banda", "Habilitação",
-    "SISBOV", "Motivo Desclassificação", "Conforme Para"};
+const QStringList kMappingHeadings{QStringLiteral("Câmara"),
+                                   QStringLiteral("Data Fechamento"),
+                                   QStringLiteral("Maturação"),
+                                   QStringLiteral("Lote"),
+                                   QStringLiteral("Seq."),
+                                   QStringLiteral("Banda"),
+                                   QStringLiteral("Habilitação"),
+                                   QStringLiteral("SISBOV"),
+                                   QStringLiteral("Motivo Desclassificação"),
+                                   QStringLiteral("Conforme Para")};
 constexpr int kHeadingRow = 7; // 0-based: the title, five filters and a blank line above it
 const QString kRed = QStringLiteral("FFFF0000");
 
 QString dirEntries(const QString &path)
 {
-    return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System).join(',');
+    return QDir(path)
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System)
+        .join(QLatin1Char(','));
 }
 } // namespace
 
@@ -144,7 +153,9 @@ private Q_SLOTS:
             << kLineBand << QStringList() << QStringList() << QStringList() << true;
         QTest::newRow("whole carcasses") << kLineWhole << QStringList() << QStringList() << QStringList() << true;
         QTest::newRow("destinations, lots and rooms chosen")
-            << kLineBand << QStringList{"UE", "CHN"} << QStringList{"3", "10"} << QStringList{"102", "110"} << true;
+            << kLineBand << QStringList{QStringLiteral("UE"), QStringLiteral("CHN")}
+            << QStringList{QStringLiteral("3"), QStringLiteral("10")}
+            << QStringList{QStringLiteral("102"), QStringLiteral("110")} << true;
         QTest::newRow("Conforme Para hidden") << kLineBand << QStringList() << QStringList() << QStringList() << false;
     }
 
@@ -160,12 +171,14 @@ private Q_SLOTS:
         R08RunInput input = Fixture::input(line, destinos, lotes, camaras);
         input.exibirConformePara = conformePara;
         const Produced out = fx.produce(input);
-        const QString path = tmp.filePath(QStringLiteral("mapa-%1.xlsx").arg(QTest::currentDataTag()));
+        const QString path = tmp.filePath(
+            QStringLiteral("mapa-%1.xlsx").arg(QString::fromUtf8(QTest::currentDataTag())));
         const qint64 statements = SqlQuery::statementCount();
         R08Spreadsheet::save(fx.data(), path);
         QCOMPARE(SqlQuery::statementCount(), statements);
         const Book book = readBack(path);
-        QCOMPARE(book.sheetNames(), (QStringList{"Mapeamento", "Resumo", "Legendas"}));
+        QCOMPARE(book.sheetNames(),
+                 (QStringList{QStringLiteral("Mapeamento"), QStringLiteral("Resumo"), QStringLiteral("Legendas")}));
 
         // What the tables say, with the filters of the run.
         const QSet<QString> siglas(destinos.cbegin(), destinos.cend());
@@ -259,15 +272,18 @@ private Q_SLOTS:
         const R08Filters &f = fx.data().filters;
         const QVector<QJsonArray> block = Book::rows(sheet);
         QCOMPARE(Book::text(block[0], 0), QStringLiteral("R08 - Mapeamento de Câmaras de Resfriamento"));
-        const QString lineText = fx.data()
-                                     .cds_Relatorio
-                                     ->value(0, fx.data().cds_Relatorio->fieldByName("DESCRICAO_LINHA")->index())
-                                     .toString();
+        const QString lineText =
+            fx.data()
+                .cds_Relatorio
+                ->value(0, fx.data().cds_Relatorio->fieldByName(QStringLiteral("DESCRICAO_LINHA"))->index())
+                .toString();
         const QString roomText = camaras.isEmpty() ? QStringLiteral("<Todas>") : camaras.join(QLatin1Char(','));
-        const QStringList labels{"Linha Produção:", "Data do Abate:", "Habilitação:", "Lote:", "Câmara:"};
+        const QStringList labels{QStringLiteral("Linha Produção:"), QStringLiteral("Data do Abate:"),
+                                 QStringLiteral("Habilitação:"), QStringLiteral("Lote:"), QStringLiteral("Câmara:")};
         const QStringList values{lineText, QStringLiteral("2026-11-10T00:00:00"), f.listaProcedenciaFiltro,
                                  f.listaLoteFiltro, roomText};
-        QCOMPARE(f.listaProcedenciaFiltro, destinos.isEmpty() ? QStringLiteral("<Todas>") : destinos.join(", "));
+        QCOMPARE(f.listaProcedenciaFiltro,
+                 destinos.isEmpty() ? QStringLiteral("<Todas>") : destinos.join(QStringLiteral(", ")));
         for (int i = 0; i < labels.size(); ++i) {
             QCOMPARE(Book::text(block[1 + i], 0), labels[i]);
             QCOMPARE(Book::text(block[1 + i], 1), values[i]);
@@ -308,7 +324,8 @@ private Q_SLOTS:
         R08RunInput input = Fixture::input(line);
         input.exibirConformePara = conformePara;
         QVERIFY(fx.prepare(input));
-        const QString path = tmp.filePath(QStringLiteral("resumo-%1.xlsx").arg(QTest::currentDataTag()));
+        const QString path = tmp.filePath(
+            QStringLiteral("resumo-%1.xlsx").arg(QString::fromUtf8(QTest::currentDataTag())));
         R08Spreadsheet::save(fx.data(), path);
         const Book book = readBack(path);
 
@@ -340,13 +357,11 @@ private Q_SLOTS:
 
         const QJsonObject sheet = book.sheet(QStringLiteral("Resumo"));
         const QVector<QJsonArray> rows = Book::rows(sheet, kHeadingRow);
-        QStringList heads{"Câmara", "Habilitação"};
+        QStringList heads{QStringLiteral("Câmara"), QStringLiteral("Habilitação")};
         if (conformePara)
-            heads << "Conforme Para";
-        heads << "Motivo Desclassificação"
-              << "Total"
-              << "Desclassificadas Abate"
-              << "Habilitadas p/ Exportação";
+            heads << QStringLiteral("Conforme Para");
+        heads << QStringLiteral("Motivo Desclassificação") << QStringLiteral("Total")
+              << QStringLiteral("Desclassificadas Abate") << QStringLiteral("Habilitadas p/ Exportação");
         QCOMPARE(headings(rows.value(0)), heads);
         QStringList got, order;
         for (int r = 1; r + 1 < rows.size(); ++r) {
@@ -396,10 +411,10 @@ private Q_SLOTS:
                      qPrintable(Book::text(row, 1)));
             legends[current] << Book::text(row, 1);
         }
-        QStringList titles{"Legenda Habilitações"};
+        QStringList titles{QStringLiteral("Legenda Habilitações")};
         if (conformePara)
-            titles << "Legenda Conforme Para";
-        titles << "Legenda Anomalias";
+            titles << QStringLiteral("Legenda Conforme Para");
+        titles << QStringLiteral("Legenda Anomalias");
         QStringList gotTitles = legends.keys();
         std::sort(titles.begin(), titles.end());
         QCOMPARE(gotTitles, titles);
@@ -480,7 +495,8 @@ private Q_SLOTS:
         ::umask(mask);
         QVERIFY(::stat(QFile::encodeName(fresh).constData(), &st) == 0);
         QCOMPARE(int(st.st_mode & 07777), 0640);
-        QCOMPARE(readBack(fresh).sheetNames(), (QStringList{"Mapeamento", "Resumo", "Legendas"}));
+        QCOMPARE(readBack(fresh).sheetNames(),
+                 (QStringList{QStringLiteral("Mapeamento"), QStringLiteral("Resumo"), QStringLiteral("Legendas")}));
         QCOMPARE(dirEntries(dir.path()), QStringLiteral("mapa.xlsx,novo.xlsx,pasta.xlsx"));
     }
 };

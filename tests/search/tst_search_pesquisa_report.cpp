@@ -137,11 +137,15 @@ private Q_SLOTS:
         QTest::addColumn<int>("op");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("destination by description")
-            << SearchTexts::destinations() << "hilton" << 2 << 3 << QStringList{"HIL"};
-        QTest::newRow("room by description") << SearchTexts::rooms() << "02" << 2 << 3 << QStringList{"102"};
-        QTest::newRow("room by numeric code =") << SearchTexts::rooms() << "103" << 1 << 4 << QStringList{"103"};
-        QTest::newRow("lot by farmer") << SearchTexts::lots() << "nelson" << 2 << 3 << QStringList{"10"};
-        QTest::newRow("lot by sequence starting") << SearchTexts::lots() << "12" << 1 << 1 << QStringList{"12"};
+            << SearchTexts::destinations() << "hilton" << 2 << 3 << QStringList{QStringLiteral("HIL")};
+        QTest::newRow("room by description")
+            << SearchTexts::rooms() << "02" << 2 << 3 << QStringList{QStringLiteral("102")};
+        QTest::newRow("room by numeric code =")
+            << SearchTexts::rooms() << "103" << 1 << 4 << QStringList{QStringLiteral("103")};
+        QTest::newRow("lot by farmer") << SearchTexts::lots() << "nelson" << 2 << 3
+                                       << QStringList{QStringLiteral("10")};
+        QTest::newRow("lot by sequence starting")
+            << SearchTexts::lots() << "12" << 1 << 1 << QStringList{QStringLiteral("12")};
     }
     void singleRowAcceptedAtOnce()
     {
@@ -171,14 +175,21 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("firstKeys");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QStringList>("typedKeys");
-        QTest::newRow("destinations") << SearchTexts::destinations()
-                                      << QStringList{"HIL", "UE", "CHN", "CHL", "EUA", "RUS", "LST", "MI"} << "uni"
-                                      << QStringList{"HIL", "UE", "EUA"};
-        QTest::newRow("rooms") << SearchTexts::rooms() << QStringList{"101", "102", "103"} << "câmara"
-                               << QStringList{}; // ç/â keep their case: no match
+        QTest::newRow("destinations")
+            << SearchTexts::destinations()
+            << QStringList{QStringLiteral("HIL"), QStringLiteral("UE"),  QStringLiteral("CHN"), QStringLiteral("CHL"),
+                           QStringLiteral("EUA"), QStringLiteral("RUS"), QStringLiteral("LST"), QStringLiteral("MI")}
+            << "uni" << QStringList{QStringLiteral("HIL"), QStringLiteral("UE"), QStringLiteral("EUA")};
+        QTest::newRow("rooms") << SearchTexts::rooms()
+                               << QStringList{QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("103")}
+                               << "câmara" << QStringList{}; // ç/â keep their case: no match
         QTest::newRow("lots") << SearchTexts::lots()
-                              << QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13"}
-                              << "maria" << QStringList{"1", "5", "6"};
+                              << QStringList{QStringLiteral("1"),  QStringLiteral("2"),  QStringLiteral("3"),
+                                             QStringLiteral("4"),  QStringLiteral("5"),  QStringLiteral("6"),
+                                             QStringLiteral("7"),  QStringLiteral("8"),  QStringLiteral("9"),
+                                             QStringLiteral("10"), QStringLiteral("11"), QStringLiteral("12"),
+                                             QStringLiteral("13")}
+                              << "maria" << QStringList{QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("6")};
     }
     void severalRowsKeepTheWordBox()
     {
@@ -225,8 +236,9 @@ private Q_SLOTS:
         QTest::newRow("destinations, destinations again")
             << SearchTexts::destinations() << "uni" << SearchTexts::destinations() << true;
         // The word goes with the whole statement, its day included.
-        QTest::newRow("rooms of another day") << SearchTexts::rooms() << "resfriamento 1"
-                                              << SearchTexts::rooms(SearchTexts::Company, "09/11/2026") << false;
+        QTest::newRow("rooms of another day")
+            << SearchTexts::rooms() << "resfriamento 1"
+            << SearchTexts::rooms(SearchTexts::Company, QStringLiteral("09/11/2026")) << false;
     }
     void wordCarriedOverBySamePickerOnly()
     {
@@ -283,13 +295,15 @@ private Q_SLOTS:
     {
         QStringList lines;
         const QString sql = SearchTexts::destinations();
-        open(sql, "x", [&](QWidget *) {
+        open(sql, QStringLiteral("x"), [&](QWidget *) {
             lines = dlg->query()->sql();
             dlg->B_Cancela->click();
         });
-        QCOMPARE(lines, (QStringList{"SELECT T.*  FROM (", sql, ") T ", "/* Clausula WHERE */",
-                                     "WHERE Upper(CAST(\"Descrição\" AS text)) LIKE :pesq_palavra ESCAPE '' ",
-                                     "/* Clausula ORDER BY */", " AND ATIVO = 1 "}));
+        QCOMPARE(lines,
+                 (QStringList{QStringLiteral("SELECT T.*  FROM ("), sql, QStringLiteral(") T "),
+                              QStringLiteral("/* Clausula WHERE */"),
+                              QStringLiteral("WHERE Upper(CAST(\"Descrição\" AS text)) LIKE :pesq_palavra ESCAPE '' "),
+                              QStringLiteral("/* Clausula ORDER BY */"), QStringLiteral(" AND ATIVO = 1 ")}));
     }
 
     // Marking: check box, all, none, invert, double-click; any new search
@@ -317,7 +331,7 @@ private Q_SLOTS:
             doubleClickRow(grid, 2);
         });
         QVERIFY(result.has_value());
-        QCOMPARE(*result, (QStringList{"HIL", "CHN"}));
+        QCOMPARE(*result, (QStringList{QStringLiteral("HIL"), QStringLiteral("CHN")}));
     }
 
     void okWithNothingMarkedGivesEmptyList()
@@ -383,7 +397,7 @@ private Q_SLOTS:
             dlg->B_Cancela->click();
         });
         QCOMPARE(message, QStringLiteral("Informe uma das situações, \"Ativo\" ou \"Inativo\" !"));
-        QCOMPARE(onlyInactive, QStringList{"ARA"});
+        QCOMPARE(onlyInactive, QStringList{QStringLiteral("ARA")});
         QCOMPARE(lastLine, QStringLiteral(" AND ATIVO = 0 "));
         QCOMPARE(inactiveText, QColor(Qt::red));
         QCOMPARE(activeText, QColor(Qt::black));
@@ -405,11 +419,12 @@ private Q_SLOTS:
 
         bool panel = false;
         QString last;
-        open(QStringLiteral("select 0 SEL, 'X' \"Chave\", 1 ativo, 'INATIVO' \"Nota\""), "zzz", [&](QWidget *) {
-            panel = !dlg->pnlAtivo->isHidden();
-            last = dlg->query()->sql().last();
-            dlg->B_Cancela->click();
-        });
+        open(QStringLiteral("select 0 SEL, 'X' \"Chave\", 1 ativo, 'INATIVO' \"Nota\""), QStringLiteral("zzz"),
+             [&](QWidget *) {
+                 panel = !dlg->pnlAtivo->isHidden();
+                 last = dlg->query()->sql().last();
+                 dlg->B_Cancela->click();
+             });
         QVERIFY(panel);
         QCOMPARE(last, QStringLiteral(" AND ATIVO = 1 "));
     }
@@ -437,8 +452,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("op");
         QTest::addColumn<QStringList>("keys");
-        QTest::newRow("Contendo") << 3 << QStringList{"1", "2", "3", "4", "5", "6", "7", "9", "10"};
-        QTest::newRow("Iniciado") << 1 << QStringList{"1", "2", "3", "4", "5", "6", "7", "9", "10"};
+        QTest::newRow("Contendo") << 3 << QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                                                      QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"),
+                                                      QStringLiteral("7"), QStringLiteral("9"), QStringLiteral("10")};
+        QTest::newRow("Iniciado") << 1 << QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                                                      QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"),
+                                                      QStringLiteral("7"), QStringLiteral("9"), QStringLiteral("10")};
         QTest::newRow("=") << 4 << QStringList{};
         QTest::newRow("<>") << 9 << QStringList{};
     }
@@ -466,20 +485,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("word");
         QTest::addColumn<int>("op");
         QTest::addColumn<QStringList>("keys");
-        QTest::newRow("quote") << "'" << 3 << QStringList{"1"};
-        QTest::newRow("name with quote") << "o'brien" << 4 << QStringList{"1"};
+        QTest::newRow("quote") << "'" << 3 << QStringList{QStringLiteral("1")};
+        QTest::newRow("name with quote") << "o'brien" << 4 << QStringList{QStringLiteral("1")};
         QTest::newRow("always true") << "x' or '1'='1" << 3 << QStringList{};
         QTest::newRow("closing paren") << "') or 1=1 --" << 3 << QStringList{};
-        QTest::newRow("percent alone") << "%" << 3 << QStringList{"1", "2", "3", "4", "5", "6", "7", "9", "10"};
-        QTest::newRow("percent in word") << "50%" << 1 << QStringList{"2"};
-        QTest::newRow("underscore =") << "under_score" << 4 << QStringList{"9"};
-        QTest::newRow("underscore pattern") << "under_score" << 3 << QStringList{"9", "10"};
-        QTest::newRow("semicolon") << ";" << 3 << QStringList{"3"};
+        QTest::newRow("percent alone") << "%" << 3
+                                       << QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                                                      QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"),
+                                                      QStringLiteral("7"), QStringLiteral("9"), QStringLiteral("10")};
+        QTest::newRow("percent in word") << "50%" << 1 << QStringList{QStringLiteral("2")};
+        QTest::newRow("underscore =") << "under_score" << 4 << QStringList{QStringLiteral("9")};
+        QTest::newRow("underscore pattern")
+            << "under_score" << 3 << QStringList{QStringLiteral("9"), QStringLiteral("10")};
+        QTest::newRow("semicolon") << ";" << 3 << QStringList{QStringLiteral("3")};
         QTest::newRow("statement") << "; drop table zovek.clausula_in; --" << 3 << QStringList{};
-        QTest::newRow("line comment") << "--" << 3 << QStringList{"4"};
-        QTest::newRow("block comment") << "/*" << 3 << QStringList{"5"};
+        QTest::newRow("line comment") << "--" << 3 << QStringList{QStringLiteral("4")};
+        QTest::newRow("block comment") << "/*" << 3 << QStringList{QStringLiteral("5")};
         QTest::newRow("comment escape") << "*/ or 1=1 /*" << 3 << QStringList{};
-        QTest::newRow("backslash") << "\\" << 3 << QStringList{"6"};
+        QTest::newRow("backslash") << "\\" << 3 << QStringList{QStringLiteral("6")};
         QTest::newRow("marker") << "/* Clausula WHERE */" << 3 << QStringList{};
         QTest::newRow("parameter") << ":pesq_palavra" << 3 << QStringList{};
     }
@@ -559,7 +582,7 @@ private Q_SLOTS:
             dlg->B_Cancela->click();
         });
         ClearInList(1);
-        QCOMPARE(shown, (QStringList{"102", "103"}));
+        QCOMPARE(shown, (QStringList{QStringLiteral("102"), QStringLiteral("103")}));
     }
 
     // Single mode: no check boxes, the row under the cursor is the result.
@@ -593,7 +616,7 @@ private Q_SLOTS:
         QVERIFY(!marksPanel);
         QVERIFY(result.has_value());
         // Single mode returns the first column (SEL here, as the caller wrote it).
-        QCOMPARE(*result, QStringList{"0"});
+        QCOMPARE(*result, QStringList{QStringLiteral("0")});
     }
 
     // The case options: Minúsculas lowers the word and the column, Idêntico
@@ -603,9 +626,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("option");
         QTest::addColumn<QString>("word");
         QTest::addColumn<QStringList>("keys");
-        QTest::newRow("lower") << 1 << "PLAIN" << QStringList{"7"};
+        QTest::newRow("lower") << 1 << "PLAIN" << QStringList{QStringLiteral("7")};
         QTest::newRow("identical, wrong case") << 2 << "plain" << QStringList{};
-        QTest::newRow("identical") << 2 << "PLA" << QStringList{"7"};
+        QTest::newRow("identical") << 2 << "PLA" << QStringList{QStringLiteral("7")};
     }
     void caseOptions()
     {

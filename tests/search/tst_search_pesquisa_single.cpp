@@ -109,7 +109,8 @@ private Q_SLOTS:
                 dlg->B_Cancela->click();
         });
         QCOMPARE(lines,
-                 (QStringList{"SELECT * FROM (", WithRowid, ") T", "/* Clausula WHERE */", "/* Clausula ORDER BY */"}));
+                 (QStringList{QStringLiteral("SELECT * FROM ("), WithRowid, QStringLiteral(") T"),
+                              QStringLiteral("/* Clausula WHERE */"), QStringLiteral("/* Clausula ORDER BY */")}));
         QCOMPARE(rows, 9);
         QVERIFY(rowidHidden);
         QCOMPARE(size, QSize(506, 360));
@@ -124,7 +125,8 @@ private Q_SLOTS:
             QVERIFY(panel);
             QCOMPARE(focus, dlg->Word_Search);
             QCOMPARE(tag, 1);
-            QCOMPARE(columns, (QStringList{"Destino", "Descrição", "prioridade"}));
+            QCOMPARE(columns, (QStringList{QStringLiteral("Destino"), QStringLiteral("Descrição"),
+                                           QStringLiteral("prioridade")}));
             // DefaultField 3 counts ROWID: the third field is "Descrição".
             QCOMPARE(preselected, QStringLiteral("Descrição"));
             QCOMPARE(rowsAfterF3, -1); // F3 searched "hilton": one row, accepted
@@ -242,13 +244,18 @@ private Q_SLOTS:
             lines = dlg->query()->sql();
             dlg->B_Cancela->click();
         });
-        QCOMPARE(initial, (QStringList{"ARA", "CHL", "CHN", "HIL", "EUA", "LST", "MI", "RUS", "UE"}));
-        QCOMPARE(byTitle, (QStringList{"ARA", "CHL", "CHN", "EUA", "HIL", "LST", "MI", "RUS", "UE"}));
+        QCOMPARE(initial, (QStringList{QStringLiteral("ARA"), QStringLiteral("CHL"), QStringLiteral("CHN"),
+                                       QStringLiteral("HIL"), QStringLiteral("EUA"), QStringLiteral("LST"),
+                                       QStringLiteral("MI"), QStringLiteral("RUS"), QStringLiteral("UE")}));
+        QCOMPARE(byTitle, (QStringList{QStringLiteral("ARA"), QStringLiteral("CHL"), QStringLiteral("CHN"),
+                                       QStringLiteral("EUA"), QStringLiteral("HIL"), QStringLiteral("LST"),
+                                       QStringLiteral("MI"), QStringLiteral("RUS"), QStringLiteral("UE")}));
         QCOMPARE(twice, byTitle);
-        QCOMPARE(filtered, (QStringList{"EUA", "RUS", "UE"}));
-        QCOMPARE(lines.mid(3), (QStringList{"/* Clausula WHERE */",
-                                            "WHERE Upper(CAST(\"Destino\" AS text)) LIKE :pesq_palavra ESCAPE '' ",
-                                            "/* Clausula ORDER BY */", "ORDER BY \"Destino\""}));
+        QCOMPARE(filtered, (QStringList{QStringLiteral("EUA"), QStringLiteral("RUS"), QStringLiteral("UE")}));
+        QCOMPARE(lines.mid(3),
+                 (QStringList{QStringLiteral("/* Clausula WHERE */"),
+                              QStringLiteral("WHERE Upper(CAST(\"Destino\" AS text)) LIKE :pesq_palavra ESCAPE '' "),
+                              QStringLiteral("/* Clausula ORDER BY */"), QStringLiteral("ORDER BY \"Destino\"")}));
     }
 
     void unknownOrderFieldFails()
