@@ -108,7 +108,7 @@ int seconds(const char *envName, const QString &key, int byDefault, int maximum 
 
 QString Settings::settingsFilePath()
 {
-    const QString explicitPath = qEnvironmentVariable("R08_SETTINGS_FILE");
+    QString explicitPath = qEnvironmentVariable("R08_SETTINGS_FILE");
     if (!explicitPath.isEmpty())
         return explicitPath;
     QString base = qEnvironmentVariable("XDG_CONFIG_HOME");

@@ -59,7 +59,7 @@ private:
         if (const QPixmap *kept = pictures_.object(page))
             return *kept;
         const double widthMm = viewer_->pageModel().pages[size_t(page)].sizeMm.width();
-        const QPixmap drawn = QPixmap::fromImage(viewer_->shownPageImage(page, pictureWidth / widthMm));
+        QPixmap drawn = QPixmap::fromImage(viewer_->shownPageImage(page, pictureWidth / widthMm));
         pictures_.insert(page, new QPixmap(drawn));
         return drawn;
     }

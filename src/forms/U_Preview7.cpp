@@ -651,10 +651,9 @@ void TCF_Preview7::NumEdit1KeyDown(QObject *, QKeyEvent *event)
         NumEdit1Exit(NumEdit1);
         break;
     case Qt::Key_PageUp:
-        if (ppViewer1->isContinuous()) {
-            // Continuous pages scroll across their edges.
-            vertical->setValue(vertical->value() - 10 * vertical->singleStep());
-        } else if (vertical->value() != 0) {
+        // Continuous pages scroll across their edges; a single page turns
+        // at its top.
+        if (ppViewer1->isContinuous() || vertical->value() != 0) {
             vertical->setValue(vertical->value() - 10 * vertical->singleStep());
         } else {
             ppViewer1->priorPage();
@@ -662,9 +661,7 @@ void TCF_Preview7::NumEdit1KeyDown(QObject *, QKeyEvent *event)
         }
         break;
     case Qt::Key_PageDown:
-        if (ppViewer1->isContinuous()) {
-            vertical->setValue(vertical->value() + 10 * vertical->singleStep());
-        } else if (vertical->value() >= vertical->maximum()) {
+        if (!ppViewer1->isContinuous() && vertical->value() >= vertical->maximum()) {
             ppViewer1->nextPage();
             vertical->setValue(0);
         } else {

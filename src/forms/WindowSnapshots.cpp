@@ -93,8 +93,7 @@ QString save(QWidget *window, const QString &dir, const QString &name)
         return QString();
     if (!QDir().mkpath(dir))
         return QString();
-    const QString file = QDir(dir).filePath(safeName(name.isEmpty() ? baseName(window) : name)
-                                            + QStringLiteral(".png"));
+    QString file = QDir(dir).filePath(safeName(name.isEmpty() ? baseName(window) : name) + QStringLiteral(".png"));
     const QPixmap picture = window->grab();
     if (picture.isNull() || !picture.save(file, "PNG"))
         return QString();

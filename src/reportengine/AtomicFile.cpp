@@ -14,7 +14,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
-#include <signal.h>
+#include <signal.h> // NOLINT(modernize-deprecated-headers): kill() is POSIX, not C++
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -122,7 +122,7 @@ QString BandLayout::textOf(TextElement *element, Report *report, LateText *late)
     case ElementKind::SystemVariable: {
         auto *variable = static_cast<SystemVariable *>(element);
         const QDateTime when = main_->printDateTime();
-        const QString format = variable->displayFormat();
+        QString format = variable->displayFormat();
         switch (variable->variable()) {
         case SystemVariableKind::PageNumber:
             *late = LateText::PageNumber;

@@ -147,7 +147,7 @@ QString DisplayFormat::formatNumber(double value, const QString &pattern, const 
 QString DisplayFormat::toQtDatePattern(const QString &pattern)
 {
     QString out;
-    const QString p = pattern;
+    const QString &p = pattern;
     const int n = int(p.size());
     bool lastWasHour = false;
     for (int i = 0; i < n;) {
@@ -239,7 +239,7 @@ QString DisplayFormat::format(const QVariant &value, const QString &pattern, con
             return value.toString();
         return formatNumber(number, pattern, locale);
     }
-    const QString text = value.toString();
+    QString text = value.toString();
     if (blankWhenZero) {
         bool ok = false;
         const double number = text.toDouble(&ok);

@@ -227,7 +227,8 @@ void BandLayout::emitRegion(Prepared &p, PageItem item, Block &block)
         block.keeps.push_back({rect.top(), rect.top() + rect.height()});
 }
 
-void BandLayout::emitSubReport(Prepared &p, PageItem item, Block &block)
+// Takes its item by value like every kind's emit function (the table above).
+void BandLayout::emitSubReport(Prepared &p, PageItem item, Block &block) // NOLINT(performance-unnecessary-value-param)
 {
     const QRectF rect = item.rect;
     const double height = p.content.height;

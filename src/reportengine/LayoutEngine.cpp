@@ -11,6 +11,7 @@ namespace layout {
 std::vector<double> columnsOf(const PageSetup &setup, double offset)
 {
     std::vector<double> columns;
+    columns.reserve(size_t(std::max(0, setup.effectiveColumnCount())));
     for (int i = 0; i < setup.effectiveColumnCount(); ++i)
         columns.push_back(offset + setup.columnPositionMm(i));
     return columns;
@@ -289,8 +290,7 @@ void LayoutEngine::finishPage()
 
 void LayoutEngine::newPage()
 {
-    for (auto it = pageAreas_.rbegin(); it != pageAreas_.rend(); ++it)
-        endColumn(*it);
+    std::for_each(pageAreas_.rbegin(), pageAreas_.rend(), [this](PageArea &area) { endColumn(area); });
     finishPage();
     startPage();
 }
@@ -621,6 +621,7 @@ std::vector<size_t> LayoutEngine::wholeRangeEnds(const std::vector<QueuedBlock> 
                                                  double freshRoom)
 {
     std::vector<double> heights;
+    heights.reserve(blocks.size());
     for (const QueuedBlock &queued : blocks)
         heights.push_back(queued.block.height);
     std::sort(inner.begin(), inner.end(), [](const EntryRange &x, const EntryRange &y) {
@@ -641,10 +642,10 @@ std::vector<size_t> LayoutEngine::wholeRangeEnds(const std::vector<QueuedBlock> 
     return wholeEnd;
 }
 
-std::vector<LayoutEngine::QueuedBlock> LayoutEngine::joinedForSplit(KeptGroup &&group, double freshRoom)
+std::vector<LayoutEngine::QueuedBlock> LayoutEngine::joinedForSplit(std::vector<QueuedBlock> blocks,
+                                                                    std::vector<EntryRange> inner, double freshRoom)
 {
-    std::vector<QueuedBlock> &blocks = group.blocks;
-    const std::vector<size_t> wholeEnd = wholeRangeEnds(blocks, std::move(group.inner), freshRoom);
+    const std::vector<size_t> wholeEnd = wholeRangeEnds(blocks, std::move(inner), freshRoom);
     std::vector<QueuedBlock> joined;
     for (size_t i = 0; i < blocks.size(); ++i) {
         QueuedBlock entry = std::move(blocks[i]);
@@ -691,7 +692,7 @@ void LayoutEngine::placeKeptGroup(PageArea &a)
     // split where it starts.
     const bool split = !fits && (need > fresh + Epsilon || a.headingsOnly);
     if (split && a.cursor.fill() == ColumnFill::TopToBottom)
-        group.blocks = joinedForSplit(std::move(group), fresh);
+        group.blocks = joinedForSplit(std::move(group.blocks), std::move(group.inner), fresh);
     // A group placed whole goes along, as one, with a footer that does not
     // fit below it; a split one lets the footer take its last row.
     const bool afterOthers = a.cursor.hasContent();

@@ -159,7 +159,8 @@ private:
     // A kept group split where it starts, as the blocks to place: its inner
     // kept groups that fit in a fresh column joined into one block each, a
     // header joined to what follows and a footer to what precedes.
-    static std::vector<QueuedBlock> joinedForSplit(KeptGroup &&group, double freshRoom);
+    static std::vector<QueuedBlock> joinedForSplit(std::vector<QueuedBlock> blocks, std::vector<EntryRange> inner,
+                                                   double freshRoom);
     // Per entry of a kept group, the end of the outermost range of its inner
     // kept groups that starts there and that a fresh column holds, or 0.
     static std::vector<size_t> wholeRangeEnds(const std::vector<QueuedBlock> &blocks, std::vector<EntryRange> inner,

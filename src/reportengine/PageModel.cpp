@@ -6,10 +6,10 @@ namespace reportengine {
 
 QString lateText(const PageItem &item, int pageNo, int pageCount, const QLocale &locale)
 {
-    const QString count = pageCount < 0 ? QStringLiteral("...")
-                                        : (item.late == LateText::PageCount
-                                               ? DisplayFormat::formatNumber(pageCount, item.text, locale)
-                                               : QString::number(pageCount));
+    QString count = pageCount < 0
+                        ? QStringLiteral("...")
+                        : (item.late == LateText::PageCount ? DisplayFormat::formatNumber(pageCount, item.text, locale)
+                                                            : QString::number(pageCount));
     switch (item.late) {
     case LateText::None:
         return item.text;

@@ -66,7 +66,7 @@ public:
 
     void object(const QPDFObjGen &id, const std::string &body)
     {
-        offsets_.push_back({id, base_ + qint64(text_.size())});
+        offsets_.emplace_back(id, base_ + qint64(text_.size()));
         text_ += std::to_string(id.getObj()) + ' ' + std::to_string(id.getGen()) + " obj\n" + body + "\nendobj\n";
     }
 
@@ -151,7 +151,7 @@ std::string buildUpdate(int fd, qint64 size, const QString &name, const std::vec
     const int count = int(kept.size());
     for (int i = 0; i < count; ++i) {
         const OutlineEntry &entry = entries[kept[size_t(i)]];
-        QPDFObjectHandle page = pages[size_t(entry.page)];
+        const QPDFObjectHandle &page = pages[size_t(entry.page)];
         QPDFObjectHandle box = QPDFPageObjectHelper(page).getMediaBox();
         double top = 0;
         if (box.isRectangle())

@@ -113,11 +113,11 @@ private:
 
 } // namespace
 
-void ReportPainter::paintPage(QPainter &painter, const PageModel &model, int pageIndex, double k)
+void ReportPainter::paintPage(QPainter &painter, const PageModel &model, int page, double pixelsPerMm)
 {
-    if (pageIndex < 0 || pageIndex >= model.pageCount())
+    if (page < 0 || page >= model.pageCount())
         return;
-    paintPage(painter, model.pages[size_t(pageIndex)], model.resources, k);
+    paintPage(painter, model.pages[size_t(page)], model.resources, pixelsPerMm);
 }
 
 void ReportPainter::paintPage(QPainter &painter, const Page &page, const PageResources &resources, double pixelsPerMm)

@@ -61,6 +61,8 @@ SteppedRun *SteppedRun::current()
 
 void SteppedRun::entry(unsigned int high, unsigned int low)
 {
+    // makecontext passes int arguments only: the pointer comes in two halves.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     auto *self = reinterpret_cast<SteppedRun *>((std::uintptr_t(high) << 32) | std::uintptr_t(low));
     finishSwitch(nullptr, &self->callerBottom_, &self->callerSize_);
     try {

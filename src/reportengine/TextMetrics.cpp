@@ -145,7 +145,7 @@ QStringList breakLines(const QString &text, double widthMm, bool wordWrap, bool 
     QString normalised = text;
     normalised.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     normalised.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    const QStringList paragraphs = normalised.split(QLatin1Char('\n'));
+    QStringList paragraphs = normalised.split(QLatin1Char('\n'));
     if (!wordWrap && !charWrap)
         return paragraphs;
     QStringList lines;

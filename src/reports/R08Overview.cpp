@@ -78,6 +78,7 @@ OverviewData build(R08DataSets &data)
         overview.kinds << kinds[k];
     for (OverviewData::Bar &bar : overview.bars) {
         std::vector<int> sorted;
+        sorted.reserve(order.size());
         for (int k : order)
             sorted.push_back(bar.counts[size_t(k)]);
         bar.counts = std::move(sorted);

@@ -4,8 +4,8 @@
 #include "Errors.h"
 #include "R08DataSets.h"
 
+#include <algorithm>
 #include <exception>
-#include <iterator>
 
 using namespace reportengine;
 
@@ -724,9 +724,10 @@ QString R08Report::lastSisbovPrinted(const PageModel &pages)
 {
     for (int page = pages.pageCount() - 1; page >= 0; --page) {
         const auto items = pages.itemsNamed(page, QStringLiteral("ppDBText12"));
-        for (auto it = items.rbegin(); it != items.rend(); ++it)
-            if (!(*it)->text.trimmed().isEmpty())
-                return (*it)->text.trimmed();
+        const auto shown = std::find_if(items.rbegin(), items.rend(),
+                                        [](const PageItem *item) { return !item->text.trimmed().isEmpty(); });
+        if (shown != items.rend())
+            return (*shown)->text.trimmed();
     }
     return {};
 }

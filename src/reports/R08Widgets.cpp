@@ -117,8 +117,9 @@ int R08DateEdit::typingStart() const
 bool R08DateEdit::focusNextPrevChild(bool next)
 {
     // Qt's editor would move to its next part first; the parts are reached
-    // with the arrow keys, and Tab goes on to the next control.
-    return QWidget::focusNextPrevChild(next);
+    // with the arrow keys, and Tab goes on to the next control: the editor's
+    // own override is skipped on purpose.
+    return QWidget::focusNextPrevChild(next); // NOLINT(bugprone-parent-virtual-call)
 }
 
 void R08DateEdit::keyPressEvent(QKeyEvent *event)
