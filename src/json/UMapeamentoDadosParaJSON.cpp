@@ -1,5 +1,7 @@
 #include "UMapeamentoDadosParaJSON.h"
 
+#include <span>
+
 TFieldMap *MapaLoteAbate = nullptr;
 TFieldMap *MapaNotasFiscais = nullptr;
 TFieldMap *MapaCarcaca = nullptr;
@@ -40,10 +42,142 @@ void TFieldMap::Clear()
 }
 
 namespace {
-void add(TFieldMap *map, const char *column, const char *key, TJSONTipoCampo type)
+// One column of a map: the data set column, its JSON key and kind.
+struct Field {
+    const char *column;
+    const char *key;
+    TJSONTipoCampo type;
+};
+
+constexpr Field MapaLoteAbateFields[] = {
+    {"NUMERO_ORDEM_PRODUCAO", "nr_op", tpString},
+    {"DATA_ABATE", "dt_abate", tpDate},
+    {"CNPJ_FRIGORIFICO", "cnpj_emp_destino", tpString},
+    {"PROPRIEDADE_RURAL", "faz_nome", tpString},
+    {"NUMERO_CAR", "faz_num_car", tpString},
+    {"INCRA", "faz_num_incra", tpString},
+    {" ", "faz_num_lar_lau", tpString},
+    {" ", "faz_num_licenca_ambiental", tpString},
+    {" ", "faz_num_licenca_operacao", tpString},
+    {"NIRF", "faz_num_nirf", tpString},
+    {" ", "faz_num_sisbov", tpString},
+    {"PROPRIEDADE_ENDERECO", "faz_endereco", tpString},
+    {"PROPRIEDADE_CIDADE", "faz_cidade", tpString},
+    {"PROPRIEDADE_ESTADO", "faz_estado", tpString},
+    {"PROPRIEDADE_CEP", "faz_cep", tpString},
+    {"ID_LOTE_ECOTRACE", "nr_lote_abate", tpString},
+    {"SEQUENCIA", "nr_escala_abate", tpString},
+    {"SEQUENCIA_INICIAL_LOTE", "nr_seq_abate", tpString},
+    {"CURRAIS", "nr_currais", tpString},
+    {"SIGLA", "mercado", tpString},
+    {"QUANTIDADE", "qtde", tpInteger},
+    {"ESPECIE", "tipo_animal", tpString},
+    {"GTAS", "gtas", tpString},
+    {"NOME_PRODUTOR", "prod_nome_razaosocial", tpString},
+    {"CNPJ_PROPRIEDADE", "prod_cpf_cnpj", tpString},
+    {"INSCRICAO_PRODUTOR", "prod_num_ie", tpString},
+    {"NUMERO_RG", "prod_rg", tpString},
+    {"RG_ORGAO_EMISSOR", "prod_rg_orgaoemissor", tpString},
+    {"DATA_NASCIMENTO_FORNECEDOR", "prod_dt_nascimento", tpDate},
+    {"ENDERECO", "prod_endereco", tpString},
+    {"CIDADE", "prod_cidade", tpString},
+    {"UF", "prod_estado", tpString},
+    {"CEP", "prod_cep", tpString},
+    {"E_MAIL", "prod_email", tpString},
+    {" ", "dt_alteracao_escala", tpDate},
+    {"NUMERO_MONITORAMENTO_TAC", "id_monitoramento", tpString},
+};
+constexpr Field MapaNotasFiscaisFields[] = {
+    {"CHAVE_ACESSO", "chave", tpString},
+    {"NUMERO_NOTA_FISCAL_PRODUTOR", "numero", tpString},
+    {"SERIE", "serie", tpString},
+};
+constexpr Field MapaCarcacaFields[] = {
+    {"id_acabamento", "in_id_acabamento", tpInteger},
+    {"id_conformacao", "in_id_conformacao", tpInteger},
+    {"id_contusao", "in_flag_contusao", tpInteger},
+    {"data_abate", "in_dt_abate", tpDate},
+    {"id_destino_abate", "in_id_destino_abate", tpInteger},
+    {"id_destino_mercado", "in_id_destino_mercado", tpNumeric},
+    {"st_genero_animal", "in_st_genero_animal", tpString},
+    {"st_forn_cpf_cnpj", "in_st_forn_cpf_cnpj", tpString},
+    {"id_escala_abate", "in_nr_escala_abate", tpInteger},
+    {"id_empresa_abate", "in_id_empresa_abate", tpString},
+    {"st_forn_ie", "in_st_forn_ie", tpString},
+    {"id_status_integracao", "in_id_status_integracao", tpInteger},
+    {"nr_banda", "in_nr_banda", tpInteger},
+    {"id_maturidade", "in_id_maturidade", tpInteger},
+    {"nr_lote_abate", "in_nr_lote_abate", tpString},
+    {"id_raca", "in_id_raca", tpInteger},
+    {"nr_sequencial", "in_nr_sequencial", tpInteger},
+    {"nr_sequencial_final", "in_nr_sequencial_final", tpInteger},
+    {"st_sisbov", "in_st_sisbov", tpString},
+    {"st_chip", "in_st_chip", tpString},
+    {"peso", "in_peso", tpNumeric},
+    {"in_dif", "in_dif", tpString},
+    {"cod_barra_ind", "in_cod_barra_ind", tpString},
+};
+constexpr Field MapaPesagemLoteFields[] = {
+    {"DATA_ABATE", "in_dt_abate", tpDate},
+    {"SEQUENCIA", "in_nr_sequencial", tpInteger},
+    {"CARCACA", "in_nr_banda", tpInteger},
+    {"PESO", "in_peso", tpNumeric},
+    {"ID_LOTE_ECOTRACE", "in_nr_lote_abate", tpString},
+};
+constexpr Field MapaPesagemFields[] = {
+    {"DATA_ABATE", "in_dt_abate", tpDate},
+    {"SEQUENCIA", "in_nr_sequencial", tpInteger},
+    {"CARCACA", "in_nr_banda", tpInteger},
+    {"PESO", "in_peso", tpNumeric},
+};
+constexpr Field MapaCarcacaLoteFields[] = {
+    {"DATA_ABATE", "in_dt_abate", tpDate},
+    {"SEQUENCIA", "in_nr_sequencial", tpInteger},
+    {"CARCACA", "in_nr_banda", tpInteger},
+    {"ID_LOTE_ECOTRACE", "in_nr_lote_abate", tpString},
+};
+constexpr Field MapaNotasFornecedorFields[] = {
+    {"data_abate", "v_dt_abate", tpDate},
+    {"st_forn_cpf_cnpj", "v_forn_cpf_cnpj", tpString},
+    {"st_forn_ie", "v_forn_ie", tpString},
+    {"forn_nfs", "v_forn_nfes", tpString},
+    {"nr_lote_abate", "v_nr_lote_abate", tpString},
+    {"nr_sequencial", "v_nr_sequencial", tpInteger},
+    {"nr_sequencial_final", "v_nr_sequencial_final", tpInteger},
+    {"id_escala_abate", "v_nr_escala_abate", tpInteger},
+};
+constexpr Field MapaLadoCarcacaFields[] = {
+    {"dt_abate", "in_dt_abate", tpDate},
+    {"nr_sequencial", "in_nr_sequencial", tpInteger},
+    {"nr_lote_abate", "in_nr_lote_abate", tpString},
+    {"nr_lado", "in_nr_lado", tpInteger},
+};
+
+// Each map with its columns, in the order they are built.
+struct MapTable {
+    TFieldMap **map;
+    std::span<const Field> fields;
+};
+
+const MapTable mapTables[] = {
+    {&MapaLoteAbate, MapaLoteAbateFields},
+    {&MapaNotasFiscais, MapaNotasFiscaisFields},
+    {&MapaCarcaca, MapaCarcacaFields},
+    {&MapaPesagemLote, MapaPesagemLoteFields},
+    {&MapaPesagem, MapaPesagemFields},
+    {&MapaCarcacaLote, MapaCarcacaLoteFields},
+    {&MapaNotasFornecedor, MapaNotasFornecedorFields},
+    {&MapaLadoCarcaca, MapaLadoCarcacaFields},
+};
+
+TFieldMap *built(std::span<const Field> fields)
 {
-    const QString name = QString::fromLatin1(column);
-    map->Add(name, new TDeDadosParaJSON(name, QString::fromLatin1(key), type));
+    auto *map = new TFieldMap;
+    for (const Field &field : fields) {
+        const QString name = QString::fromLatin1(field.column);
+        map->Add(name, new TDeDadosParaJSON(name, QString::fromLatin1(field.key), field.type));
+    }
+    return map;
 }
 
 void release(TFieldMap *&map)
@@ -60,111 +194,12 @@ void CriarMapeamentos()
 {
     if (MapaLoteAbate)
         return;
-    MapaLoteAbate = new TFieldMap;
-    add(MapaLoteAbate, "NUMERO_ORDEM_PRODUCAO", "nr_op", tpString);
-    add(MapaLoteAbate, "DATA_ABATE", "dt_abate", tpDate);
-    add(MapaLoteAbate, "CNPJ_FRIGORIFICO", "cnpj_emp_destino", tpString);
-    add(MapaLoteAbate, "PROPRIEDADE_RURAL", "faz_nome", tpString);
-    add(MapaLoteAbate, "NUMERO_CAR", "faz_num_car", tpString);
-    add(MapaLoteAbate, "INCRA", "faz_num_incra", tpString);
-    add(MapaLoteAbate, " ", "faz_num_lar_lau", tpString);
-    add(MapaLoteAbate, " ", "faz_num_licenca_ambiental", tpString);
-    add(MapaLoteAbate, " ", "faz_num_licenca_operacao", tpString);
-    add(MapaLoteAbate, "NIRF", "faz_num_nirf", tpString);
-    add(MapaLoteAbate, " ", "faz_num_sisbov", tpString);
-    add(MapaLoteAbate, "PROPRIEDADE_ENDERECO", "faz_endereco", tpString);
-    add(MapaLoteAbate, "PROPRIEDADE_CIDADE", "faz_cidade", tpString);
-    add(MapaLoteAbate, "PROPRIEDADE_ESTADO", "faz_estado", tpString);
-    add(MapaLoteAbate, "PROPRIEDADE_CEP", "faz_cep", tpString);
-    add(MapaLoteAbate, "ID_LOTE_ECOTRACE", "nr_lote_abate", tpString);
-    add(MapaLoteAbate, "SEQUENCIA", "nr_escala_abate", tpString);
-    add(MapaLoteAbate, "SEQUENCIA_INICIAL_LOTE", "nr_seq_abate", tpString);
-    add(MapaLoteAbate, "CURRAIS", "nr_currais", tpString);
-    add(MapaLoteAbate, "SIGLA", "mercado", tpString);
-    add(MapaLoteAbate, "QUANTIDADE", "qtde", tpInteger);
-    add(MapaLoteAbate, "ESPECIE", "tipo_animal", tpString);
-    add(MapaLoteAbate, "GTAS", "gtas", tpString);
-    add(MapaLoteAbate, "NOME_PRODUTOR", "prod_nome_razaosocial", tpString);
-    add(MapaLoteAbate, "CNPJ_PROPRIEDADE", "prod_cpf_cnpj", tpString);
-    add(MapaLoteAbate, "INSCRICAO_PRODUTOR", "prod_num_ie", tpString);
-    add(MapaLoteAbate, "NUMERO_RG", "prod_rg", tpString);
-    add(MapaLoteAbate, "RG_ORGAO_EMISSOR", "prod_rg_orgaoemissor", tpString);
-    add(MapaLoteAbate, "DATA_NASCIMENTO_FORNECEDOR", "prod_dt_nascimento", tpDate);
-    add(MapaLoteAbate, "ENDERECO", "prod_endereco", tpString);
-    add(MapaLoteAbate, "CIDADE", "prod_cidade", tpString);
-    add(MapaLoteAbate, "UF", "prod_estado", tpString);
-    add(MapaLoteAbate, "CEP", "prod_cep", tpString);
-    add(MapaLoteAbate, "E_MAIL", "prod_email", tpString);
-    add(MapaLoteAbate, " ", "dt_alteracao_escala", tpDate);
-    add(MapaLoteAbate, "NUMERO_MONITORAMENTO_TAC", "id_monitoramento", tpString);
-    MapaNotasFiscais = new TFieldMap;
-    add(MapaNotasFiscais, "CHAVE_ACESSO", "chave", tpString);
-    add(MapaNotasFiscais, "NUMERO_NOTA_FISCAL_PRODUTOR", "numero", tpString);
-    add(MapaNotasFiscais, "SERIE", "serie", tpString);
-    MapaCarcaca = new TFieldMap;
-    add(MapaCarcaca, "id_acabamento", "in_id_acabamento", tpInteger);
-    add(MapaCarcaca, "id_conformacao", "in_id_conformacao", tpInteger);
-    add(MapaCarcaca, "id_contusao", "in_flag_contusao", tpInteger);
-    add(MapaCarcaca, "data_abate", "in_dt_abate", tpDate);
-    add(MapaCarcaca, "id_destino_abate", "in_id_destino_abate", tpInteger);
-    add(MapaCarcaca, "id_destino_mercado", "in_id_destino_mercado", tpNumeric);
-    add(MapaCarcaca, "st_genero_animal", "in_st_genero_animal", tpString);
-    add(MapaCarcaca, "st_forn_cpf_cnpj", "in_st_forn_cpf_cnpj", tpString);
-    add(MapaCarcaca, "id_escala_abate", "in_nr_escala_abate", tpInteger);
-    add(MapaCarcaca, "id_empresa_abate", "in_id_empresa_abate", tpString);
-    add(MapaCarcaca, "st_forn_ie", "in_st_forn_ie", tpString);
-    add(MapaCarcaca, "id_status_integracao", "in_id_status_integracao", tpInteger);
-    add(MapaCarcaca, "nr_banda", "in_nr_banda", tpInteger);
-    add(MapaCarcaca, "id_maturidade", "in_id_maturidade", tpInteger);
-    add(MapaCarcaca, "nr_lote_abate", "in_nr_lote_abate", tpString);
-    add(MapaCarcaca, "id_raca", "in_id_raca", tpInteger);
-    add(MapaCarcaca, "nr_sequencial", "in_nr_sequencial", tpInteger);
-    add(MapaCarcaca, "nr_sequencial_final", "in_nr_sequencial_final", tpInteger);
-    add(MapaCarcaca, "st_sisbov", "in_st_sisbov", tpString);
-    add(MapaCarcaca, "st_chip", "in_st_chip", tpString);
-    add(MapaCarcaca, "peso", "in_peso", tpNumeric);
-    add(MapaCarcaca, "in_dif", "in_dif", tpString);
-    add(MapaCarcaca, "cod_barra_ind", "in_cod_barra_ind", tpString);
-    MapaPesagemLote = new TFieldMap;
-    add(MapaPesagemLote, "DATA_ABATE", "in_dt_abate", tpDate);
-    add(MapaPesagemLote, "SEQUENCIA", "in_nr_sequencial", tpInteger);
-    add(MapaPesagemLote, "CARCACA", "in_nr_banda", tpInteger);
-    add(MapaPesagemLote, "PESO", "in_peso", tpNumeric);
-    add(MapaPesagemLote, "ID_LOTE_ECOTRACE", "in_nr_lote_abate", tpString);
-    MapaPesagem = new TFieldMap;
-    add(MapaPesagem, "DATA_ABATE", "in_dt_abate", tpDate);
-    add(MapaPesagem, "SEQUENCIA", "in_nr_sequencial", tpInteger);
-    add(MapaPesagem, "CARCACA", "in_nr_banda", tpInteger);
-    add(MapaPesagem, "PESO", "in_peso", tpNumeric);
-    MapaCarcacaLote = new TFieldMap;
-    add(MapaCarcacaLote, "DATA_ABATE", "in_dt_abate", tpDate);
-    add(MapaCarcacaLote, "SEQUENCIA", "in_nr_sequencial", tpInteger);
-    add(MapaCarcacaLote, "CARCACA", "in_nr_banda", tpInteger);
-    add(MapaCarcacaLote, "ID_LOTE_ECOTRACE", "in_nr_lote_abate", tpString);
-    MapaNotasFornecedor = new TFieldMap;
-    add(MapaNotasFornecedor, "data_abate", "v_dt_abate", tpDate);
-    add(MapaNotasFornecedor, "st_forn_cpf_cnpj", "v_forn_cpf_cnpj", tpString);
-    add(MapaNotasFornecedor, "st_forn_ie", "v_forn_ie", tpString);
-    add(MapaNotasFornecedor, "forn_nfs", "v_forn_nfes", tpString);
-    add(MapaNotasFornecedor, "nr_lote_abate", "v_nr_lote_abate", tpString);
-    add(MapaNotasFornecedor, "nr_sequencial", "v_nr_sequencial", tpInteger);
-    add(MapaNotasFornecedor, "nr_sequencial_final", "v_nr_sequencial_final", tpInteger);
-    add(MapaNotasFornecedor, "id_escala_abate", "v_nr_escala_abate", tpInteger);
-    MapaLadoCarcaca = new TFieldMap;
-    add(MapaLadoCarcaca, "dt_abate", "in_dt_abate", tpDate);
-    add(MapaLadoCarcaca, "nr_sequencial", "in_nr_sequencial", tpInteger);
-    add(MapaLadoCarcaca, "nr_lote_abate", "in_nr_lote_abate", tpString);
-    add(MapaLadoCarcaca, "nr_lado", "in_nr_lado", tpInteger);
+    for (const MapTable &table : mapTables)
+        *table.map = built(table.fields);
 }
 
 void LiberarMapeamentos()
 {
-    release(MapaLoteAbate);
-    release(MapaNotasFiscais);
-    release(MapaCarcaca);
-    release(MapaPesagemLote);
-    release(MapaPesagem);
-    release(MapaCarcacaLote);
-    release(MapaNotasFornecedor);
-    release(MapaLadoCarcaca);
+    for (const MapTable &table : mapTables)
+        release(*table.map);
 }
