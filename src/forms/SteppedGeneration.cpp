@@ -3,10 +3,10 @@
 #include "PageSink.h"
 #include "Report.h"
 #include "ReportError.h"
+#include "SteppedDriver.h"
 #include "SteppedRun.h"
 
 #include <QElapsedTimer>
-#include <QTimer>
 
 using namespace reportengine;
 
@@ -49,7 +49,10 @@ private:
     int count_ = 0;
 };
 
-SteppedGeneration::SteppedGeneration(QObject *parent) : QObject(parent) {}
+SteppedGeneration::SteppedGeneration(QObject *parent) : QObject(parent), driver_(new SteppedDriver(this))
+{
+    connect(driver_, &SteppedDriver::finished, this, &SteppedGeneration::end);
+}
 
 SteppedGeneration::~SteppedGeneration()
 {
@@ -73,30 +76,14 @@ void SteppedGeneration::start(PageSink &pages)
     complete_ = false;
     error_ = nullptr;
     Q_EMIT started();
-    run_ = std::make_unique<SteppedRun>([this, &pages](SteppedRun &run) {
+    driver_->start([this, &pages](SteppedRun &run) {
         SlicedSink sink(*this, pages, run);
         report_->generate(sink);
     });
-    // A run parked on the database goes on when its answer is there.
-    run_->setWakeHandler([this] { QTimer::singleShot(0, this, &SteppedGeneration::step); });
-    // The first slice runs once the window has shown the status.
-    QTimer::singleShot(0, this, &SteppedGeneration::step);
 }
 
-void SteppedGeneration::step()
+void SteppedGeneration::end(std::exception_ptr error)
 {
-    if (!run_ || run_->isRunning() || run_->isParked())
-        return;
-    if (!run_->resume())
-        end();
-    else if (!run_->isParked())
-        QTimer::singleShot(0, this, &SteppedGeneration::step);
-}
-
-void SteppedGeneration::end()
-{
-    std::exception_ptr error = run_->error();
-    run_.reset();
     running_ = false;
     cancelled_ = false;
     if (error) {
@@ -118,9 +105,6 @@ void SteppedGeneration::cancel()
     if (!running_)
         return;
     cancelRequested_ = true;
-    if (!run_ || run_->isRunning())
-        return;
     // Unwinds the run now: it stops at its next page.
-    while (run_->resume()) {}
-    end();
+    driver_->unwind();
 }

@@ -10,12 +10,12 @@
 // it.
 #include <QObject>
 #include <exception>
-#include <memory>
+
+class SteppedDriver;
 
 namespace reportengine {
 class PageSink;
 class Report;
-class SteppedRun;
 } // namespace reportengine
 
 class SteppedGeneration : public QObject {
@@ -52,11 +52,10 @@ Q_SIGNALS:
 
 private:
     class SlicedSink;
-    void step();
-    void end();
+    void end(std::exception_ptr error);
 
     reportengine::Report *report_ = nullptr;
-    std::unique_ptr<reportengine::SteppedRun> run_;
+    SteppedDriver *driver_;
     std::exception_ptr error_;
     bool running_ = false;
     bool cancelRequested_ = false;

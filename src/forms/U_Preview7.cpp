@@ -14,6 +14,7 @@
 #include "PageView.h"
 #include "RunServerWait.h"
 #include "SteppedGeneration.h"
+#include "SteppedDriver.h"
 #include "SteppedRun.h"
 #include "ToolBarStrip.h"
 #include "ViewerOutline.h"
@@ -252,6 +253,8 @@ QHBoxLayout *TCF_Preview7::buildPages()
 {
     // Made before the view, so a run still suspended is unwound (when the
     // window goes) while the view it feeds is there.
+    preparation_ = new SteppedDriver(this);
+    connect(preparation_, &SteppedDriver::finished, this, &TCF_Preview7::endPreparation);
     generation = new SteppedGeneration(this);
     ppViewer1 = new PageView(this);
     ppViewer1->setObjectName(QStringLiteral("ppViewer1"));
@@ -449,7 +452,7 @@ bool TCF_Preview7::Execute(Report *report, std::function<bool()> prepare, std::f
 
 bool TCF_Preview7::isPreparing() const
 {
-    return preparation_ != nullptr;
+    return preparation_->isActive();
 }
 
 void TCF_Preview7::setSpreadsheetExport(SpreadsheetExport spreadsheet)
@@ -461,45 +464,30 @@ void TCF_Preview7::setSpreadsheetExport(SpreadsheetExport spreadsheet)
 
 void TCF_Preview7::startPreparation()
 {
-    if (prepared_ || preparation_)
+    if (prepared_ || preparation_->isActive())
         return;
     L_Status->setText(QStringLiteral("Consultando o banco de dados..."));
-    preparation_ = std::make_unique<SteppedRun>([this](SteppedRun &) { prepared_ = prepare_(); });
-    preparation_->setWakeHandler([this] { QTimer::singleShot(0, this, &TCF_Preview7::stepPreparation); });
     // The first statement goes out once the window has shown its status.
-    QTimer::singleShot(0, this, &TCF_Preview7::stepPreparation);
-}
-
-void TCF_Preview7::stepPreparation()
-{
-    if (!preparation_ || preparation_->isRunning() || preparation_->isParked())
-        return;
-    if (!preparation_->resume())
-        endPreparation();
-    else if (!preparation_->isParked())
-        QTimer::singleShot(0, this, &TCF_Preview7::stepPreparation);
+    preparation_->start([this](SteppedRun &) { prepared_ = prepare_(); });
 }
 
 void TCF_Preview7::cancelPreparation()
 {
-    if (!preparation_ || preparation_->isRunning())
+    if (!preparation_->isActive() || preparation_->isInSlice())
         return;
-    if (!preparation_->isStarted()) {
+    if (!preparation_->hasBegun()) {
         // Nothing was sent yet.
-        preparation_.reset();
+        preparation_->drop();
         closeWindowWithoutPages();
         return;
     }
     // Resumed without an answer, the waiting statement is cancelled on the
-    // server and the run unwinds.
-    while (preparation_->resume()) {}
-    endPreparation();
+    // server and the run unwinds; endPreparation follows.
+    preparation_->unwind();
 }
 
-void TCF_Preview7::endPreparation()
+void TCF_Preview7::endPreparation(const std::exception_ptr &error)
 {
-    const std::exception_ptr error = preparation_->error();
-    preparation_.reset();
     if (error || !prepared_) {
         bool cancelled = false;
         try {
@@ -616,7 +604,7 @@ void TCF_Preview7::generationEnded()
 
 void TCF_Preview7::done(int result)
 {
-    if (preparation_) {
+    if (preparation_->isActive()) {
         closeWhenStopped_ = true;
         cancelPreparation();
         return;

@@ -21,8 +21,8 @@
 #include "SpreadsheetExport.h"
 
 #include <QDialog>
+#include <exception>
 #include <functional>
-#include <memory>
 
 class QComboBox;
 class QFrame;
@@ -38,11 +38,11 @@ class OutlinePanel;
 class PageThumbnails;
 class PreviewFindBar;
 class PageView;
+class SteppedDriver;
 class SteppedGeneration;
 class ViewerOutline;
 namespace reportengine {
 class Report;
-class SteppedRun;
 } // namespace reportengine
 
 class TCF_Preview7 : public QDialog {
@@ -175,13 +175,13 @@ private:
     void zoomBySteps(int steps);
     void rememberView();
     void startPreparation();
-    void stepPreparation();
-    void endPreparation();
+    void endPreparation(const std::exception_ptr &error);
     void cancelPreparation();
     void closeWindowWithoutPages();
     std::function<bool()> prepare_;
     std::function<void()> nothingFound_;
-    std::unique_ptr<reportengine::SteppedRun> preparation_;
+    // Runs the statements before the generation.
+    SteppedDriver *preparation_;
     bool prepared_ = true;
     bool enteredSinceShow_ = false;
     bool closeWhenStopped_ = false;

@@ -2,11 +2,11 @@
 
 #include "ReportError.h"
 #include "RunServerWait.h"
+#include "SteppedDriver.h"
 #include "SteppedRun.h"
 
 #include <QEventLoop>
 #include <QProgressDialog>
-#include <QTimer>
 
 using reportengine::SteppedRun;
 
@@ -14,7 +14,6 @@ namespace WaitingRun {
 
 bool run(QWidget *parent, const QString &status, const std::function<void()> &work)
 {
-    SteppedRun steps([&work](SteppedRun &) { work(); });
     RunServerWait wait;
     const ServerWait::Scope waiting(&wait);
 
@@ -27,37 +26,27 @@ bool run(QWidget *parent, const QString &status, const std::function<void()> &wo
     box.setMinimumDuration(0);
 
     QEventLoop loop;
+    SteppedDriver steps;
+    std::exception_ptr error;
     bool cancelled = false;
-    // The body goes on at each turn of the loop while it has work, and when
-    // the server's answer wakes it after a park.
-    QTimer again;
-    again.setInterval(0);
-    QObject::connect(&again, &QTimer::timeout, &loop, [&] {
-        if (steps.isRunning() || steps.isParked() || steps.isFinished())
-            return;
-        if (!steps.resume())
-            loop.quit();
-        if (steps.isFinished() || steps.isParked())
-            again.stop();
-    });
-    steps.setWakeHandler([&] { again.start(); });
-    QObject::connect(&box, &QProgressDialog::canceled, &loop, [&] {
-        if (steps.isFinished() || steps.isRunning())
-            return;
-        cancelled = true;
-        again.stop();
-        // Resumed without its answer, the waiting statement is cancelled on
-        // the server and the body unwinds.
-        while (steps.resume()) {}
+    QObject::connect(&steps, &SteppedDriver::finished, &loop, [&](const std::exception_ptr &thrown) {
+        error = thrown;
         loop.quit();
     });
+    QObject::connect(&box, &QProgressDialog::canceled, &loop, [&] {
+        if (!steps.isActive() || steps.isInSlice())
+            return;
+        cancelled = true;
+        // Resumed without its answer, the waiting statement is cancelled on
+        // the server and the body unwinds.
+        steps.unwind();
+    });
     box.show();
-    again.start();
+    steps.start([&work](SteppedRun &) { work(); });
     loop.exec();
-    again.stop();
     box.hide();
 
-    if (const std::exception_ptr error = steps.error()) {
+    if (error) {
         try {
             std::rethrow_exception(error);
         } catch (const reportengine::GenerationCancelled &) {
