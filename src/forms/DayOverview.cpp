@@ -97,23 +97,35 @@ QColor OverviewChart::kindColour(int kind)
 OverviewChart::Layout OverviewChart::layoutFor(int width) const
 {
     Layout l;
+    const int inner = std::max(width - 2 * Margin, 100);
+    int y = layoutHeadings(l, Margin, inner) + 4;
+    y = layoutLegend(l, y, inner) + 6;
+    l.height = layoutRows(l, y, width, inner) + Margin;
+    return l;
+}
+
+int OverviewChart::layoutHeadings(Layout &l, int y, int inner) const
+{
     const QFontMetrics fm(font());
     QFont bold = font();
     bold.setBold(true);
     const QFontMetrics bm(bold);
-    const int line = fm.height();
-    const int inner = std::max(width - 2 * Margin, 100);
-    int y = Margin;
     l.caption = QRect(Margin, y, inner, bm.height());
     y += bm.height() + 2;
     if (!data_.subtitle.isEmpty()) {
-        const int height = fm.boundingRect(QRect(0, 0, inner, 10 * line), Qt::TextWordWrap, data_.subtitle).height();
+        const int height =
+            fm.boundingRect(QRect(0, 0, inner, 10 * fm.height()), Qt::TextWordWrap, data_.subtitle).height();
         l.subtitle = QRect(Margin, y, inner, height);
         y += height + 2;
     }
-    y += 4;
+    return y;
+}
 
-    // Legend: a swatch and the kind with its count, flowing left to right.
+// A swatch and the kind with its count, flowing left to right.
+int OverviewChart::layoutLegend(Layout &l, int y, int inner) const
+{
+    const QFontMetrics fm(font());
+    const int line = fm.height();
     std::vector<int> kindTotals(size_t(data_.kinds.size()), 0);
     for (const OverviewData::Bar &bar : data_.bars)
         for (size_t k = 0; k < bar.counts.size() && k < kindTotals.size(); ++k)
@@ -136,8 +148,15 @@ OverviewChart::Layout OverviewChart::layoutFor(int width) const
     }
     if (!l.legend.empty())
         y += line + 2;
-    y += 6;
+    return y;
+}
 
+// One bar a room: its caption beside it when the chart is wide, above it
+// when narrow; the bars share one scale.
+int OverviewChart::layoutRows(Layout &l, int y, int width, int inner) const
+{
+    const QFontMetrics fm(font());
+    const int line = fm.height();
     int maxTotal = 0;
     int captionWidth = 0;
     for (const OverviewData::Bar &bar : data_.bars) {
@@ -176,8 +195,7 @@ OverviewChart::Layout OverviewChart::layoutFor(int width) const
         row.area = QRect(0, top - 2, width, y - top);
         l.rows.push_back(std::move(row));
     }
-    l.height = y + Margin;
-    return l;
+    return y;
 }
 
 int OverviewChart::heightFor(int width) const

@@ -73,6 +73,11 @@ protected:
 private:
     struct Layout;
     Layout layoutFor(int width) const;
+    // The parts of a layout, top to bottom: each starts at y, within the
+    // inner width, and returns the y below it.
+    int layoutHeadings(Layout &l, int y, int inner) const;
+    int layoutLegend(Layout &l, int y, int inner) const;
+    int layoutRows(Layout &l, int y, int width, int inner) const;
     void paint(QPainter &painter, const Layout &layout, int hovered) const;
     OverviewData data_;
     int hovered_ = -1;
