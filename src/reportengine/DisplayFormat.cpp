@@ -147,17 +147,16 @@ QString DisplayFormat::formatNumber(double value, const QString &pattern, const 
 QString DisplayFormat::toQtDatePattern(const QString &pattern)
 {
     QString out;
-    const QString &p = pattern;
-    const int n = int(p.size());
+    const int n = int(pattern.size());
     bool lastWasHour = false;
     for (int i = 0; i < n;) {
-        const QChar c = p[i].toLower();
+        const QChar c = pattern[i].toLower();
         int run = 1;
-        while (i + run < n && p[i + run].toLower() == c)
+        while (i + run < n && pattern[i + run].toLower() == c)
             ++run;
         if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-            const int end = p.indexOf(p[i], i + 1);
-            const QString text = p.mid(i + 1, end < 0 ? -1 : end - i - 1);
+            const int end = pattern.indexOf(pattern[i], i + 1);
+            const QString text = pattern.mid(i + 1, end < 0 ? -1 : end - i - 1);
             out += QLatin1Char('\'') + text + QLatin1Char('\'');
             i = end < 0 ? n : end + 1;
             continue;
@@ -169,9 +168,9 @@ QString DisplayFormat::toQtDatePattern(const QString &pattern)
         } else if (c == QLatin1Char('m')) {
             // Minutes right after an hour or right before seconds.
             int j = i + run;
-            while (j < n && !p[j].isLetter())
+            while (j < n && !pattern[j].isLetter())
                 ++j;
-            const bool beforeSeconds = j < n && p[j].toLower() == QLatin1Char('s');
+            const bool beforeSeconds = j < n && pattern[j].toLower() == QLatin1Char('s');
             if ((lastWasHour || beforeSeconds) && run <= 2)
                 out += QString(run, QLatin1Char('m'));
             else
@@ -185,9 +184,9 @@ QString DisplayFormat::toQtDatePattern(const QString &pattern)
         } else if (c == QLatin1Char('z')) {
             out += QString(qMin(run, 3), QLatin1Char('z'));
         } else if (c.isLetter()) {
-            out += QLatin1Char('\'') + p.mid(i, run) + QLatin1Char('\'');
+            out += QLatin1Char('\'') + pattern.mid(i, run) + QLatin1Char('\'');
         } else {
-            out += p.mid(i, run);
+            out += pattern.mid(i, run);
         }
         if (c.isLetter())
             lastWasHour = (c == QLatin1Char('h'));
