@@ -2,43 +2,69 @@
 
 #include "Errors.h"
 #include "PgStatement.h"
+#include "ServerWait.h"
 
-#include <QAtomicInt>
 #include <QScopeGuard>
-#include <QSqlDriver>
-#include <QVariant>
-#include <QSqlError>
+#include <QStringList>
+#include <algorithm>
+#include <cstring>
 #include <libpq-fe.h>
+#include <sys/prctl.h>
 #include <utility>
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#else
+#define RUNNING_ON_VALGRIND 0
+#endif
 
 namespace {
-QAtomicInt connectionSerial;
+// The process holds a login password from the first one set to the last one
+// cleared: meanwhile it writes no core dump and no other process of the user
+// may read its memory (ptrace, /proc/PID/mem).
+class PasswordHolders {
+public:
+    static void add()
+    {
+        // Under valgrind (a test of the plug-in) the process stays readable:
+        // valgrind no longer reads the libraries loaded afterwards and then
+        // reports their string routines' reads as faults.
+        if (RUNNING_ON_VALGRIND)
+            return;
+        if (count_++ == 0) {
+            wasDumpable_ = prctl(PR_GET_DUMPABLE) == 1;
+            prctl(PR_SET_DUMPABLE, 0);
+        }
+    }
+    static void remove()
+    {
+        if (count_ > 0 && --count_ == 0 && wasDumpable_)
+            prctl(PR_SET_DUMPABLE, 1);
+    }
 
-QString quoteOption(const QString &value)
-{
-    // libpq value quoting: backslash and single quote escaped, value in quotes.
-    QString v = value;
-    v.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    v.replace(QLatin1Char('\''), QLatin1String("\\'"));
-    return QLatin1Char('\'') + v + QLatin1Char('\'');
-}
+private:
+    static inline int count_ = 0;
+    static inline bool wasDumpable_ = false;
+};
+
 } // namespace
 
-DbConnection::DbConnection(const QString &connectionName, QObject *parent) : QObject(parent), name_(connectionName)
-{
-    // Unique in the process even when two copies of this code are loaded
-    // (a host or test that links it, and the plug-in).
-    qtName_ = QStringLiteral("%1#%2-%3")
-                  .arg(name_)
-                  .arg(connectionSerial.fetchAndAddRelaxed(1) + 1)
-                  .arg(quintptr(this), 0, 16);
-}
+DbConnection::DbConnection(const QString &connectionName, QObject *parent) : QObject(parent), name_(connectionName) {}
 
 DbConnection::~DbConnection()
 {
     close();
-    if (QSqlDatabase::contains(qtName_))
-        QSqlDatabase::removeDatabase(qtName_);
+    setPasswordHeld(false);
+}
+
+void DbConnection::setPasswordHeld(bool held)
+{
+    if (held == holdsPassword_)
+        return;
+    holdsPassword_ = held;
+    if (held)
+        PasswordHolders::add();
+    else
+        PasswordHolders::remove();
 }
 
 void DbConnection::closeForChange()
@@ -63,6 +89,7 @@ void DbConnection::setPassword(const QString &password)
 {
     closeForChange();
     password_ = password;
+    setPasswordHeld(!password_.isEmpty());
 }
 
 void DbConnection::setTimeouts(const Timeouts &timeouts)
@@ -119,6 +146,7 @@ void DbConnection::copyParamsFrom(const DbConnection &other)
     database_ = other.database_;
     user_ = other.user_;
     password_ = other.password_;
+    setPasswordHeld(!password_.isEmpty());
     params_ = other.params_;
     timeouts_ = other.timeouts_;
 }
@@ -164,23 +192,20 @@ bool DbConnection::parseConnectionString(const QString &text, QVector<QPair<QStr
 }
 
 namespace {
-// What SERVER NAME says, sorted for the driver.
+// What SERVER NAME says, sorted for libpq.
 struct ServerName {
-    QString host;
-    QString dbName;
-    int port = -1;
-    QStringList extra;     // other key=value pairs, passed on to libpq
-    QString serverOptions; // the "options" key (server settings)
+    QVector<QPair<QString, QString>> options; // key/value pairs passed on as they stand
+    QString serverOptions;                    // the "options" key (server settings)
     bool ownConnectTimeout = false;
     bool ownKeepalives = false;
 };
 
 // A host that is not a socket folder ("/path", "@abstract") is reached over TCP.
-bool reachedOverTcp(const ServerName &server, bool hostaddr)
+bool reachedOverTcp(const QString &hosts, bool hostaddr)
 {
     if (hostaddr)
         return true;
-    for (const QString &host : server.host.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    for (const QString &host : hosts.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QString h = host.trimmed();
         if (!h.startsWith(QLatin1Char('/')) && !h.startsWith(QLatin1Char('@')))
             return true;
@@ -191,14 +216,16 @@ bool reachedOverTcp(const ServerName &server, bool hostaddr)
 // How soon a silent peer on a TCP connection is noticed (a host that went
 // away, a network that dropped the connection): probes after 60 s without
 // traffic, every 10 s, 6 unanswered ones end the connection.
-const QStringList keepaliveOptions{QStringLiteral("keepalives=1"), QStringLiteral("keepalives_idle=60"),
-                                   QStringLiteral("keepalives_interval=10"), QStringLiteral("keepalives_count=6")};
+const QVector<QPair<QString, QString>> keepaliveOptions{{QStringLiteral("keepalives"), QStringLiteral("1")},
+                                                        {QStringLiteral("keepalives_idle"), QStringLiteral("60")},
+                                                        {QStringLiteral("keepalives_interval"), QStringLiteral("10")},
+                                                        {QStringLiteral("keepalives_count"), QStringLiteral("6")}};
 
 ServerName parseServerName(const QString &database)
 {
     ServerName server;
     if (!database.contains(QLatin1Char('='))) {
-        server.dbName = database;
+        server.options.append({QStringLiteral("dbname"), database});
         return server;
     }
     QVector<QPair<QString, QString>> pairs;
@@ -206,42 +233,63 @@ ServerName parseServerName(const QString &database)
         throw DatabaseError(QStringLiteral("SERVER NAME inválido: texto de conexão malformado."),
                             DatabaseError::Stage::Connect);
     bool hostaddr = false;
+    QString hosts;
     for (const auto &p : pairs) {
         const QString &key = p.first;
-        if (key == QLatin1String("host") || key == QLatin1String("hostaddr")) {
-            hostaddr = hostaddr || key == QLatin1String("hostaddr");
-            if (key == QLatin1String("host") || server.host.isEmpty())
-                server.host = p.second;
-            if (key == QLatin1String("hostaddr") && !server.host.isEmpty() && server.host != p.second)
-                server.extra << QStringLiteral("hostaddr=") + quoteOption(p.second);
-        } else if (key == QLatin1String("port")) {
-            bool ok = false;
-            server.port = p.second.trimmed().toInt(&ok);
-            // The value is not repeated: a password typed in the wrong place
-            // must not reach a message.
-            if (!ok || server.port <= 0 || server.port > 65535)
-                throw DatabaseError(QStringLiteral("Porta inválida em SERVER NAME: o valor de port não é um número "
-                                                   "de porta."),
-                                    DatabaseError::Stage::Connect);
-        } else if (key == QLatin1String("dbname")) {
-            server.dbName = p.second;
+        if (key == QLatin1String("port")) {
+            // Every port of a list must be a port number. The value is not
+            // repeated: a password typed in the wrong place must not reach a
+            // message.
+            for (const QString &port : p.second.split(QLatin1Char(','))) {
+                bool ok = false;
+                const int number = port.trimmed().toInt(&ok);
+                if (!ok || number <= 0 || number > 65535)
+                    throw DatabaseError(QStringLiteral("Porta inválida em SERVER NAME: o valor de port não é um "
+                                                       "número de porta."),
+                                        DatabaseError::Stage::Connect);
+            }
         } else if (key == QLatin1String("password") || key == QLatin1String("user")) {
             // The login comes from USER NAME and PASSWORD only.
             continue;
         } else if (key == QLatin1String("options")) {
             server.serverOptions = p.second;
-        } else {
-            // A connect_timeout or keepalive setting written in SERVER NAME
-            // wins over ours.
-            server.ownConnectTimeout = server.ownConnectTimeout || key == QLatin1String("connect_timeout");
-            server.ownKeepalives = server.ownKeepalives || key.startsWith(QLatin1String("keepalives"));
-            server.extra << p.first + QLatin1Char('=') + quoteOption(p.second);
+            continue;
+        } else if (key == QLatin1String("host")) {
+            hosts = p.second;
+        } else if (key == QLatin1String("hostaddr")) {
+            hostaddr = true;
         }
+        // A connect_timeout or keepalive setting written in SERVER NAME
+        // wins over ours.
+        server.ownConnectTimeout = server.ownConnectTimeout || key == QLatin1String("connect_timeout");
+        server.ownKeepalives = server.ownKeepalives || key.startsWith(QLatin1String("keepalives"));
+        server.options.append(p);
     }
-    if (!server.ownKeepalives && reachedOverTcp(server, hostaddr))
-        server.extra << keepaliveOptions;
+    if (!server.ownKeepalives && reachedOverTcp(hosts, hostaddr))
+        server.options << keepaliveOptions;
     return server;
 }
+
+// Bytes that held a password are overwritten before they are freed.
+void wipe(QByteArray &bytes)
+{
+    if (!bytes.isEmpty())
+        explicit_bzero(bytes.data(), size_t(bytes.size()));
+    bytes.clear();
+}
+
+// The message libpq left on conn, or a plain one.
+QString connectError(PGconn *conn)
+{
+    QString msg = conn ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : QString();
+    if (msg.isEmpty())
+        msg = QStringLiteral("Unable to connect to the database.");
+    return msg;
+}
+
+struct ConnFinish {
+    void operator()(PGconn *conn) const { PQfinish(conn); }
+};
 } // namespace
 
 QString DbConnection::serverNameProblem(const QString &database)
@@ -252,37 +300,6 @@ QString DbConnection::serverNameProblem(const QString &database)
         return e.message();
     }
     return {};
-}
-
-QSqlDatabase DbConnection::configuredDatabase()
-{
-    QSqlDatabase db = QSqlDatabase::contains(qtName_) ? QSqlDatabase::database(qtName_, false)
-                                                      : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), qtName_);
-    if (!db.isValid())
-        throw DatabaseError(QStringLiteral("O driver do PostgreSQL (QPSQL) não está disponível."));
-
-    const ServerName server = parseServerName(database_);
-    // The timeouts go with the connection, so the server applies them from
-    // the first statement of the session on.
-    QStringList connectOptions = server.extra;
-    if (timeouts_.connectSeconds > 0 && !server.ownConnectTimeout)
-        connectOptions << QStringLiteral("connect_timeout=%1").arg(timeouts_.connectSeconds);
-    QStringList serverSettings;
-    if (!server.serverOptions.isEmpty())
-        serverSettings << server.serverOptions;
-    if (timeouts_.lockSeconds > 0)
-        serverSettings << QStringLiteral("-c lock_timeout=%1s").arg(timeouts_.lockSeconds);
-    if (timeouts_.statementSeconds > 0)
-        serverSettings << QStringLiteral("-c statement_timeout=%1s").arg(timeouts_.statementSeconds);
-    if (!serverSettings.isEmpty())
-        connectOptions << QStringLiteral("options=") + quoteOption(serverSettings.join(QLatin1Char(' ')));
-    db.setHostName(server.host);
-    db.setPort(server.port);
-    db.setDatabaseName(server.dbName);
-    db.setUserName(user_);
-    db.setPassword(password_);
-    db.setConnectOptions(connectOptions.join(QLatin1Char(' ')));
-    return db;
 }
 
 void DbConnection::refuseEmptyCredentials() const
@@ -307,46 +324,117 @@ void DbConnection::open()
 {
     if (isOpen() || connecting_)
         return;
+    if (runs_ > 0 && !runLoss_.isEmpty())
+        throw DatabaseError(runLoss_);
     connecting_ = true;
     const auto reset = qScopeGuard([this] { connecting_ = false; });
 
     if (beforeConnect)
         beforeConnect(*this);
     refuseEmptyCredentials();
-    QSqlDatabase db = configuredDatabase();
-    if (!db.open()) {
-        const QSqlError err = db.lastError();
-        QString msg = err.databaseText().trimmed();
-        if (msg.isEmpty())
-            msg = err.text().trimmed();
-        if (msg.isEmpty())
-            msg = QStringLiteral("Unable to connect to the database.");
-        db.close();
-        db.setPassword(QString());
-        throw DatabaseError(scrub(msg), DatabaseError::Stage::Connect);
-    }
-    // The driver keeps no need for the password once connected.
-    db.setPassword(QString());
+    closeSession();
+    connectDeadline_ = timeouts_.connectSeconds > 0 ? QDeadlineTimer(qint64(timeouts_.connectSeconds) * 1000)
+                                                    : QDeadlineTimer(QDeadlineTimer::Forever);
+    connectSession();
     open_ = true;
+    ++serial_;
     try {
         if (afterConnect)
             afterConnect(*this);
     } catch (...) {
-        close();
+        closeSession();
         throw;
     }
     Q_EMIT connected();
 }
 
+void DbConnection::connectSession()
+{
+    const ServerName server = parseServerName(database_);
+    QVector<QPair<QString, QString>> options = server.options;
+    if (timeouts_.connectSeconds > 0 && !server.ownConnectTimeout)
+        options.append({QStringLiteral("connect_timeout"), QString::number(timeouts_.connectSeconds)});
+    // The timeouts go with the connection, so the server applies them from
+    // the first statement of the session on; dates come back in ISO form.
+    QStringList serverSettings{QStringLiteral("-c DateStyle=ISO")};
+    if (!server.serverOptions.isEmpty())
+        serverSettings << server.serverOptions;
+    if (timeouts_.lockSeconds > 0)
+        serverSettings << QStringLiteral("-c lock_timeout=%1s").arg(timeouts_.lockSeconds);
+    if (timeouts_.statementSeconds > 0)
+        serverSettings << QStringLiteral("-c statement_timeout=%1s").arg(timeouts_.statementSeconds);
+    options.append({QStringLiteral("options"), serverSettings.join(QLatin1Char(' '))});
+    options.append({QStringLiteral("client_encoding"), QStringLiteral("UTF8")});
+    // The server's list of sessions names the program (unless SERVER NAME does).
+    options.append({QStringLiteral("fallback_application_name"), QStringLiteral("r08")});
+    options.append({QStringLiteral("user"), user_});
+
+    // libpq copies what it is given; the password's bytes are wiped here
+    // once it has.
+    std::vector<QByteArray> bytes;
+    bytes.reserve(size_t(options.size()) * 2 + 2);
+    for (const auto &[key, value] : std::as_const(options)) {
+        bytes.push_back(key.toUtf8());
+        bytes.push_back(value.toUtf8());
+    }
+    bytes.push_back(QByteArrayLiteral("password"));
+    bytes.push_back(password_.toUtf8());
+    const auto wipePassword = qScopeGuard([&bytes] { wipe(bytes.back()); });
+    std::vector<const char *> keys, values;
+    for (size_t i = 0; i < bytes.size(); i += 2) {
+        keys.push_back(bytes[i].constData());
+        values.push_back(bytes[i + 1].constData());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+
+    std::unique_ptr<PGconn, ConnFinish> conn(PQconnectStartParams(keys.data(), values.data(), 0));
+    wipe(bytes.back());
+    if (!conn || PQstatus(conn.get()) == CONNECTION_BAD)
+        throw DatabaseError(scrub(connectError(conn.get())), DatabaseError::Stage::Connect);
+    PostgresPollingStatusType state = PGRES_POLLING_WRITING;
+    while (state != PGRES_POLLING_OK) {
+        if (state == PGRES_POLLING_FAILED)
+            throw DatabaseError(scrub(connectError(conn.get())), DatabaseError::Stage::Connect);
+        const bool forWrite = state == PGRES_POLLING_WRITING;
+        const int left = connectDeadline_.isForever() ? -1 : int(qMax<qint64>(0, connectDeadline_.remainingTime()));
+        ServerWait *installed = ServerWait::installed();
+        const int socket = PQsocket(conn.get());
+        const bool ready = installed ? installed->waitForSocket(socket, forWrite, left)
+                                     : ServerWait::pollSocket(socket, forWrite, left);
+        if (!ready)
+            throw DatabaseError(QStringLiteral("O banco de dados não respondeu a tempo ao abrir a conexão."),
+                                DatabaseError::Stage::Connect);
+        state = PQconnectPoll(conn.get());
+    }
+    conn_ = conn.release();
+}
+
 void DbConnection::close()
+{
+    if (conn_ || !statements_.empty())
+        Q_EMIT closing();
+    if (runs_ > 0 && conn_ && runLoss_.isEmpty())
+        runLoss_ = QStringLiteral("A conexão com o banco de dados foi fechada durante o relatório.");
+    closeSession();
+}
+
+void DbConnection::sessionLost(const QString &reason)
+{
+    if (runs_ > 0 && runLoss_.isEmpty())
+        runLoss_ = reason.isEmpty() ? QStringLiteral("A conexão com o banco de dados foi perdida.") : reason;
+    closeSession();
+}
+
+void DbConnection::closeSession()
 {
     if (std::shared_ptr<PgStatementRun> unread = std::exchange(unread_, nullptr))
         PgStatement::abandon(*unread);
-    if (QSqlDatabase::contains(qtName_)) {
-        QSqlDatabase db = QSqlDatabase::database(qtName_, false);
-        if (db.isOpen())
-            db.close();
-    }
+    // The statements still under way lose their connection with it.
+    for (PgStatementRun *statement : std::exchange(statements_, {}))
+        PgStatement::abandon(*statement);
+    if (PGconn *conn = std::exchange(conn_, nullptr))
+        PQfinish(conn);
     if (open_) {
         open_ = false;
         Q_EMIT disconnected();
@@ -355,39 +443,69 @@ void DbConnection::close()
 
 bool DbConnection::isOpen() const
 {
-    if (!open_)
-        return false;
-    return QSqlDatabase::contains(qtName_) && QSqlDatabase::database(qtName_, false).isOpen();
+    return open_ && conn_ && PQstatus(conn_) == CONNECTION_OK;
 }
 
-QSqlDatabase DbConnection::database()
+void DbConnection::addStatement(PgStatementRun *statement)
 {
-    if (!isOpen() && !connecting_)
-        open();
-    return QSqlDatabase::database(qtName_, false);
+    statements_.push_back(statement);
 }
 
-namespace {
-PGconn *driverSession(const QSqlDatabase &db)
+void DbConnection::removeStatement(PgStatementRun *statement)
 {
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    // Qt names the type after the struct behind libpq's typedef.
-    if (!handle.isValid()
-        || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
-        return nullptr;
-    return *static_cast<PGconn *const *>(handle.constData());
+    statements_.erase(std::remove(statements_.begin(), statements_.end(), statement), statements_.end());
 }
-} // namespace
+
+QDeadlineTimer DbConnection::statementDeadline() const
+{
+    const int seconds = timeouts_.statementSeconds;
+    const QDeadlineTimer statement = seconds > 0 ? QDeadlineTimer(qint64(seconds) * 1000 + PgStatement::DeadlineGraceMs)
+                                                 : QDeadlineTimer(QDeadlineTimer::Forever);
+    if (!connecting_ || connectDeadline_.isForever())
+        return statement;
+    return statement.isForever() || connectDeadline_ < statement ? connectDeadline_ : statement;
+}
+
+void DbConnection::dropDeadIdleSession()
+{
+    // Between statements nothing is due from the server: anything to read
+    // is its goodbye (a terminated backend, a restart), or end of file.
+    if (!conn_ || PQisBusy(conn_) || unread_)
+        return;
+    for (int i = 0; i < 2 && PQstatus(conn_) == CONNECTION_OK && ServerWait::pollSocket(PQsocket(conn_), false, 0);
+         ++i) {
+        if (!PQconsumeInput(conn_))
+            break;
+        while (PGnotify *notice = PQnotifies(conn_))
+            PQfreemem(notice);
+    }
+    if (PQstatus(conn_) != CONNECTION_OK)
+        closeSession();
+}
+
+void DbConnection::beginRun()
+{
+    if (runs_++ == 0) {
+        runLoss_.clear();
+        dropDeadIdleSession();
+    }
+}
+
+void DbConnection::endRun()
+{
+    if (runs_ > 0 && --runs_ == 0)
+        runLoss_.clear();
+}
 
 PGconn *DbConnection::pgConnection()
 {
-    PGconn *conn = driverSession(database());
-    if (conn && PQstatus(conn) != CONNECTION_OK && !connecting_) {
-        // The server dropped the session (restart, terminated backend).
-        close();
-        conn = driverSession(database());
-    }
-    if (!conn)
+    if (connecting_ && conn_)
+        return conn_;
+    if (conn_ && PQstatus(conn_) != CONNECTION_OK)
+        sessionLost(connectError(conn_)); // the server dropped the session (restart, terminated backend)
+    if (!isOpen())
+        open();
+    if (!conn_)
         throw DatabaseError(QStringLiteral("There is no database connection."));
-    return conn;
+    return conn_;
 }

@@ -1,23 +1,33 @@
 #pragma once
-// One database connection of the library: a QSqlDatabase (driver QPSQL) with
+// One database connection of the library: a libpq session of its own with
 // the FireDAC-like behaviour the forms rely on. Statements commit on their
 // own, opening a data set on a closed connection connects first, and changing
 // a parameter of an open connection closes it (the next use reconnects and
 // the after-connect hook runs again).
 //
+// The session is opened through libpq's asynchronous interface, so that the
+// attempt and the session set-up end within the connect timeout even when
+// the server stops answering halfway (a blocking driver would wait without
+// end there).
+//
+// A run (SessionRun) reads through one session from its first statement to
+// its last output. A session lost during a run is never replaced behind its
+// back: the run's statements fail until the run ends, and the next run opens
+// a new session with the whole set-up.
+//
 // The database parameter ("SERVER NAME") is a libpq connection string such as
-// "host=/run/r08 port=5432 dbname=r08"; host, hostaddr, port and dbname go to
-// QSqlDatabase, every other key=value pair is passed as a connect option.
-// A text without "=" is taken as a bare database name. A connection over TCP
-// gets keepalive probes (unless SERVER NAME sets its own), so a server host
-// that went away is noticed while the session waits.
+// "host=/run/r08 port=5432 dbname=r08"; every key=value pair but the login
+// goes to libpq. A text without "=" is taken as a bare database name. A
+// connection over TCP gets keepalive probes (unless SERVER NAME sets its
+// own), so a server host that went away is noticed while the session waits.
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QPair>
-#include <QSqlDatabase>
 #include <QString>
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <vector>
 
 using PGconn = struct pg_conn;
 class PgStatementRun;
@@ -65,22 +75,48 @@ public:
 
     // Connects (no-op when open); runs beforeConnect, then afterConnect. Throws
     // DatabaseError with the database's message (never the password). An
-    // empty database, user name or password is refused before the driver
+    // empty database, user name or password is refused before libpq
     // sees it (blanks alone count as empty). When the
     // after-connect hook fails the connection is closed again and its error
-    // passed on.
+    // passed on. The attempt and the set-up together last at most the
+    // connect timeout; every wait goes through the installed ServerWait.
+    // Inside a run whose session was lost, throws that loss instead.
     void open();
+    // Closes the session on purpose: closing() first, so that runs waiting
+    // on it unwind while it is still there.
     void close();
     bool isOpen() const;
 
-    // The open database; connects first when closed.
-    QSqlDatabase database();
-    // The driver's libpq session, for statements that wait without blocking;
+    // The libpq session, for statements that wait without blocking;
     // connects first when closed, and again when the server dropped the
-    // session. Throws DatabaseError.
+    // session (except inside a run, see above). Throws DatabaseError.
     PGconn *pgConnection();
     // A statement sent and not read yet (see PgStatement::send), or null.
     std::shared_ptr<PgStatementRun> &unreadStatement() { return unread_; }
+    // Statements under way on the session; a closed session leaves them
+    // without a connection (PgStatement::abandon), so none outlives it.
+    void addStatement(PgStatementRun *statement);
+    void removeStatement(PgStatementRun *statement);
+    // When a statement's wait must end: the statement timeout plus a grace
+    // (never, when the timeout is 0); while the session opens, the end of
+    // the connect timeout.
+    QDeadlineTimer statementDeadline() const;
+
+    // The server dropped the session or stopped answering: closes it
+    // without closing() (the run that noticed is already failing). Inside a
+    // run, no new session opens until the run ends.
+    void sessionLost(const QString &reason);
+    // Counts the sessions opened so far: a run compares it to see that it
+    // still reads through its own.
+    quint64 sessionSerial() const { return serial_; }
+    // Runs nest (SessionRun): the outermost one's start checks whether the
+    // idle session is still there (a session the server dropped between
+    // runs is closed, so the run opens a new one), and clears a loss.
+    void beginRun();
+    void endRun();
+    bool inRun() const { return runs_ > 0; }
+    // The loss of the current run's session, or "".
+    QString runLoss() const { return runLoss_; }
 
     // Hooks: beforeConnect may still change the parameters; afterConnect runs
     // on the fresh session before anything else uses it.
@@ -104,20 +140,32 @@ public:
 signals:
     void connected();
     void disconnected();
+    // A session is about to be closed on purpose (a parameter changed,
+    // DBSyncXE again, LibExit): whatever waits on it stops now.
+    void closing();
 
 private:
     void closeForChange();
     void refuseEmptyCredentials() const;
-    QSqlDatabase configuredDatabase();
+    void connectSession();
+    void closeSession();
+    void dropDeadIdleSession();
+    void setPasswordHeld(bool held);
 
     QString name_;
-    QString qtName_; // unique name under which QSqlDatabase registers it
     QString database_;
     QString user_;
     QString password_;
     QVector<QPair<QString, QString>> params_;
     Timeouts timeouts_;
+    bool holdsPassword_ = false;
+    PGconn *conn_ = nullptr;
     bool open_ = false;
     bool connecting_ = false;
+    QDeadlineTimer connectDeadline_;
+    quint64 serial_ = 0;
+    int runs_ = 0;
+    QString runLoss_;
     std::shared_ptr<PgStatementRun> unread_;
+    std::vector<PgStatementRun *> statements_;
 };

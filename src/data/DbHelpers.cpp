@@ -1,5 +1,6 @@
 #include "DbHelpers.h"
 
+#include "DbConnection.h"
 #include "Errors.h"
 #include "Formats.h"
 #include "SqlQuery.h"
@@ -10,8 +11,8 @@
 
 std::optional<QImage> GetCompanyLogo()
 {
+    SqlQuery query;
     try {
-        SqlQuery query;
         query.setSql({QStringLiteral("SELECT LOGOTIPO FROM ZOVEK_FIS.EMPRESA"),
                       QStringLiteral(" WHERE CODIGO_EMPRESA = pkg_zovek.get_empresa()")});
         SqlResult q = query.run();
@@ -26,9 +27,19 @@ std::optional<QImage> GetCompanyLogo()
             return std::nullopt;
         return image;
     } catch (const R08Error &) {
-        // No logo is no reason to stop the report; a run being stopped goes on.
+        // No logo is no reason to stop the report; a lost session is (the
+        // run's lists and company went with it), and a run being stopped
+        // goes on.
+        PassOnSessionLoss(query);
         return std::nullopt;
     }
+}
+
+void PassOnSessionLoss(const SqlQuery &query)
+{
+    DbConnection *connection = query.connection();
+    if (!connection || !connection->isOpen() || !connection->runLoss().isEmpty())
+        throw;
 }
 
 double GetServerDateTime()

@@ -11,8 +11,14 @@
 
 class SqlQuery;
 
-// The current company's logo, or nothing. Never throws.
+// The current company's logo, or nothing. Throws only when the session was
+// lost (a lost session is never passed over quietly).
 std::optional<QImage> GetCompanyLogo();
+
+// Inside a catch block that lets a database error pass quietly: throws the
+// error on when it cost the session of query's connection (closed, or lost
+// during the current run), so that the run fails instead of going on.
+void PassOnSessionLoss(const SqlQuery &query);
 
 // The database server's date and time as a TDateTime day count.
 double GetServerDateTime();

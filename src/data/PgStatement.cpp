@@ -1,5 +1,6 @@
 #include "PgStatement.h"
 
+#include "CancelRequest.h"
 #include "DbConnection.h"
 #include "Errors.h"
 #include "ServerWait.h"
@@ -188,42 +189,54 @@ struct ResultFree {
 using Result = std::unique_ptr<PGresult, ResultFree>;
 
 // Asks the server to stop the statement, then reads what is left of its
-// answer so that the session is free again. Blocks for at most waitMs; a
-// session that does not come free is closed (the next use reconnects), and
-// false is returned.
+// answer so that the session is free again. Blocks for at most waitMs, the
+// request included; a session that does not come free is given up (the
+// next run opens a new one), and false is returned.
 bool cancelAndDrain(DbConnection &connection, PGconn *conn, int waitMs)
 {
-    if (PGcancel *cancel = PQgetCancel(conn)) {
-        char error[256];
-        PQcancel(cancel, error, int(sizeof error));
-        PQfreeCancel(cancel);
-    }
     const QDeadlineTimer deadline(waitMs);
-    while (PQstatus(conn) == CONNECTION_OK) {
-        while (PQflush(conn) == 1)
-            if (!ServerWait::pollSocket(PQsocket(conn), true, int(deadline.remainingTime())))
-                break;
-        if (PQisBusy(conn)) {
-            if (deadline.hasExpired() || !ServerWait::pollSocket(PQsocket(conn), false, int(deadline.remainingTime())))
-                break;
-            if (!PQconsumeInput(conn))
-                break;
-            continue;
+    if (CancelRequest::send(conn, waitMs)) {
+        while (PQstatus(conn) == CONNECTION_OK) {
+            while (PQflush(conn) == 1)
+                if (!ServerWait::pollSocket(PQsocket(conn), true, int(deadline.remainingTime())))
+                    break;
+            if (PQisBusy(conn)) {
+                if (deadline.hasExpired()
+                    || !ServerWait::pollSocket(PQsocket(conn), false, int(deadline.remainingTime())))
+                    break;
+                if (!PQconsumeInput(conn))
+                    break;
+                continue;
+            }
+            Result r(PQgetResult(conn));
+            if (!r)
+                return true;
         }
-        Result r(PQgetResult(conn));
-        if (!r)
-            return true;
     }
-    connection.close();
+    connection.sessionLost(QStringLiteral("O banco de dados não respondeu ao pedido de cancelamento; a conexão foi "
+                                          "fechada."));
     return false;
 }
 
 } // namespace
 
-// One statement on its way: sent, then its answer read.
+// One statement on its way: sent, then its answer read. It stays on its
+// connection's list while it lives, so that a session closed under it
+// (LibExit, DBSyncXE, a lost server) leaves it without a connection instead
+// of with a dangling one.
 class PgStatementRun {
 public:
-    PgStatementRun(DbConnection &connection, PGconn *conn) : connection_(connection), conn_(conn) {}
+    PgStatementRun(DbConnection &connection, PGconn *conn) : connection_(&connection), conn_(conn)
+    {
+        connection.addStatement(this);
+    }
+    ~PgStatementRun()
+    {
+        if (connection_)
+            connection_->removeStatement(this);
+    }
+    PgStatementRun(const PgStatementRun &) = delete;
+    PgStatementRun &operator=(const PgStatementRun &) = delete;
 
     void send(const QString &text)
     {
@@ -234,18 +247,18 @@ public:
         // protocol serves; the server logs it as a statement, as before.
         if (!PQsendQuery(conn_, utf8.constData())) {
             done_ = true;
+            const QString error = connection_->scrub(errorText(conn_, nullptr));
             restoreMode();
-            throw DatabaseError(connection_.scrub(errorText(conn_, nullptr)));
+            if (PQstatus(conn_) != CONNECTION_OK)
+                connection_->sessionLost(error);
+            throw DatabaseError(error);
         }
         // Row by row only where a window waits: its wait hands the thread
         // back between rows. A thread that just waits takes the answer whole,
         // which costs libpq less.
         if (ServerWait::installed())
             PQsetSingleRowMode(conn_);
-        const int statementSeconds = connection_.timeouts().statementSeconds;
-        deadline_ = statementSeconds > 0
-                        ? QDeadlineTimer(qint64(statementSeconds) * 1000 + PgStatement::DeadlineGraceMs)
-                        : QDeadlineTimer(QDeadlineTimer::Forever);
+        deadline_ = connection_->statementDeadline();
     }
 
     // Reads the answer (once) and returns it; throws the server's error or
@@ -256,7 +269,7 @@ public:
         if (failure_)
             std::rethrow_exception(failure_);
         if (!error_.isEmpty())
-            throw DatabaseError(connection_.scrub(error_));
+            throw DatabaseError(error_);
         for (const Result &r : std::exchange(unconverted_, {}))
             convert(r.get());
         return std::move(result_);
@@ -284,20 +297,24 @@ public:
             return;
         done_ = true;
         error_ = QStringLiteral("The statement was cancelled before its rows were read.");
-        cancelAndDrain(connection_, conn_, CancelWaitMs);
+        if (connection_)
+            cancelAndDrain(*connection_, conn_, CancelWaitMs);
         restoreMode();
     }
 
-    // The connection closed under it.
+    // The session closed under it: it keeps no pointer to either.
     void abandon()
     {
-        if (done_)
-            return;
+        connection_ = nullptr;
+        conn_ = nullptr;
+        if (error_.isEmpty())
+            error_ = closedMessage();
         done_ = true;
-        error_ = QStringLiteral("A conexão com o banco de dados foi fechada.");
     }
 
 private:
+    static QString closedMessage() { return QStringLiteral("A conexão com o banco de dados foi fechada."); }
+
     void read()
     {
         if (done_)
@@ -309,27 +326,36 @@ private:
         } catch (...) {
             if (error_.isEmpty())
                 error_ = QStringLiteral("The statement was given up.");
-            const bool drained = cancelAndDrain(connection_, conn_, CancelWaitMs);
+            if (!connection_)
+                throw; // the session is gone already
+            const bool drained = cancelAndDrain(*connection_, conn_, CancelWaitMs);
             if (deadlinePassed_ && !drained)
                 throw DatabaseError(QStringLiteral("O banco de dados não respondeu a tempo, nem ao pedido de "
                                                    "cancelamento; a conexão foi fechada."));
             throw;
         }
+        // A session the server ended with its answer (a terminated backend
+        // says so in an error, then closes) is lost too.
+        if (connection_ && PQstatus(conn_) != CONNECTION_OK)
+            connection_->sessionLost(error_);
     }
 
     void restoreMode()
     {
-        if (PQstatus(conn_) == CONNECTION_OK)
+        if (conn_ && PQstatus(conn_) == CONNECTION_OK)
             PQsetnonblocking(conn_, wasNonBlocking_ ? 1 : 0);
     }
 
-    // Waits for the socket; throws when the client's deadline passes.
+    // Waits for the socket; throws when the client's deadline passes or the
+    // session was closed meanwhile.
     void wait(bool forWrite)
     {
         const int left = deadline_.isForever() ? -1 : int(qMax<qint64>(0, deadline_.remainingTime()));
         ServerWait *installed = ServerWait::installed();
         const bool ready = installed ? installed->waitForSocket(PQsocket(conn_), forWrite, left)
                                      : ServerWait::pollSocket(PQsocket(conn_), forWrite, left);
+        if (!conn_)
+            throw DatabaseError(error_.isEmpty() ? closedMessage() : error_);
         if (!ready) {
             deadlinePassed_ = true;
             throw DatabaseError(QStringLiteral("O banco de dados não respondeu a tempo; a consulta foi cancelada."));
@@ -353,6 +379,8 @@ private:
                 if (!r)
                     return;
                 keep(std::move(r));
+                if (!conn_)
+                    return; // closed while the rows were handed on
             }
             wait(false);
             if (!PQconsumeInput(conn_))
@@ -363,9 +391,9 @@ private:
     void connectionLost()
     {
         if (error_.isEmpty())
-            error_ = errorText(conn_, nullptr);
-        // The session is gone: the next use connects again.
-        connection_.close();
+            error_ = connection_->scrub(errorText(conn_, nullptr));
+        // The session is gone: the next run connects again.
+        connection_->sessionLost(error_);
     }
 
     // Rows read row by row are converted at once (the wait hands the thread
@@ -403,15 +431,16 @@ private:
             break;
         default:
             if (error_.isEmpty())
-                error_ = errorText(conn_, r);
+                error_ = connection_ ? connection_->scrub(errorText(conn_, r)) : closedMessage();
             break;
         }
     }
 
-    DbConnection &connection_;
+    DbConnection *connection_;
     PGconn *conn_;
     bool wasNonBlocking_ = false;
-    // How long a cancelled statement's answer is waited for.
+    // How long a cancelled statement's answer is waited for, the request
+    // to the server included.
     static constexpr int CancelWaitMs = 2000;
 
     bool done_ = false;
@@ -451,24 +480,24 @@ std::shared_ptr<PgStatementRun> PgStatement::send(DbConnection &connection, cons
     return statement;
 }
 
-SqlResult PgStatement::take(DbConnection &connection, const std::shared_ptr<PgStatementRun> &sent)
+SqlResult PgStatement::take(DbConnection *connection, const std::shared_ptr<PgStatementRun> &sent)
 {
-    if (connection.unreadStatement() == sent)
-        connection.unreadStatement().reset();
+    if (connection && connection->unreadStatement() == sent)
+        connection->unreadStatement().reset();
     return sent->take();
 }
 
-void PgStatement::receive(DbConnection &connection, const std::shared_ptr<PgStatementRun> &sent)
+void PgStatement::receive(DbConnection *connection, const std::shared_ptr<PgStatementRun> &sent)
 {
-    if (connection.unreadStatement() == sent)
-        connection.unreadStatement().reset();
+    if (connection && connection->unreadStatement() == sent)
+        connection->unreadStatement().reset();
     sent->receive();
 }
 
-void PgStatement::cancel(DbConnection &connection, const std::shared_ptr<PgStatementRun> &sent)
+void PgStatement::cancel(DbConnection *connection, const std::shared_ptr<PgStatementRun> &sent)
 {
-    if (connection.unreadStatement() == sent)
-        connection.unreadStatement().reset();
+    if (connection && connection->unreadStatement() == sent)
+        connection->unreadStatement().reset();
     sent->cancel();
 }
 

@@ -23,14 +23,15 @@ public:
     // the connection meanwhile reads it first and keeps it for take(), so
     // the statements still reach the server one after the other.
     static std::shared_ptr<PgStatementRun> send(DbConnection &connection, const QString &text);
-    static SqlResult take(DbConnection &connection, const std::shared_ptr<PgStatementRun> &sent);
+    // connection is the one it was sent on, or null when that is gone.
+    static SqlResult take(DbConnection *connection, const std::shared_ptr<PgStatementRun> &sent);
     // Reads the answer of a sent statement, so that the connection is free
     // for the next one, and keeps it for take(), which then only converts it.
-    static void receive(DbConnection &connection, const std::shared_ptr<PgStatementRun> &sent);
+    static void receive(DbConnection *connection, const std::shared_ptr<PgStatementRun> &sent);
     // Gives a sent statement up, cancelling it on the server when its answer
     // is still to come; take() then throws.
-    static void cancel(DbConnection &connection, const std::shared_ptr<PgStatementRun> &sent);
-    // The connection closed under a sent statement.
+    static void cancel(DbConnection *connection, const std::shared_ptr<PgStatementRun> &sent);
+    // The session closed under a statement: it forgets its connection.
     static void abandon(PgStatementRun &sent);
     // How long a wait may last past the server's own statement timeout
     // before the client gives up on the server.

@@ -252,7 +252,7 @@ SqlResult SqlQuery::run()
     SqlResult r;
     if (sent_) {
         const std::shared_ptr<PgStatementRun> sent = std::exchange(sent_, nullptr);
-        r = PgStatement::take(*sentOn_, sent);
+        r = PgStatement::take(sentOn_.data(), sent);
     } else {
         r = runText(connection(), expandedText());
     }
@@ -276,13 +276,13 @@ void SqlQuery::send()
 void SqlQuery::receive()
 {
     if (sent_)
-        PgStatement::receive(*sentOn_, sent_);
+        PgStatement::receive(sentOn_.data(), sent_);
 }
 
 void SqlQuery::cancelSent()
 {
     if (const std::shared_ptr<PgStatementRun> sent = std::exchange(sent_, nullptr))
-        PgStatement::cancel(*sentOn_, sent);
+        PgStatement::cancel(sentOn_.data(), sent);
 }
 
 qint64 SqlQuery::statementCount()

@@ -4,6 +4,7 @@
 // written :name in the text and matched without regard to case.
 #include "SqlResult.h"
 
+#include <QPointer>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
@@ -65,5 +66,5 @@ private:
     QStringList lines_;
     QVector<QPair<QString, QVariant>> params_;
     std::shared_ptr<PgStatementRun> sent_;
-    DbConnection *sentOn_ = nullptr;
+    QPointer<DbConnection> sentOn_; // null once that connection is gone
 };

@@ -72,7 +72,11 @@ void TGlobal_Library::runSessionSetUp(DbConnection &connection)
     query.setSqlText(QStringLiteral("SELECT zovek.set_nls_parameters()"));
     query.execute();
     query.setSqlText(QStringLiteral("SELECT pkg_zovek.set_empresa(:empresa)"));
-    query.setParam(QStringLiteral("empresa"), companyFromText(connection.param(QStringLiteral("DEFAULT COMPANY"))));
+    const QString defaultCompany = connection.param(QStringLiteral("DEFAULT COMPANY"));
+    if (company_ && company_->underDefault != defaultCompany)
+        company_.reset(); // the connection's own company changed since
+    const double company = &connection == DBXConnection && company_ ? company_->code : companyFromText(defaultCompany);
+    query.setParam(QStringLiteral("empresa"), company);
     query.execute();
 }
 
@@ -106,10 +110,13 @@ void TGlobal_Library::SQLconectionThreadsAfterConnect()
 
 void TGlobal_Library::SetEmpresa(double codigo_empresa)
 {
+    if (!std::isfinite(codigo_empresa))
+        throw ConvertError(QStringLiteral("Código de empresa inválido: o valor não é um número finito."));
     SqlQuery query(DBXConnection);
     query.setSqlText(QStringLiteral("SELECT pkg_zovek.set_empresa(:empresa)"));
     query.setParam(QStringLiteral("empresa"), codigo_empresa);
     query.execute();
+    company_ = ChosenCompany{codigo_empresa, DBXConnection->param(QStringLiteral("DEFAULT COMPANY"))};
 }
 
 QString TGlobal_Library::logFolder()

@@ -4,6 +4,7 @@
 // date settings, current company) before anything else uses it.
 #include <QObject>
 #include <QString>
+#include <optional>
 
 class DbConnection;
 
@@ -29,8 +30,14 @@ public:
     void SQLconectionThreadsBeforeConnect();
     void SQLconectionThreadsAfterConnect(); // bound to no connection event
 
-    // Makes codigo_empresa the session's current company.
+    // Makes codigo_empresa the session's current company, and the company
+    // every later session starts with (a session that was lost and opened
+    // again keeps it), until forgetCompany() or a change of "DEFAULT
+    // COMPANY". A value that is not a finite number is refused
+    // (ConvertError) before any statement.
     void SetEmpresa(double codigo_empresa);
+    // New sessions start with "DEFAULT COMPANY" again (a new connection text).
+    void forgetCompany() { company_.reset(); }
     // Appends msg to the daily log LogPDV/<Nome or Notificacoes_>yyMMdd.txt
     // beside the running program. Throws R08Error on an input/output error.
     void SaveLog(const QString &msg, const QString &Nome = QString());
@@ -46,6 +53,12 @@ public:
 private:
     void runSessionSetUp(DbConnection &connection);
     bool FePDVOFFLine = false;
+    // The last SetEmpresa's company, and the DEFAULT COMPANY it was set under.
+    struct ChosenCompany {
+        double code = 0;
+        QString underDefault;
+    };
+    std::optional<ChosenCompany> company_;
 };
 
 extern TGlobal_Library *Global_Library;

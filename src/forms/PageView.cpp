@@ -59,6 +59,21 @@ void PageView::startPages()
     Q_EMIT pagesReset();
 }
 
+void PageView::clearPages()
+{
+    stopWaiting();
+    morePagesComing_ = false;
+    complete_ = false;
+    model_ = PageModel();
+    ++modelSerial_;
+    page_ = 0;
+    hits_.clear();
+    currentHit_ = -1;
+    render();
+    Q_EMIT pagesReset();
+    updateStatus();
+}
+
 void PageView::addPage(Page &&page, const PageResources &resources)
 {
     model_.adoptResources(resources);

@@ -36,6 +36,8 @@ public:
     // No more pages arrive; complete: all of them arrived (and finish() was
     // called).
     void endPages(bool complete);
+    // Drops every page (a run that did not end leaves nothing to look at).
+    void clearPages();
     // Pages are still arriving.
     bool morePagesComing() const { return morePagesComing_; }
     // All pages are made (and the page count in their texts is known).

@@ -13,6 +13,8 @@
 #include "ReportPrinting.h"
 #include "PageView.h"
 #include "RunServerWait.h"
+#include "SessionRun.h"
+#include "DbConnection.h"
 #include "SteppedGeneration.h"
 #include "SteppedDriver.h"
 #include "SteppedRun.h"
@@ -129,6 +131,7 @@ TCF_Preview7::TCF_Preview7(QWidget *parent) : QDialog(parent)
 TCF_Preview7::~TCF_Preview7()
 {
     cancelPreparation();
+    sessionRun_.reset();
     if (CF_Preview7 == this)
         CF_Preview7 = nullptr;
 }
@@ -443,6 +446,10 @@ bool TCF_Preview7::Execute(Report *report, std::function<bool()> prepare, std::f
     nothingFound_ = std::move(nothingFound);
     prepared_ = !prepare_;
     setWindowState(windowState() | Qt::WindowMaximized);
+    // A session closed on purpose meanwhile (DBSyncXE, LibExit) stops the
+    // run first, while the session can still cancel what it waits for.
+    if (DbConnection *connection = SessionRun::libraryConnection())
+        connect(connection, &DbConnection::closing, this, [this] { stopForClosingSession(); });
     // Statements run while the window is shown wait without blocking it.
     RunServerWait wait;
     const ServerWait::Scope waiting(&wait);
@@ -467,6 +474,7 @@ void TCF_Preview7::startPreparation()
     if (prepared_ || preparation_->isActive())
         return;
     L_Status->setText(QStringLiteral("Consultando o banco de dados..."));
+    beginSessionRun();
     // The first statement goes out once the window has shown its status.
     preparation_->start([this](SteppedRun &) { prepared_ = prepare_(); });
 }
@@ -486,9 +494,39 @@ void TCF_Preview7::cancelPreparation()
     preparation_->unwind();
 }
 
+void TCF_Preview7::beginSessionRun()
+{
+    // Any run before it is over by now.
+    sessionRun_.reset();
+    sessionRun_ = std::make_unique<SessionRun>();
+}
+
+void TCF_Preview7::stopForClosingSession()
+{
+    if (preparation_->isActive()) {
+        cancelPreparation();
+        return;
+    }
+    if (generation->isRunning())
+        generation->cancel();
+}
+
+void TCF_Preview7::showIncompleteRun(const QString &why)
+{
+    // Nothing of a run that did not end may be saved, printed or looked at
+    // as if it were the report: the next action runs it all again.
+    sessionRun_.reset();
+    Executed = false;
+    if (prepare_)
+        prepared_ = false;
+    ppViewer1->clearPages();
+    L_Status->setText(why);
+}
+
 void TCF_Preview7::endPreparation(const std::exception_ptr &error)
 {
     if (error || !prepared_) {
+        sessionRun_.reset();
         bool cancelled = false;
         try {
             if (error)
@@ -508,6 +546,7 @@ void TCF_Preview7::endPreparation(const std::exception_ptr &error)
 
 void TCF_Preview7::closeWindowWithoutPages()
 {
+    sessionRun_.reset();
     prepared_ = false;
     printWhenDone_ = false;
     saveWhenDone_ = false;
@@ -567,11 +606,16 @@ void TCF_Preview7::startGeneration()
         return;
     }
     closeWhenStopped_ = false;
+    if (!sessionRun_)
+        beginSessionRun();
     guarded([this] { generation->start(*ppViewer1); });
+    if (!generation->isRunning())
+        sessionRun_.reset();
 }
 
 void TCF_Preview7::generationEnded()
 {
+    sessionRun_.reset();
     if (ppViewer1->isComplete()) {
         Executed = true;
         if (printWhenDone_) {
@@ -596,8 +640,13 @@ void TCF_Preview7::generationEnded()
         QDialog::done(QDialog::Rejected);
         return;
     }
-    // A failed generation: the error goes to the error display, and the
-    // next entry into the page box tries again.
+    // A failed or stopped generation: its pages go, the error goes to the
+    // error display, and the next entry into the page box runs it all again.
+    showIncompleteRun(generation->error()
+                          ? QStringLiteral("O relatório não foi gerado por inteiro: a geração falhou. Ctrl+G gera o "
+                                           "relatório de novo.")
+                          : QStringLiteral("O relatório não foi gerado por inteiro: a geração foi interrompida. "
+                                           "Ctrl+G gera o relatório de novo."));
     if (const std::exception_ptr error = generation->error())
         guarded([error] { std::rethrow_exception(error); });
 }
@@ -930,7 +979,12 @@ void TCF_Preview7::Sair1Click(QObject *)
 }
 void TCF_Preview7::Irparapgina1Click(QObject *)
 {
+    const bool alreadyThere = NumEdit1->hasFocus();
     NumEdit1->setFocus(Qt::ShortcutFocusReason);
+    // Asked for while in the box already (after a run that did not end), it
+    // counts as an entry too.
+    if (alreadyThere)
+        NumEdit1Enter(NumEdit1);
 }
 void TCF_Preview7::Zoom1Click(QObject *)
 {

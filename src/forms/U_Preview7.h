@@ -8,7 +8,9 @@
 // the window, calls Execute with a report, and releases the window afterwards.
 // The report is generated the first time the page box gets the focus in a
 // showing; an error during generation is shown by the application's error
-// display and the next entry into the page box tries again. Page 1 shows as
+// display, the pages made so far are dropped (the status line says the
+// report is incomplete), and the next entry into the page box, or print or
+// save, runs it all again from the statements on. Page 1 shows as
 // soon as it is laid out and the window stays usable while the rest is
 // made; closing the window (Esc) stops the generation first.
 //
@@ -23,6 +25,7 @@
 #include <QDialog>
 #include <exception>
 #include <functional>
+#include <memory>
 
 class QComboBox;
 class QFrame;
@@ -38,6 +41,7 @@ class OutlinePanel;
 class PageThumbnails;
 class PreviewFindBar;
 class PageView;
+class SessionRun;
 class SteppedDriver;
 class SteppedGeneration;
 class ViewerOutline;
@@ -178,6 +182,9 @@ private:
     void endPreparation(const std::exception_ptr &error);
     void cancelPreparation();
     void closeWindowWithoutPages();
+    void beginSessionRun();
+    void stopForClosingSession();
+    void showIncompleteRun(const QString &why);
     std::function<bool()> prepare_;
     std::function<void()> nothingFound_;
     // Runs the statements before the generation.
@@ -190,6 +197,9 @@ private:
     bool spreadsheetWhenDone_ = false;
     SpreadsheetExport spreadsheet_;
     bool restoringView_ = false;
+    // The statements and the generation read through one session; a lost
+    // one fails the run, and the next action runs it all again.
+    std::unique_ptr<SessionRun> sessionRun_;
 };
 
 // The preview window shown at the moment (nullptr when none); the window sets

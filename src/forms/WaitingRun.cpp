@@ -1,6 +1,8 @@
 #include "WaitingRun.h"
 
+#include "DbConnection.h"
 #include "ReportError.h"
+#include "SessionRun.h"
 #include "RunServerWait.h"
 #include "SteppedDriver.h"
 #include "SteppedRun.h"
@@ -41,6 +43,15 @@ bool run(QWidget *parent, const QString &status, const std::function<void()> &wo
         // the server and the body unwinds.
         steps.unwind();
     });
+    // The session closed on purpose (DBSyncXE, LibExit) stops the work first,
+    // while the statement waited for can still be cancelled on it.
+    if (DbConnection *connection = SessionRun::libraryConnection())
+        QObject::connect(connection, &DbConnection::closing, &loop, [&] {
+            if (steps.isActive() && !steps.isInSlice()) {
+                cancelled = true;
+                steps.unwind();
+            }
+        });
     box.show();
     steps.start([&work](SteppedRun &) { work(); });
     loop.exec();

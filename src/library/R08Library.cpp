@@ -18,6 +18,7 @@
 #include "QtFootprint.h"
 #include "QtLanguage.h"
 #include "Settings.h"
+#include "SqlQuery.h"
 #include "U_Global_Library.h"
 #include "UMapeamentoDadosParaJSON.h"
 
@@ -190,6 +191,10 @@ R08_EXPORT void DBSyncXE(intptr_t, intptr_t, const char *connectionText)
     ensureApplication();
     const ConnectionText text = ConnectionText::fromLocal8Bit(connectionText);
     DbConnection *connection = Global_Library->DBXConnection;
+    // A run going on stops first (closing()), then the session closes; the
+    // new one starts with the new text's DEFAULT COMPANY.
+    connection->close();
+    Global_Library->forgetCompany();
     applyConnectionText(*connection, text);
     connection->open();
 }
@@ -210,6 +215,31 @@ R08_EXPORT void Ex_F_RMapeamentoCamaraResfriamentoV6(intptr_t, unsigned char mod
     F_RMapeamentoCamaraResfriamentoV6 = form;
     ShowReportForm(form, modal != 0);
 }
+
+#ifdef R08_TEST_SEAMS
+// Only in the test build of the library (tests/library): the first value of
+// a statement run on the library's own session, as text, for tests that look
+// into the session. Returns 1 with the value in out, 0 when the library has
+// no open session, -1 with the error in out.
+R08_EXPORT int R08TestSessionValue(const char *sql, char *out, int size)
+{
+    const auto give = [out, size](const QString &text, int result) {
+        qstrncpy(out, text.toUtf8().constData(), uint(size));
+        return result;
+    };
+    DbConnection *connection = Global_Library ? Global_Library->DBXConnection : nullptr;
+    if (!connection || !connection->isOpen())
+        return give(QString(), 0);
+    try {
+        SqlQuery query(connection);
+        query.setSqlText(QString::fromUtf8(sql));
+        SqlResult result = query.run();
+        return give(result.next() ? result.value(0).toString() : QString(), 1);
+    } catch (const std::exception &e) {
+        return give(QString::fromUtf8(e.what()), -1);
+    }
+}
+#endif
 
 R08_EXPORT void LibExit()
 {

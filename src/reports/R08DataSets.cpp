@@ -1,8 +1,10 @@
 #include "R08DataSets.h"
 
+#include "DbConnection.h"
 #include "DbHelpers.h"
 #include "Errors.h"
 #include "R08Sql.h"
+#include "SessionRun.h"
 
 #include <QSet>
 
@@ -126,6 +128,7 @@ void R08DataSets::sendRelatorio()
 
 void R08DataSets::openRelatorio()
 {
+    requireRunSession();
     // A statement sent ahead (sendRelatorio) is read here; otherwise it goes out now.
     if (!Q_Relatorio.isSent()) {
         cds_Relatorio->close();
@@ -134,8 +137,31 @@ void R08DataSets::openRelatorio()
     cds_Relatorio->open();
 }
 
+void R08DataSets::bindRunSession()
+{
+    DbConnection *connection = SessionRun::libraryConnection();
+    if (!connection)
+        throw DatabaseError(QStringLiteral("There is no database connection."));
+    connection->pgConnection();
+    runSession_ = connection->sessionSerial();
+}
+
+void R08DataSets::requireRunSession() const
+{
+    if (runSession_ == 0)
+        return;
+    const DbConnection *connection = SessionRun::libraryConnection();
+    if (connection && connection->isOpen() && connection->sessionSerial() == runSession_)
+        return;
+    if (connection && !connection->runLoss().isEmpty())
+        throw DatabaseError(connection->runLoss());
+    throw DatabaseError(QStringLiteral("A conexão com o banco de dados do relatório foi perdida; o relatório não "
+                                       "foi gerado. Gere-o de novo."));
+}
+
 void R08DataSets::OpenClassifiedData()
 {
+    requireRunSession();
     roomIds_.clear();
     for (cds_Relatorio->first(); !cds_Relatorio->eof(); cds_Relatorio->next())
         roomIds_ << cds_Relatorio->fieldByName(QStringLiteral("id_camara"))->asString();
@@ -185,6 +211,7 @@ void R08DataSets::addOtherRooms()
 {
     if (!otherRoomsPending_)
         return;
+    requireRunSession();
     otherRoomsPending_ = false;
     // The summary goes out as soon as the rows are in, before they are
     // converted and added: the server works on it meanwhile.
@@ -232,6 +259,7 @@ void R08DataSets::fetchResumo()
 {
     if (!resumoPrepared_ || cds_Resumo->isOpen())
         return;
+    requireRunSession();
     addOtherRooms();
     cds_Resumo->open();
     resumoPrepared_ = false;
@@ -244,6 +272,7 @@ void R08DataSets::openLotesForRoom()
     // cds_Relatorio's current row, like the half-carcasses.
     if (lotesFetched_ && cds_lotes->isOpen())
         return;
+    requireRunSession();
     cds_lotes->close();
     if (!cds_Relatorio->isOpen() || cds_Relatorio->isEmpty() || roomIds_.isEmpty())
         return;
@@ -257,8 +286,20 @@ void R08DataSets::openLotesForRoom()
     sendAhead();
 }
 
+void R08DataSets::addLegendValue(int key, const QVariant &value)
+{
+    // A value the list cannot hold is left out of the legends; a lost
+    // session is not.
+    try {
+        AddInListValue(key, value);
+    } catch (const R08Error &) {
+        PassOnSessionLoss(SqlQuery());
+    }
+}
+
 void R08DataSets::FillLegendLists()
 {
+    requireRunSession();
     ClearInList(5);
     ClearInList(6);
     ClearInList(7);
@@ -283,9 +324,7 @@ void R08DataSets::FillLegendLists()
                 if (!ok || seen6.contains(value))
                     continue;
                 seen6.insert(value);
-                try {
-                    AddInListValue(6, QVariant(value));
-                } catch (const R08Error &) {}
+                addLegendValue(6, QVariant(value));
             }
         }
         if (!status->isNull()) {
@@ -293,9 +332,7 @@ void R08DataSets::FillLegendLists()
                 if (seen7.contains(piece))
                     continue;
                 seen7.insert(piece);
-                try {
-                    AddInListValue(7, QVariant(piece));
-                } catch (const R08Error &) {}
+                addLegendValue(7, QVariant(piece));
             }
         }
     }
@@ -303,6 +340,7 @@ void R08DataSets::FillLegendLists()
 
 void R08DataSets::reopenLegends()
 {
+    requireRunSession();
     cds_Legenda->close();
     cds_Legenda->open();
     cds_LegendaAnomalias->close();
@@ -332,6 +370,7 @@ void R08DataSets::closeReportData()
 {
     cancelSentStatements();
     otherRoomsPending_ = false;
+    runSession_ = 0;
     for (DataSet *ds :
          {cds_Relatorio, cds_classificado, cds_Resumo, cds_lotes, cds_Legenda, cds_LegendaAnomalias, cds_ConformePara})
         ds->close();

@@ -125,6 +125,14 @@ public:
     // What a spreadsheet of the run needs besides the rooms and half-carcasses.
     void fetchSummaryAndLegends();
 
+    // The run reads through the session open now (connecting first when
+    // none is); every later step of the run checks that it still does, so
+    // that no row of another session (without the run's lists and company)
+    // enters the report.
+    void bindRunSession();
+    // Throws DatabaseError when the run's session is gone or was replaced.
+    void requireRunSession() const;
+
     // Gives up, on the server too, the statements sent ahead and not read
     // (the rooms', the other rooms' and the summary's, when the run stopped
     // early).
@@ -134,6 +142,7 @@ public:
 
 private:
     void sendAhead();
+    void addLegendValue(int key, const QVariant &value);
 
     QStringList roomIds_;            // ID_CAMARA of the run's rooms, as fetched
     QString firstRoomId_;            // the room whose half-carcasses are read first
@@ -141,4 +150,5 @@ private:
     bool lotesFetched_ = false;      // cds_lotes holds the lots of roomIds_
     bool resumoPrepared_ = false;    // Q_Resumo is shaped and cds_Resumo not fetched yet
     bool legendsOfRun_ = false;      // the legends were reopened from this run's summary
+    quint64 runSession_ = 0;         // the session the run reads through (0: none bound)
 };

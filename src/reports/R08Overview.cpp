@@ -90,8 +90,9 @@ void followGeneration(TCF_Preview7 *window, R08DataSets &data)
 {
     SteppedGeneration *generation = window->generation;
     QObject::connect(generation, &SteppedGeneration::ended, window, [window, generation, &data] {
-        if (generation->isComplete())
-            window->overview->setData(build(data));
+        // A run that did not end shows no overview: it would count rows of
+        // a report that does not exist.
+        window->overview->setData(generation->isComplete() ? build(data) : OverviewData());
     });
 }
 

@@ -9,6 +9,7 @@
 #include "R08Template.h"
 #include "R08Widgets.h"
 #include "Report.h"
+#include "SessionRun.h"
 #include "ReportPrinting.h"
 #include "WaitingRun.h"
 #include "SharedSearchDialog.h"
@@ -539,6 +540,9 @@ void TF_RMapeamentoCamaraResfriamentoV6::B_VisualizaClick(QObject *sender)
         previewReport(report, idle);
         return;
     }
+    // The statements and the print job read through one session: a lost one
+    // fails the print, which then sends no page.
+    const SessionRun session;
     // The statements wait in a box that answers, and Esc cancels them.
     bool found = false;
     const R08RunInput input = runInput();

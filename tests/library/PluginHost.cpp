@@ -22,11 +22,17 @@ PluginHost::PluginHost(const QString &path) : path_(path)
     SetEmpresa = reinterpret_cast<SetEmpresaFn>(sym("SetEmpresa"));
     Ex_F_RMapeamentoCamaraResfriamentoV6 = reinterpret_cast<ReportFn>(sym("Ex_F_RMapeamentoCamaraResfriamentoV6"));
     LibExit = reinterpret_cast<LibExitFn>(sym("LibExit"));
+    sessionValue_ = reinterpret_cast<SessionValueFn>(dlsym(handle_, "R08TestSessionValue"));
+    latest_ = this;
 }
+
+PluginHost *PluginHost::latest_ = nullptr;
 
 PluginHost::~PluginHost()
 {
     unload();
+    if (latest_ == this)
+        latest_ = nullptr;
 }
 
 void PluginHost::unload()
@@ -34,6 +40,7 @@ void PluginHost::unload()
     if (handle_)
         dlclose(handle_);
     handle_ = nullptr;
+    sessionValue_ = nullptr;
 }
 
 bool PluginHost::isMapped(const QString &path)
@@ -45,22 +52,23 @@ bool PluginHost::isMapped(const QString &path)
     return true;
 }
 
-QString PluginHost::openConnectionName()
+bool PluginHost::hasOpenSession()
 {
-    for (const QString &name : QSqlDatabase::connectionNames()) {
-        if (name.startsWith(QLatin1String("OracleConnection#")) && QSqlDatabase::database(name, false).isOpen())
-            return name;
-    }
-    return {};
+    if (!latest_ || !latest_->sessionValue_)
+        throw std::runtime_error("the library loaded has no session seam (load R08_TEST_SEAMS_PLUGIN)");
+    char text[1024];
+    return latest_->sessionValue_("SELECT 1", text, int(sizeof text)) == 1;
 }
 
 QVariant PluginHost::sessionValue(const QString &sql)
 {
-    const QString name = openConnectionName();
-    if (name.isEmpty())
+    if (!latest_ || !latest_->sessionValue_)
+        throw std::runtime_error("the library loaded has no session seam (load R08_TEST_SEAMS_PLUGIN)");
+    char text[4096];
+    const int result = latest_->sessionValue_(sql.toUtf8().constData(), text, int(sizeof text));
+    if (result == 0)
         throw std::runtime_error("the library has no open connection");
-    QSqlQuery q(QSqlDatabase::database(name, false));
-    if (!q.exec(sql) || !q.next())
-        throw std::runtime_error(q.lastError().text().toStdString());
-    return q.value(0);
+    if (result < 0)
+        throw std::runtime_error(text);
+    return QVariant(QString::fromUtf8(text));
 }

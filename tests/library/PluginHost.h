@@ -1,7 +1,7 @@
 #pragma once
 // Loads libr08.so with dlopen and calls its exports as a host does.
-#include <QSqlDatabase>
 #include <QString>
+#include <QVariant>
 #include <cstdint>
 
 class PluginHost {
@@ -25,12 +25,19 @@ public:
     // Whether the library is still mapped in the process.
     static bool isMapped(const QString &path);
 
-    // The name of the library's open connection in Qt's registry, or "".
-    static QString openConnectionName();
-    // Runs a one-value query on the library's own session.
+    // Whether the library of the latest PluginHost (a test build, see
+    // sessionValue) has a database session open.
+    static bool hasOpenSession();
+    bool hasSessionSeam() const { return sessionValue_ != nullptr; }
+    // Runs a one-value query on the library's own session, through the
+    // session seam of the test build (R08_TEST_SEAMS_PLUGIN); the value
+    // comes back as text. Throws std::runtime_error without an open session.
     static QVariant sessionValue(const QString &sql);
 
 private:
+    using SessionValueFn = int (*)(const char *, char *, int);
     QString path_;
     void *handle_ = nullptr;
+    SessionValueFn sessionValue_ = nullptr;
+    static PluginHost *latest_;
 };

@@ -132,6 +132,9 @@ class TestPlugin : public QObject {
         if (!host)
             return;
         host->LibExit();
+        // LibExit closes the library's session.
+        if (host->hasSessionSeam())
+            QVERIFY(!PluginHost::hasOpenSession());
         host.reset();
     }
 
@@ -154,7 +157,6 @@ private slots:
         QVERIFY(!PluginHost::isMapped(plugin));
         QVERIFY(!PluginHost::isMapped(seamsPlugin));
         QVERIFY(reportForms().isEmpty());
-        QVERIFY(PluginHost::openConnectionName().isEmpty());
     }
 
     void cleanupTestCase()
@@ -271,6 +273,7 @@ private slots:
     }
     void connectionText()
     {
+        useSeamsPlugin(); // looks into the session
         QFETCH(QString, pattern);
         QFETCH(double, company);
         host->DBSyncXE(0, 0, text(pattern).constData());
@@ -302,6 +305,7 @@ private slots:
     {
         QFETCH(QString, pattern);
         QFETCH(QString, expected);
+        useSeamsPlugin(); // looks into the session
         try {
             host->DBSyncXE(0, 0, text(pattern).constData());
             QFAIL("connected");
@@ -312,7 +316,7 @@ private slots:
             QVERIFY(!message.contains(QLatin1String("Wr0ng-Secret-77")));
             QVERIFY(!message.contains(base.value(QStringLiteral("PASSWORD"))));
         }
-        QVERIFY(PluginHost::openConnectionName().isEmpty());
+        QVERIFY(!PluginHost::hasOpenSession());
         // The library stays usable: a good text connects.
         host->DBSyncXE(0, 0, standardText().constData());
         QCOMPARE(PluginHost::sessionValue(QStringLiteral("SELECT current_user::text")).toString(),
@@ -359,6 +363,7 @@ private slots:
     {
         QFETCH(QString, pattern);
         QFETCH(QString, missing);
+        useSeamsPlugin(); // looks into the session
         try {
             host->DBSyncXE(0, 0, text(pattern).constData());
             QFAIL(
@@ -368,11 +373,12 @@ private slots:
             QCOMPARE(QString::fromUtf8(e.what()),
                      missing + QStringLiteral(" está vazio ou falta no texto de conexão."));
         }
-        QVERIFY(PluginHost::openConnectionName().isEmpty());
+        QVERIFY(!PluginHost::hasOpenSession());
     }
 
     void repeatedDBSyncXERunsTheSetUpAgain()
     {
+        useSeamsPlugin(); // looks into the session
         host->DBSyncXE(0, 0, standardText().constData());
         const int pid = PluginHost::sessionValue(QStringLiteral("SELECT pg_backend_pid()")).toInt();
         host->SetEmpresa(5);
@@ -437,7 +443,7 @@ private slots:
 
         host->LibExit();
         host->LibExit(); // a second LibExit does nothing
-        QVERIFY(PluginHost::openConnectionName().isEmpty());
+        QVERIFY(!PluginHost::hasOpenSession());
         QVERIFY(first && second);
         host.reset(); // unload destroys the modeless forms
         QVERIFY(!first && !second);
@@ -537,10 +543,11 @@ private slots:
 
     void secondLibExitDoesNothing()
     {
+        useSeamsPlugin(); // looks into the session
         host->DBSyncXE(0, 0, standardText().constData());
-        QVERIFY(!PluginHost::openConnectionName().isEmpty());
+        QVERIFY(PluginHost::hasOpenSession());
         host->LibExit();
-        QVERIFY(PluginHost::openConnectionName().isEmpty());
+        QVERIFY(!PluginHost::hasOpenSession());
         host->LibExit();
         host.reset();
     }

@@ -18,7 +18,9 @@ static int fail(const char *what)
 
 int main()
 {
-    const QString plugin = TestEnv::pluginPath();
+    // The test build of the library lets the test look into its session; the
+    // run under valgrind takes the shipped one and leaves that check out.
+    const QString plugin = qEnvironmentVariable("R08_TEST_SEAMS_PLUGIN", TestEnv::pluginPath());
     const QByteArray text = TestSession::connectionBytes();
     for (int cycle = 0; cycle < 2; ++cycle) {
         try {
@@ -29,7 +31,8 @@ int main()
             if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
                 return fail("the library made no QApplication");
             host.SetEmpresa(2);
-            if (PluginHost::sessionValue(QStringLiteral("SELECT pkg_zovek.get_empresa()")).toInt() != 2)
+            if (host.hasSessionSeam()
+                && PluginHost::sessionValue(QStringLiteral("SELECT pkg_zovek.get_empresa()")).toInt() != 2)
                 return fail("SetEmpresa had no effect");
             host.Ex_F_RMapeamentoCamaraResfriamentoV6(0, 0);
             bool answered = false;
