@@ -25,6 +25,7 @@
 #include "R08DataSets.h"
 #include "R08Run.h"
 #include "R08Spreadsheet.h"
+#include "SessionRun.h"
 #include "R08Template.h"
 #include "PartFileSignals.h"
 #include "Settings.h"
@@ -236,6 +237,10 @@ int runReport(const Options &o)
     input.destinos = listLines(o.destinations, QStringLiteral("--destinations"), false);
     input.exibirConformePara = !o.hideConformePara;
     input.exibirAssinatura = o.signatures;
+    // A report written over the connection or the settings file by a slip
+    // of the keyboard would lose it.
+    reportengine::AtomicFile::protect(o.connection, QStringLiteral("o arquivo de conexão"));
+    reportengine::AtomicFile::protect(Settings::settingsFilePath(), QStringLiteral("o arquivo de configurações"));
     for (const QString &target : {o.pdf, o.xlsx}) {
         if (target.isEmpty())
             continue;
@@ -243,7 +248,7 @@ int runReport(const Options &o)
         if (!outputProblem.isEmpty())
             throw BadInputError{outputProblem};
     }
-    if (!o.pdf.isEmpty() && QFileInfo(o.pdf).absoluteFilePath() == QFileInfo(o.xlsx).absoluteFilePath())
+    if (!o.pdf.isEmpty() && !o.xlsx.isEmpty() && reportengine::AtomicFile::sameTarget(o.pdf, o.xlsx))
         throw BadInputError{QStringLiteral("--pdf e --xlsx não podem ser o mesmo arquivo.")};
     try {
         Settings::timeouts();
@@ -253,6 +258,9 @@ int runReport(const Options &o)
     const ConnectionText connection = readConnectionFile(o.connection);
 
     connectDatabase(connection);
+    // The whole report reads through this session: if it is lost, the
+    // command fails and writes nothing.
+    const SessionRun session;
 
     R08DataSets data;
     R08Run run(data);

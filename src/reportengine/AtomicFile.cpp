@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QList>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryFile>
@@ -22,15 +24,43 @@
 namespace reportengine::AtomicFile {
 
 namespace {
-// The file that is written: where a symbolic link leads (the link stays as
-// it is), or path itself. A link still dangling names a file to create.
+// The file that is written. An existing one is found as the system finds it
+// (realpath: every link resolved, those of its folders too); a link that
+// dangles is followed by hand to the name it gives, a file to create.
 QFileInfo finalTarget(const QString &path)
 {
+    const QString real = QFileInfo(path).canonicalFilePath();
+    if (!real.isEmpty())
+        return QFileInfo(real);
     QFileInfo target(path);
     int depth = 128; // as the system gives up on a loop of links
     while (target.isSymLink() && --depth > 0)
         target.setFile(target.symLinkTarget());
-    return depth > 0 ? target : QFileInfo(path);
+    if (depth <= 0)
+        return QFileInfo(path);
+    const QString folder = QDir(target.absolutePath()).canonicalPath();
+    return folder.isEmpty() ? target : QFileInfo(QDir(folder).filePath(target.fileName()));
+}
+
+struct ProtectedFile {
+    QString path;
+    QString what;
+};
+
+struct ProtectedFiles {
+    QMutex mutex;
+    QList<ProtectedFile> files;
+};
+
+ProtectedFiles &protectedFiles()
+{
+    static ProtectedFiles p;
+    return p;
+}
+
+bool sameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // The part file's name carries the writer's process id, so a later run can
@@ -108,6 +138,68 @@ QString systemReason()
 {
     return QString::fromLocal8Bit(std::strerror(errno));
 }
+
+// Why a file of this kind is not replaced, or "" for a regular file.
+QString kindProblem(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return {};
+    if (S_ISDIR(mode))
+        return QStringLiteral("é uma pasta.");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("é um dispositivo, não um arquivo comum.");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("é um FIFO (pipe nomeado), não um arquivo comum.");
+    return QStringLiteral("não é um arquivo comum.");
+}
+
+// Why the file at path may not be replaced, or "". The name is looked up
+// through the system (stat, open), never resolved by hand first, so a
+// symbolic link is followed under the system's own rules, as a plain write
+// through it would be: with protected_symlinks, a link in a shared sticky
+// folder owned by neither the folder's owner nor the writer is refused, the
+// superuser included. The system's rule rather than a copy of it: it covers
+// every link on the way and keeps to the machine's setting.
+QString replaceProblem(const QString &path, const QFileInfo &target)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat link {};
+    const bool isLink = ::lstat(native.constData(), &link) == 0 && S_ISLNK(link.st_mode);
+    struct stat st {};
+    if (::stat(native.constData(), &st) != 0) {
+        if (errno == ENOENT)
+            return {}; // a new file, where the folder allows
+        if (isLink)
+            return QStringLiteral("o sistema não deixa seguir o link simbólico (%1).").arg(systemReason());
+        return systemReason() + QLatin1Char('.');
+    }
+    if (!S_ISREG(st.st_mode))
+        return kindProblem(st.st_mode);
+    {
+        ProtectedFiles &p = protectedFiles();
+        QMutexLocker lock(&p.mutex);
+        for (const ProtectedFile &file : std::as_const(p.files)) {
+            struct stat kept {};
+            if (::stat(QFile::encodeName(file.path).constData(), &kept) == 0 && sameFile(kept, st))
+                return QStringLiteral("é %1, que não pode ser substituído.").arg(file.what);
+        }
+    }
+    if (isLink) {
+        // Opened the way a plain write through the link opens it, but
+        // without creating or truncating anything: the file is replaced only
+        // where such a write would be let in.
+        const int fd = ::open(native.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            return QStringLiteral("o link simbólico leva a um arquivo que não pode ser gravado (%1).")
+                .arg(systemReason());
+        ::close(fd);
+    }
+    // The name the part file is to take must be the file just checked.
+    struct stat named {};
+    if (::lstat(QFile::encodeName(target.absoluteFilePath()).constData(), &named) != 0 || !sameFile(named, st))
+        return QStringLiteral("o arquivo mudou enquanto era verificado.");
+    return {};
+}
 } // namespace
 
 QString targetProblem(const QString &path)
@@ -119,8 +211,9 @@ QString targetProblem(const QString &path)
         return QStringLiteral("A pasta de '%1' não existe.").arg(path);
     if (!folderInfo.isDir())
         return QStringLiteral("'%1' não é uma pasta.").arg(folder);
-    if (target.isDir())
-        return QStringLiteral("'%1' é uma pasta.").arg(path);
+    const QString replacing = replaceProblem(path, target);
+    if (!replacing.isEmpty())
+        return cannotWrite(path, replacing);
     const QByteArray nativeFolder = QFile::encodeName(folder);
     if (::access(nativeFolder.constData(), W_OK | X_OK) != 0)
         return QStringLiteral("Não é possível gravar na pasta '%1': %2").arg(folder, systemReason());
@@ -137,10 +230,29 @@ QString targetProblem(const QString &path)
     return {};
 }
 
+void protect(const QString &path, const QString &what)
+{
+    ProtectedFiles &p = protectedFiles();
+    QMutexLocker lock(&p.mutex);
+    p.files.append({path, what});
+}
+
+bool sameTarget(const QString &a, const QString &b)
+{
+    struct stat sa {};
+    struct stat sb {};
+    if (::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0)
+        return sameFile(sa, sb);
+    return finalTarget(a).absoluteFilePath() == finalTarget(b).absoluteFilePath();
+}
+
 void write(const QString &path, const std::function<void(const QString &part)> &fill,
            const PartFileObserver &partFileChanged)
 {
     const QFileInfo target = finalTarget(path);
+    const QString replacing = replaceProblem(path, target);
+    if (!replacing.isEmpty())
+        throw ReportError(cannotWrite(path, replacing));
     removeStalePartFiles(target);
     QTemporaryFile temp(partFilePattern(target));
     if (!temp.open())
@@ -164,6 +276,11 @@ void write(const QString &path, const std::function<void(const QString &part)> &
     fill(temp.fileName());
     const QByteArray from = QFile::encodeName(temp.fileName());
     const QByteArray to = QFile::encodeName(target.absoluteFilePath());
+    // Whatever took the target's name meanwhile, only a regular file is
+    // replaced.
+    struct stat now {};
+    if (::lstat(to.constData(), &now) == 0 && !S_ISREG(now.st_mode))
+        throw ReportError(cannotWrite(path, kindProblem(now.st_mode)));
     if (::chmod(from.constData(), targetMode(to)) != 0)
         throw ReportError(cannotWrite(path, systemReason()));
     if (std::rename(from.constData(), to.constData()) != 0)

@@ -2,6 +2,7 @@
 // fails writes nothing (and leaves an existing file alone).
 #include "TestEnv.h"
 
+#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -236,6 +237,33 @@ void TestR08Cli::failureLeavesExistingFileAlone()
     QCOMPARE(f.readAll(), QByteArray("old"));
 }
 
+namespace {
+// Every entry under root as lstat shows it (kind, mode, inode), with the
+// bytes of the files and where the links lead: what a refused run leaves as
+// it was.
+QStringList filesUnder(const QString &root)
+{
+    QStringList all;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+            continue;
+        QString line = QStringLiteral("%1 %2 %3").arg(path).arg(st.st_mode, 0, 8).arg(st.st_ino);
+        QFile file(path);
+        if (S_ISREG(st.st_mode) && file.open(QIODevice::ReadOnly))
+            line += QLatin1Char(' ') + QString::fromLatin1(file.readAll().toHex());
+        else if (S_ISLNK(st.st_mode))
+            line += QStringLiteral(" -> ") + QFile::symLinkTarget(path);
+        all << line;
+    }
+    all.sort();
+    return all;
+}
+} // namespace
+
 // Each of these is refused with status 2 before anything touches the
 // database: the connection file names a server that does not exist, so a
 // check made too late would end in status 1.
@@ -318,6 +346,39 @@ void TestR08Cli::badInputFoundBeforeTheDatabase_data()
     QTest::newRow("connection file over 64 KB")
         << QStringList{QStringLiteral("--connection"), QStringLiteral("%1/big.txt")} << QStringList() << ""
         << "é grande demais (no máximo 64 KB).";
+    // Only a regular file is replaced, never the connection or the settings
+    // file under any name, and a link only where a plain write would go.
+    QTest::newRow("PDF to /dev/null") << QStringList() << QStringList() << "/dev/null"
+                                      << "/dev/null: é um dispositivo, não um arquivo comum.";
+    QTest::newRow("spreadsheet to /dev/null")
+        << QStringList{QStringLiteral("--xlsx"), QStringLiteral("/dev/null")} << QStringList() << ""
+        << "/dev/null: é um dispositivo, não um arquivo comum.";
+    QTest::newRow("PDF to a FIFO") << QStringList() << QStringList() << "fifo"
+                                   << "/fifo: é um FIFO (pipe nomeado), não um arquivo comum.";
+    QTest::newRow("PDF over the connection file")
+        << QStringList() << QStringList() << "unreachable.txt"
+        << "/unreachable.txt: é o arquivo de conexão, que não pode ser substituído.";
+    QTest::newRow("PDF over a hard link to the connection file")
+        << QStringList() << QStringList() << "hard-link.txt"
+        << "/hard-link.txt: é o arquivo de conexão, que não pode ser substituído.";
+    QTest::newRow("PDF over a link to the connection file")
+        << QStringList() << QStringList() << "link.txt"
+        << "/link.txt: é o arquivo de conexão, que não pode ser substituído.";
+    QTest::newRow("spreadsheet over the connection file spelt otherwise")
+        << QStringList{QStringLiteral("--xlsx"), QStringLiteral("%1/closed/../unreachable.txt")} << QStringList() << ""
+        << "/closed/../unreachable.txt: é o arquivo de conexão, que não pode ser substituído.";
+    QTest::newRow("PDF over the settings file")
+        << QStringList() << QStringList{QStringLiteral("R08_SETTINGS_FILE=%1/r08.conf")} << "r08.conf"
+        << "/r08.conf: é o arquivo de configurações, que não pode ser substituído.";
+    QTest::newRow("PDF through a link to a file the user may not write")
+        << QStringList() << QStringList() << "open/link.pdf"
+        << "/open/link.pdf: o link simbólico leva a um arquivo que não pode ser gravado";
+    QTest::newRow("PDF through a link another user left in a sticky folder")
+        << QStringList() << QStringList() << "sticky/link.pdf"
+        << "/sticky/link.pdf: o sistema não deixa seguir o link simbólico";
+    QTest::newRow("spreadsheet through a link to the PDF")
+        << QStringList{QStringLiteral("--xlsx"), QStringLiteral("%1/pdf-link.xlsx")} << QStringList() << ""
+        << "--pdf e --xlsx não podem ser o mesmo arquivo.";
     // The value is not repeated: it may be the password, typed on the wrong line.
     QTest::newRow("port not a number") << QStringList{QStringLiteral("--connection"), QStringLiteral("%1/badport.txt")}
                                        << QStringList() << ""
@@ -355,6 +416,46 @@ void TestR08Cli::badInputFoundBeforeTheDatabase()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(text);
     }
+    // Other names of the connection file, a settings file, a file of
+    // someone else's (read-only) in a folder anyone may write, with a link
+    // to it, and a link to the PDF's name.
+    const auto native = [&](const char *name) { return QFile::encodeName(dir.filePath(QLatin1String(name))); };
+    QVERIFY(::link(native("unreachable.txt").constData(), native("hard-link.txt").constData()) == 0);
+    QVERIFY(QFile::link(QStringLiteral("unreachable.txt"), dir.filePath(QStringLiteral("link.txt"))));
+    {
+        QFile f(dir.filePath(QStringLiteral("r08.conf")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("# nada\n");
+    }
+    QVERIFY(::chmod(native("r08.conf").constData(), 0600) == 0);
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("open")));
+    QVERIFY(::chmod(native("open").constData(), 0777) == 0);
+    {
+        QFile f(dir.filePath(QStringLiteral("open/theirs.pdf")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("their report");
+    }
+    QVERIFY(::chmod(native("open/theirs.pdf").constData(), 0444) == 0);
+    QVERIFY(QFile::link(QStringLiteral("theirs.pdf"), dir.filePath(QStringLiteral("open/link.pdf"))));
+    QVERIFY(QFile::link(QStringLiteral("r.pdf"), dir.filePath(QStringLiteral("pdf-link.xlsx"))));
+    const QByteArray tag(QTest::currentDataTag());
+    if (tag.endsWith("left in a sticky folder")) {
+        // A root-only file, and a link to it that another user planted in a
+        // world-writable sticky folder (as /tmp is): the system does not let
+        // root follow it.
+        QFile proc(QStringLiteral("/proc/sys/fs/protected_symlinks"));
+        if (::geteuid() != 0 || !proc.open(QIODevice::ReadOnly) || proc.readAll().trimmed() != "1")
+            QSKIP("needs root and fs.protected_symlinks on (a plain write follows the link otherwise)");
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sticky")));
+        QVERIFY(::chmod(native("sticky").constData(), 01777) == 0);
+        QFile secret(dir.filePath(QStringLiteral("secret")));
+        QVERIFY(secret.open(QIODevice::WriteOnly));
+        secret.write("root only");
+        secret.close();
+        QVERIFY(::chmod(native("secret").constData(), 0600) == 0);
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("secret")), dir.filePath(QStringLiteral("sticky/link.pdf"))));
+        QVERIFY(::lchown(native("sticky/link.pdf").constData(), 65534, 65534) == 0);
+    }
     QStringList args{QStringLiteral("report"),
                      QStringLiteral("--connection"),
                      dir.filePath(QStringLiteral("unreachable.txt")),
@@ -370,15 +471,19 @@ void TestR08Cli::badInputFoundBeforeTheDatabase()
         }
         args << option;
     }
-    args << QStringLiteral("--pdf") << dir.filePath(pdf.isEmpty() ? QStringLiteral("r.pdf") : pdf);
+    args << QStringLiteral("--pdf")
+         << (QDir::isAbsolutePath(pdf) ? pdf : dir.filePath(pdf.isEmpty() ? QStringLiteral("r.pdf") : pdf));
     const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QStringList filesBefore = filesUnder(dir.path());
 
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const QString &pair : environment)
+    for (QString pair : environment) {
+        pair.replace(QStringLiteral("%1"), dir.path());
         env.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
+    }
     p.setProcessEnvironment(env);
-    if (::geteuid() == 0 && QByteArray(QTest::currentDataTag()).endsWith("folder not writable")) {
+    if (::geteuid() == 0 && (tag.endsWith("folder not writable") || tag.endsWith("may not write"))) {
         // The superuser writes anywhere: the command runs as nobody.
         p.start(QStringLiteral("setpriv"), QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
                                                        QStringLiteral("--clear-groups"), cli}
@@ -393,9 +498,12 @@ void TestR08Cli::badInputFoundBeforeTheDatabase()
     QVERIFY(!err.contains(QLatin1String("Wr0ng-Secret-77")));
     QVERIFY2(err.endsWith(QLatin1Char('\n')) && err.count(QLatin1Char('\n')) == 1, qPrintable(err));
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    QCOMPARE(filesUnder(dir.path()), filesBefore);
     QCOMPARE(
         QDir(dir.filePath(QStringLiteral("closed"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
         QStringList());
+    struct stat null {};
+    QVERIFY(::stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode));
 }
 
 // A new file gets the mode the umask gives; a file written over keeps its own.
