@@ -6,17 +6,20 @@
 #include "Formats.h"
 #include "R08DataSets.h"
 #include "ReportError.h"
+#include "XlsxReadBack.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QStringList>
 #include <QVector>
 #include <algorithm>
 #include <cerrno>
+#include <clocale> // with POSIX newlocale, uselocale
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
-#include <cstring>
 #include <utility>
 #include <xlsxwriter.h>
 
@@ -43,6 +46,50 @@ constexpr double kMinWidth = 6;
 constexpr double kMaxWidth = 60;
 constexpr lxw_color_t kRenderingRed = 0xFF0000;  // the pages' clRed
 constexpr lxw_color_t kHeadingSilver = 0xC0C0C0; // the pages' clSilver
+constexpr uint8_t kPaperA4 = 9;                  // the file format's paper code
+// Header and footer codes: &C centred, &P the page, &N the page count.
+const char *const kFooter = "&CPágina &P de &N";
+
+// libxlsxwriter writes numbers (values, column widths, margins) with the C
+// library's printf, which follows LC_NUMERIC; QApplication sets the process
+// locale from the environment, and pt_BR writes "0,7" where the file format
+// has "0.7". While it lives, this thread formats numbers the C way, every
+// other category left as the process has it.
+class CNumericLocale {
+public:
+    CNumericLocale()
+    {
+        const locale_t process = duplocale(LC_GLOBAL_LOCALE);
+        numeric_ = process ? newlocale(LC_NUMERIC_MASK, "C", process) : locale_t(nullptr);
+        if (!numeric_) {
+            const int error = errno;
+            if (process)
+                freelocale(process);
+            throw R08Error(QStringLiteral("Não foi possível preparar a planilha: %1")
+                               .arg(QString::fromLocal8Bit(std::strerror(error))));
+        }
+        previous_ = uselocale(numeric_);
+    }
+    ~CNumericLocale()
+    {
+        uselocale(previous_);
+        freelocale(numeric_);
+    }
+    CNumericLocale(const CNumericLocale &) = delete;
+    CNumericLocale &operator=(const CNumericLocale &) = delete;
+
+private:
+    locale_t numeric_ = nullptr;
+    locale_t previous_ = nullptr;
+};
+
+// Every libxlsxwriter step that can fail says so in its result.
+void check(lxw_error error)
+{
+    if (error != LXW_NO_ERROR)
+        throw R08Error(
+            QStringLiteral("Não foi possível montar a planilha: %1").arg(QString::fromUtf8(lxw_strerror(error))));
+}
 
 QByteArray utf8(const QString &text)
 {
@@ -56,7 +103,8 @@ lxw_datetime toExcel(const QDateTime &when)
     return lxw_datetime{d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second() + t.msec() / 1000.0};
 }
 
-// One sheet being filled row by row, with the widths its texts need.
+// One sheet being filled row by row, with the widths its texts need and
+// the cells it was given, row by row (what the file must hold).
 class Sheet {
 public:
     Sheet(lxw_workbook *book, const QString &name) : sheet_(workbook_add_worksheet(book, utf8(name).constData()))
@@ -69,26 +117,28 @@ public:
     void text(int row, int col, const QString &value, lxw_format *format = nullptr)
     {
         if (value.isEmpty()) {
-            if (format)
-                worksheet_write_blank(sheet_, row, col, format);
+            blank(row, col, format);
             return;
         }
         check(worksheet_write_string(sheet_, row, col, utf8(value).constData(), format));
+        written(row);
         fit(col, value.size());
     }
     void number(int row, int col, double value, lxw_format *format = nullptr)
     {
         check(worksheet_write_number(sheet_, row, col, value, format));
+        written(row);
         fit(col, QString::number(value, 'f', 0).size());
     }
     void dateTime(int row, int col, const QDateTime &value, lxw_format *format, int shownLength)
     {
         if (!value.isValid()) {
-            worksheet_write_blank(sheet_, row, col, format);
+            blank(row, col, format);
             return;
         }
         lxw_datetime when = toExcel(value);
         check(worksheet_write_datetime(sheet_, row, col, &when, format));
+        written(row);
         fit(col, shownLength);
     }
     void sum(int row, int col, int firstRow, int lastRow, double value, lxw_format *format)
@@ -100,6 +150,7 @@ public:
         lxw_rowcol_to_cell(to, lastRow, col);
         const QByteArray formula = QByteArrayLiteral("=SUM(") + from + ':' + to + ')';
         check(worksheet_write_formula_num(sheet_, row, col, formula.constData(), format, value));
+        written(row);
         fit(col, QString::number(value, 'f', 0).size());
     }
     // Only the table's rows decide the widths, not the header block above it.
@@ -107,10 +158,37 @@ public:
     void setWidths(lxw_format *format = nullptr)
     {
         for (int col = 0; col < widths_.size(); ++col)
-            worksheet_set_column(sheet_, col, col, std::clamp(widths_[col] + 2, kMinWidth, kMaxWidth), format);
+            check(worksheet_set_column(sheet_, col, col, std::clamp(widths_[col] + 2, kMinWidth, kMaxWidth), format));
     }
+    // Printed from a spreadsheet program: landscape A4 as wide as the page
+    // and as long as it takes, the table's heading row (when it has one) on
+    // every page, the page number and count in the footer.
+    void setUpPrinting(int headingRow)
+    {
+        worksheet_set_landscape(sheet_);
+        worksheet_set_paper(sheet_, kPaperA4);
+        worksheet_fit_to_pages(sheet_, 1, 0);
+        if (headingRow >= 0)
+            check(worksheet_repeat_rows(sheet_, headingRow, headingRow));
+        check(worksheet_set_footer(sheet_, kFooter));
+    }
+    const QVector<int> &cellsPerRow() const { return cells_; }
 
 private:
+    // A blank cell is written only to carry a format.
+    void blank(int row, int col, lxw_format *format)
+    {
+        if (!format)
+            return;
+        check(worksheet_write_blank(sheet_, row, col, format));
+        written(row);
+    }
+    void written(int row)
+    {
+        if (cells_.size() <= row)
+            cells_.resize(row + 1, 0);
+        ++cells_[row];
+    }
     void fit(int col, qsizetype length)
     {
         if (ignoreWidths_)
@@ -119,15 +197,9 @@ private:
             widths_.resize(col + 1, 0);
         widths_[col] = std::max(widths_[col], double(length));
     }
-    static void check(lxw_error error)
-    {
-        if (error != LXW_NO_ERROR)
-            throw R08Error(
-                QStringLiteral("Não foi possível montar a planilha: %1").arg(QString::fromUtf8(lxw_strerror(error))));
-    }
-
     lxw_worksheet *sheet_;
     QVector<double> widths_;
+    QVector<int> cells_;
     bool ignoreWidths_ = false;
 };
 
@@ -182,9 +254,14 @@ private:
 class Writer {
 public:
     // Writes file; messages name shownAs (the target of a part file).
-    Writer(R08DataSets &data, const QString &file, const QString &shownAs) : data_(data), path_(shownAs)
+    Writer(R08DataSets &data, const QString &file, const QString &shownAs)
+        : data_(data), file_(file), path_(shownAs), temporaryFolder_(QDir::tempPath()),
+          nativeTemporaryFolder_(QFile::encodeName(temporaryFolder_))
     {
+        // The temporary parts go where the system keeps temporary files
+        // ($TMPDIR), named here so that a failure can say where.
         lxw_workbook_options options{};
+        options.tmpdir = nativeTemporaryFolder_.data();
         book_ = workbook_new_opt(QFile::encodeName(file).constData(), &options);
         if (!book_)
             throw R08Error(QStringLiteral("Não foi possível gravar o arquivo %1").arg(shownAs));
@@ -218,10 +295,24 @@ public:
                                            : QString::fromUtf8(lxw_strerror(error));
             throw R08Error(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path_, why));
         }
+        // The package's own writes are checked as they go, the temporary
+        // parts' are not: a part cut short is found by reading the file.
+        const QString wrong = XlsxReadBack::problem(file_, cellsPerRow_);
+        if (!wrong.isEmpty())
+            throw R08Error(QStringLiteral("Não foi possível gravar o arquivo %1: a planilha ficou incompleta ao "
+                                          "passar pela pasta temporária %2 (disco cheio ou limite de tamanho de "
+                                          "arquivo; %3).")
+                               .arg(path_, QDir::toNativeSeparators(temporaryFolder_), wrong));
     }
 
 private:
-    lxw_format *format() { return workbook_add_format(book_); }
+    lxw_format *format()
+    {
+        lxw_format *made = workbook_add_format(book_);
+        if (!made)
+            check(LXW_ERROR_MEMORY_MALLOC_FAILED);
+        return made;
+    }
 
     void makeFormats()
     {
@@ -275,17 +366,17 @@ private:
         properties.author = const_cast<char *>(author.constData());
         properties.keywords = const_cast<char *>(keywords.constData());
         properties.comments = const_cast<char *>(comments.constData());
-        workbook_set_properties(book_, &properties);
+        check(workbook_set_properties(book_, &properties));
 
         // One property per filter, for programs that read them.
-        workbook_set_custom_property_string(book_, "Linha Produção", utf8(filters_.linha).constData());
+        check(workbook_set_custom_property_string(book_, "Linha Produção", utf8(filters_.linha).constData()));
         if (filters_.data.isValid()) {
             lxw_datetime date = toExcel(QDateTime(filters_.data, QTime(0, 0)));
-            workbook_set_custom_property_datetime(book_, "Data do Abate", &date);
+            check(workbook_set_custom_property_datetime(book_, "Data do Abate", &date));
         }
-        workbook_set_custom_property_string(book_, "Habilitação", utf8(filters_.habilitacao).constData());
-        workbook_set_custom_property_string(book_, "Lote", utf8(filters_.lote).constData());
-        workbook_set_custom_property_string(book_, "Câmara", utf8(filters_.camara).constData());
+        check(workbook_set_custom_property_string(book_, "Habilitação", utf8(filters_.habilitacao).constData()));
+        check(workbook_set_custom_property_string(book_, "Lote", utf8(filters_.lote).constData()));
+        check(workbook_set_custom_property_string(book_, "Câmara", utf8(filters_.camara).constData()));
     }
 
     // The title and the filters above a sheet's table; returns the first
@@ -388,8 +479,10 @@ private:
     void finishTable(Sheet &sheet, int head, int lastRow, int columns)
     {
         worksheet_freeze_panes(sheet.get(), head + 1, 0);
-        worksheet_autofilter(sheet.get(), head, 0, std::max(head, lastRow), columns - 1);
+        check(worksheet_autofilter(sheet.get(), head, 0, std::max(head, lastRow), columns - 1));
         sheet.setWidths();
+        sheet.setUpPrinting(head);
+        cellsPerRow_ << sheet.cellsPerRow();
     }
 
     void writeSummary()
@@ -461,10 +554,18 @@ private:
                    QStringLiteral("CLASSIFICACAO_RASTREABILIDADE"));
         legend(QStringLiteral("Legenda Anomalias"), data_.cds_LegendaAnomalias, QStringLiteral("CODIGO"));
         sheet.setWidths();
+        sheet.setUpPrinting(-1); // three legends, each with its own heading
+        cellsPerRow_ << sheet.cellsPerRow();
     }
 
+    // First, so that it covers the workbook from its making to its freeing.
+    CNumericLocale numbers_;
     R08DataSets &data_;
+    QString file_;
     QString path_;
+    QString temporaryFolder_;
+    QByteArray nativeTemporaryFolder_;  // the library keeps the pointer
+    QVector<QVector<int>> cellsPerRow_; // of each sheet, in their order
     lxw_workbook *book_ = nullptr;
     Filters filters_;
     lxw_format *title_ = nullptr;

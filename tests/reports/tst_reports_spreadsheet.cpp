@@ -2,13 +2,16 @@
 // (openpyxl, through xlsx_dump.py): every half-carcass row against the
 // tables, SISBOV as text, the red rendering cells, the summary and its
 // totals, the legends, the filters in the header block and the document's
-// properties, the options, and writes that fail without touching anything.
+// properties, the options, writes that fail without touching anything
+// (also in the temporary files, and through r08 report), the workbook
+// written under the users' locale, and its print set-up.
 #include "ContentFixture.h"
 
 #include "Errors.h"
 #include "R08Spreadsheet.h"
 #include "SqlQuery.h"
 #include "TestEnv.h"
+#include "XlsxReadBack.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,12 +21,15 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QSet>
 #include <QSqlQuery>
 #include <QTest>
+#include <algorithm>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace content;
 
@@ -68,15 +74,30 @@ struct Book {
     static QString type(const QJsonArray &row, int col) { return cell(row, col).value(QStringLiteral("t")).toString(); }
 };
 
-Book readBack(const QString &path)
+// False, with openpyxl's complaint (the exception, last line of its
+// traceback), when it cannot read the file.
+bool dump(const QString &path, Book *book, QString *error)
 {
     QProcess p;
     const QString python = QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
                                                                                  : QStringLiteral("python3");
     p.start(python, {TestEnv::sourceDir() + QStringLiteral("/tests/reports/xlsx_dump.py"), path});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        qFatal("xlsx_dump.py failed: %s", p.readAllStandardError().constData());
-    return Book{QJsonDocument::fromJson(p.readAllStandardOutput()).object()};
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        *error = QStringLiteral("xlsx_dump.py failed: ")
+                 + QString::fromUtf8(p.readAllStandardError()).trimmed().section(QLatin1Char('\n'), -1);
+        return false;
+    }
+    book->json = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    return true;
+}
+
+Book readBack(const QString &path)
+{
+    Book book;
+    QString error;
+    if (!dump(path, &book, &error))
+        qFatal("%s", qPrintable(error));
+    return book;
 }
 
 QStringList headings(const QJsonArray &row)
@@ -131,6 +152,162 @@ QString dirEntries(const QString &path)
         .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System)
         .join(QLatin1Char(','));
 }
+
+// The Mapeamento lines the tables call for, one per half-carcass as the
+// pages list them (a room once per opening record): cells joined by '|',
+// " [vermelho]" after a Conforme Para sent to rendering, which rendering
+// counts.
+QStringList wantedMapping(const Fixture &fx, int line, const QStringList &destinos, const QStringList &lotes,
+                          const QStringList &camaras, bool conformePara, int *rendering)
+{
+    const QSet<QString> siglas(destinos.cbegin(), destinos.cend());
+    QSet<int> lots, rooms;
+    for (const QString &l : lotes)
+        lots.insert(l.toInt());
+    for (const QString &c : camaras)
+        rooms.insert(c.toInt());
+    QVector<Half> halves;
+    for (const Half &h : fx.halves(line, demoDate()))
+        if ((siglas.isEmpty() || siglas.contains(h.sigla)) && (lots.isEmpty() || lots.contains(h.lote))
+            && (rooms.isEmpty() || rooms.contains(h.codigoCamara)))
+            halves << h;
+    QStringList want;
+    *rendering = 0;
+    for (int i = 0; i < halves.size();) {
+        int end = i;
+        while (end < halves.size() && halves[end].idCamara == halves[i].idCamara)
+            ++end;
+        for (const auto &[closed, maturacao] : openings(fx.db(), halves[i].idCamara, demoDate()))
+            for (int h = i; h < end; ++h) {
+                const Half &x = halves[h];
+                QStringList cells{
+                    x.camara, closed,      maturacao,  QString::number(x.lote), QString::number(x.seq), x.banda,
+                    x.sigla,  x.numeroDia, x.anomalias};
+                if (conformePara)
+                    cells << x.status + (x.graxaria == 1 ? QStringLiteral(" [vermelho]") : QString());
+                *rendering += x.graxaria == 1;
+                want << cells.join(QLatin1Char('|'));
+            }
+        i = end;
+    }
+    return want;
+}
+
+// The lines of a Mapeamento table (rows below its heading row) in the same
+// form, checking on the way that numbers are numbers, dates dates, and a
+// SISBOV text.
+void readMapping(const QVector<QJsonArray> &rows, int columns, bool conformePara, QStringList *got)
+{
+    for (int r = 1; r < rows.size(); ++r) {
+        const QJsonArray &row = rows[r];
+        QStringList cells;
+        for (int c = 0; c < columns; ++c)
+            cells << Book::text(row, c);
+        if (conformePara) {
+            const QJsonObject status = Book::cell(row, 9);
+            const bool red = status.value(QStringLiteral("fill")).toString() == kRed;
+            if (red)
+                QCOMPARE(status.value(QStringLiteral("font")).toString(), QStringLiteral("FFFFFFFF"));
+            if (red)
+                cells.last() += QStringLiteral(" [vermelho]");
+        }
+        QCOMPARE(row.size(), columns);
+        QCOMPARE(Book::type(row, 3), QStringLiteral("n"));
+        QCOMPARE(Book::type(row, 4), QStringLiteral("n"));
+        if (!Book::text(row, 1).isEmpty())
+            QCOMPARE(Book::type(row, 1), QStringLiteral("d"));
+        QCOMPARE(Book::type(row, 7), QStringLiteral("s"));
+        QCOMPARE(Book::cell(row, 7).value(QStringLiteral("fmt")).toString(), QStringLiteral("@"));
+        *got << cells.join(QLatin1Char('|'));
+    }
+}
+
+// The headless command: R08_CLI, else the build's own.
+QString r08Command()
+{
+    const QString named = qEnvironmentVariable("R08_CLI");
+    return named.isEmpty() ? TestEnv::binaryDir() + QStringLiteral("/r08") : named;
+}
+
+// r08 report for line 1 on the demo day, writing the spreadsheet at path.
+QStringList reportArguments(const QString &path)
+{
+    return {QStringLiteral("report"),
+            QStringLiteral("--connection"),
+            TestEnv::connectionFile(),
+            QStringLiteral("--line"),
+            QString::number(kLineBand),
+            QStringLiteral("--date"),
+            demoDate().toString(QStringLiteral("dd/MM/yyyy")),
+            QStringLiteral("--xlsx"),
+            path};
+}
+
+const QString kBrazil = QStringLiteral("pt_BR.UTF-8");
+
+// What a process started in locale writes as its decimal point.
+QString decimalPoint(const QString &locale)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), locale);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("locale"), {QStringLiteral("decimal_point")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// "" once the users' locale can be started in, made with localedef when
+// missing (it writes the system's locale archive, so only root can); else
+// why it cannot.
+QString brazilianLocaleProblem()
+{
+    if (decimalPoint(kBrazil) == QLatin1String(","))
+        return {};
+    if (::geteuid() != 0)
+        return QStringLiteral("locale %1 missing; localedef needs root to make it").arg(kBrazil);
+    QProcess make;
+    make.start(QStringLiteral("localedef"),
+               {QStringLiteral("-i"), QStringLiteral("pt_BR"), QStringLiteral("-f"), QStringLiteral("UTF-8"), kBrazil});
+    make.waitForFinished(180000);
+    if (decimalPoint(kBrazil) == QLatin1String(","))
+        return {};
+    return QStringLiteral("localedef could not make %1 (package locales): %2")
+        .arg(kBrazil, QString::fromLocal8Bit(make.readAllStandardError()).trimmed());
+}
+
+enum Fault { FileSizeLimit, FullTemporaryFolder, FullTargetFolder };
+
+// Runs the command (the arguments after the five) under a fault in a shell:
+//   $1 limit|temporary|target  $2 bytes (the file size limit or the tmpfs' size)
+//   $3 folder a tmpfs of that size is mounted on (temporary: TMPDIR; target: the target's folder), or ""
+//   $4 the target, first written with the text of yesterday  $5 folder for what the run left:
+//   status, stderr, listing (the target's folder), mode and a copy of the target (target.xlsx).
+// Mount failing exits 97.
+const char *const kFaultScript = R"sh(
+fault=$1 bytes=$2 mountpoint=$3 target=$4 out=$5
+shift 5
+if [ -n "$mountpoint" ]; then
+  mount -t tmpfs -o size="$bytes" r08-test "$mountpoint" || exit 97
+fi
+printf 'the spreadsheet of yesterday' > "$target" && chmod 640 "$target" || exit 98
+case $fault in
+  limit) trap '' XFSZ; ulimit -S -f $((bytes / 1024)) ;;
+  temporary) export TMPDIR=$mountpoint ;;
+esac
+"$@" 2> "$out/stderr"
+echo $? > "$out/status"
+[ "$fault" = limit ] && ulimit -S -f unlimited
+ls -A "$(dirname "$target")" | paste -sd, > "$out/listing"
+stat -c %a "$target" > "$out/mode"
+cp "$target" "$out/target.xlsx"
+)sh";
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 } // namespace
 
 class ReportsSpreadsheet : public QObject {
@@ -181,37 +358,9 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("Mapeamento"), QStringLiteral("Resumo"), QStringLiteral("Legendas")}));
 
         // What the tables say, with the filters of the run.
-        const QSet<QString> siglas(destinos.cbegin(), destinos.cend());
-        QSet<int> lots, rooms;
-        for (const QString &l : lotes)
-            lots.insert(l.toInt());
-        for (const QString &c : camaras)
-            rooms.insert(c.toInt());
-        QVector<Half> halves;
-        for (const Half &h : fx.halves(line, demoDate()))
-            if ((siglas.isEmpty() || siglas.contains(h.sigla)) && (lots.isEmpty() || lots.contains(h.lote))
-                && (rooms.isEmpty() || rooms.contains(h.codigoCamara)))
-                halves << h;
-        QVERIFY(!halves.isEmpty());
-        QStringList want;
         int rendering = 0;
-        for (int i = 0; i < halves.size();) {
-            int end = i;
-            while (end < halves.size() && halves[end].idCamara == halves[i].idCamara)
-                ++end;
-            for (const auto &[closed, maturacao] : openings(fx.db(), halves[i].idCamara, demoDate()))
-                for (int h = i; h < end; ++h) {
-                    const Half &x = halves[h];
-                    QStringList cells{
-                        x.camara, closed,      maturacao,  QString::number(x.lote), QString::number(x.seq), x.banda,
-                        x.sigla,  x.numeroDia, x.anomalias};
-                    if (conformePara)
-                        cells << x.status + (x.graxaria == 1 ? QStringLiteral(" [vermelho]") : QString());
-                    rendering += x.graxaria == 1;
-                    want << cells.join(QLatin1Char('|'));
-                }
-            i = end;
-        }
+        const QStringList want = wantedMapping(fx, line, destinos, lotes, camaras, conformePara, &rendering);
+        QVERIFY(!want.isEmpty());
         QVERIFY(!conformePara || !destinos.isEmpty() || rendering > 0);
 
         const QJsonObject sheet = book.sheet(QStringLiteral("Mapeamento"));
@@ -219,29 +368,9 @@ private Q_SLOTS:
         const QStringList heads = conformePara ? kMappingHeadings : kMappingHeadings.mid(0, 9);
         QCOMPARE(headings(rows.value(0)), heads);
         QStringList got;
-        for (int r = 1; r < rows.size(); ++r) {
-            const QJsonArray &row = rows[r];
-            QStringList cells;
-            for (int c = 0; c < heads.size(); ++c)
-                cells << Book::text(row, c);
-            if (conformePara) {
-                const QJsonObject status = Book::cell(row, 9);
-                const bool red = status.value(QStringLiteral("fill")).toString() == kRed;
-                if (red)
-                    QCOMPARE(status.value(QStringLiteral("font")).toString(), QStringLiteral("FFFFFFFF"));
-                if (red)
-                    cells.last() += QStringLiteral(" [vermelho]");
-            }
-            QCOMPARE(row.size(), heads.size());
-            // Numbers are numbers, dates dates, and a SISBOV is text.
-            QCOMPARE(Book::type(row, 3), QStringLiteral("n"));
-            QCOMPARE(Book::type(row, 4), QStringLiteral("n"));
-            if (!Book::text(row, 1).isEmpty())
-                QCOMPARE(Book::type(row, 1), QStringLiteral("d"));
-            QCOMPARE(Book::type(row, 7), QStringLiteral("s"));
-            QCOMPARE(Book::cell(row, 7).value(QStringLiteral("fmt")).toString(), QStringLiteral("@"));
-            got << cells.join(QLatin1Char('|'));
-        }
+        readMapping(rows, int(heads.size()), conformePara, &got);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(got.size(), want.size());
         for (int i = 0; i < got.size(); ++i)
             QVERIFY2(got[i] == want[i],
@@ -498,6 +627,290 @@ private Q_SLOTS:
         QCOMPARE(readBack(fresh).sheetNames(),
                  (QStringList{QStringLiteral("Mapeamento"), QStringLiteral("Resumo"), QStringLiteral("Legendas")}));
         QCOMPARE(dirEntries(dir.path()), QStringLiteral("mapa.xlsx,novo.xlsx,pasta.xlsx"));
+    }
+
+    void failedWritesLeaveNothing_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<bool>("command"); // r08 report --xlsx; else R08Spreadsheet::save in this process
+        QTest::addColumn<bool>("room");    // room enough: the same set-up writes the file
+        QTest::newRow("temporaries over the file size limit") << int(FileSizeLimit) << false << false;
+        QTest::newRow("temporaries over the file size limit, r08 report") << int(FileSizeLimit) << true << false;
+        QTest::newRow("full temporary folder, r08 report") << int(FullTemporaryFolder) << true << false;
+        QTest::newRow("temporary folder with room, r08 report") << int(FullTemporaryFolder) << true << true;
+        QTest::newRow("full target folder, r08 report") << int(FullTargetFolder) << true << false;
+        QTest::newRow("target folder with room, r08 report") << int(FullTargetFolder) << true << true;
+    }
+
+    // Each part of the workbook is written whole to a temporary file, then
+    // deflated into the file, a tenth of its size: a file size limit or a
+    // full temporary folder cuts a temporary file while the file itself
+    // still fits. Any write that fails fails the whole: no file, an existing
+    // one untouched, and the error said (r08 report exits 1).
+    void failedWritesLeaveNothing()
+    {
+        QFETCH(int, fault);
+        QFETCH(bool, command);
+        QFETCH(bool, room);
+        QVERIFY(fx.prepare(Fixture::input(kLineBand)));
+        QTemporaryDir dir;
+        qint64 fileSize = 0, largestPart = 0;
+        {
+            const QString reference = dir.filePath(QStringLiteral("referencia.xlsx"));
+            R08Spreadsheet::save(fx.data(), reference);
+            fileSize = QFileInfo(reference).size();
+            for (const QJsonValue &size : readBack(reference).json.value(QStringLiteral("parts")).toObject())
+                largestPart = std::max(largestPart, qint64(size.toDouble()));
+            QVERIFY(QFile::remove(reference));
+        }
+        // Limits between the two, with a margin for the command's file.
+        QVERIFY2(largestPart - fileSize > 8192, qPrintable(QStringLiteral("%1 / %2").arg(fileSize).arg(largestPart)));
+        qint64 bytes = 0;
+        switch (fault) {
+        case FileSizeLimit:
+            bytes = room ? 4 * largestPart : (fileSize + largestPart) / 2;
+            break;
+        case FullTemporaryFolder:
+            bytes = room ? 4 * largestPart : largestPart / 2;
+            break;
+        case FullTargetFolder:
+            bytes = room ? 4 * fileSize + 65536 : fileSize / 2;
+            break;
+        }
+
+        const QString folder = dir.filePath(QStringLiteral("saida"));
+        const QString report = dir.filePath(QStringLiteral("relato"));
+        const QString temporaries = dir.filePath(QStringLiteral("tmp"));
+        QVERIFY(QDir().mkpath(folder) && QDir().mkpath(report) && QDir().mkpath(temporaries));
+        const QString target = folder + QStringLiteral("/mapa.xlsx");
+        const QByteArray yesterday("the spreadsheet of yesterday");
+        int status = -1;
+        QString message, listing;
+        QByteArray content;
+        int mode = 0;
+        if (!command) {
+            QFile old(target);
+            QVERIFY(old.open(QIODevice::WriteOnly) && old.write(yesterday) == yesterday.size());
+            old.close();
+            QVERIFY(::chmod(QFile::encodeName(target).constData(), 0640) == 0);
+            struct rlimit before {};
+            QVERIFY(::getrlimit(RLIMIT_FSIZE, &before) == 0);
+            const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+            struct rlimit limit = before;
+            limit.rlim_cur = rlim_t(bytes);
+            QVERIFY(::setrlimit(RLIMIT_FSIZE, &limit) == 0);
+            try {
+                R08Spreadsheet::save(fx.data(), target);
+                status = 0;
+            } catch (const R08Error &e) {
+                message = e.message();
+                status = 1;
+            }
+            ::setrlimit(RLIMIT_FSIZE, &before);
+            std::signal(SIGXFSZ, oldHandler);
+            listing = dirEntries(folder);
+            content = readAll(target);
+            struct stat st {};
+            QVERIFY(::stat(QFile::encodeName(target).constData(), &st) == 0);
+            mode = int(st.st_mode & 07777);
+            if (status == 0)
+                QVERIFY(QFile::copy(target, report + QStringLiteral("/target.xlsx")));
+        } else {
+            const QString cli = r08Command();
+            QVERIFY2(QFileInfo::exists(cli), qPrintable(cli));
+            // The tmpfs lives in a mount namespace of the run's own.
+            QStringList namespaceArgs;
+            if (fault != FileSizeLimit) {
+                namespaceArgs = ::geteuid() == 0 ? QStringList{QStringLiteral("-m")}
+                                                 : QStringList{QStringLiteral("-r"), QStringLiteral("-m")};
+                QProcess probe;
+                probe.start(QStringLiteral("unshare"), namespaceArgs + QStringList{QStringLiteral("true")});
+                if (!probe.waitForFinished(30000) || probe.exitStatus() != QProcess::NormalExit
+                    || probe.exitCode() != 0)
+                    QSKIP(qPrintable(QStringLiteral("no private mount namespace here (unshare %1): %2")
+                                         .arg(namespaceArgs.join(QLatin1Char(' ')),
+                                              QString::fromLocal8Bit(probe.readAllStandardError()).trimmed())));
+            }
+            const QString mountPoint = fault == FullTemporaryFolder ? temporaries
+                                                                    : (fault == FullTargetFolder ? folder : QString());
+            const QString faultName = fault == FileSizeLimit
+                                          ? QStringLiteral("limit")
+                                          : (fault == FullTemporaryFolder ? QStringLiteral("temporary")
+                                                                          : QStringLiteral("target"));
+            QStringList args{QStringLiteral("bash"),
+                             QStringLiteral("-c"),
+                             QString::fromUtf8(kFaultScript),
+                             QStringLiteral("bash"),
+                             faultName,
+                             QString::number(bytes),
+                             mountPoint,
+                             target,
+                             report,
+                             cli};
+            args += reportArguments(target);
+            QProcess p;
+            if (namespaceArgs.isEmpty())
+                p.start(args.takeFirst(), args);
+            else
+                p.start(QStringLiteral("unshare"), namespaceArgs + args);
+            QVERIFY(p.waitForFinished(180000));
+            if (p.exitCode() == 97)
+                QSKIP(qPrintable(QStringLiteral("a tmpfs cannot be mounted here: ")
+                                 + QString::fromLocal8Bit(p.readAllStandardError()).trimmed()));
+            QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+            status = readAll(report + QStringLiteral("/status")).trimmed().toInt();
+            message = QString::fromUtf8(readAll(report + QStringLiteral("/stderr"))).trimmed();
+            listing = QString::fromUtf8(readAll(report + QStringLiteral("/listing"))).trimmed();
+            content = readAll(report + QStringLiteral("/target.xlsx"));
+            mode = readAll(report + QStringLiteral("/mode")).trimmed().toInt(nullptr, 8);
+        }
+
+        QCOMPARE(listing, QStringLiteral("mapa.xlsx"));
+        QCOMPARE(mode, 0640);
+        if (room) {
+            QVERIFY2(status == 0, qPrintable(message));
+            QCOMPARE(readBack(report + QStringLiteral("/target.xlsx")).sheetNames(),
+                     (QStringList{QStringLiteral("Mapeamento"), QStringLiteral("Resumo"), QStringLiteral("Legendas")}));
+        } else {
+            QCOMPARE(status, 1);
+            QVERIFY2(message.startsWith(QStringLiteral("Não foi possível gravar o arquivo ") + target),
+                     qPrintable(message));
+            QVERIFY2(!message.contains(QLatin1Char('\n')), qPrintable(message));
+            QCOMPARE(content, yesterday);
+        }
+    }
+
+    void damagedPartsAreFound_data()
+    {
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Mapeamento cut short") << QStringLiteral("xl/worksheets/sheet1.xml") << QStringLiteral("cut");
+        QTest::newRow("a stretch of Mapeamento lost")
+            << QStringLiteral("xl/worksheets/sheet1.xml") << QStringLiteral("hole");
+        QTest::newRow("a stretch of Resumo lost")
+            << QStringLiteral("xl/worksheets/sheet2.xml") << QStringLiteral("hole");
+        QTest::newRow("a stretch of the texts lost")
+            << QStringLiteral("xl/sharedStrings.xml") << QStringLiteral("hole");
+        QTest::newRow("styles cut short") << QStringLiteral("xl/styles.xml") << QStringLiteral("cut");
+        QTest::newRow("untouched") << QStringLiteral("none") << QString();
+    }
+
+    // The read-back that stands in for the temporary writes libxlsxwriter
+    // does not check: a part cut short, or with a stretch lost (a write that
+    // failed while later ones went on), is found in a package whose every
+    // checksum is right.
+    void damagedPartsAreFound()
+    {
+        QFETCH(QString, part);
+        QFETCH(QString, how);
+        const QString path = tmp.filePath(QStringLiteral("inteira.xlsx"));
+        if (!QFileInfo::exists(path)) {
+            QVERIFY(fx.prepare(Fixture::input(kLineBand)));
+            R08Spreadsheet::save(fx.data(), path);
+        }
+        const QString damaged = tmp.filePath(QStringLiteral("danificada.xlsx"));
+        QProcess p;
+        p.start(
+            QStringLiteral("/usr/bin/python3"),
+            {TestEnv::sourceDir() + QStringLiteral("/tests/reports/spreadsheet_damage.py"), path, damaged, part, how});
+        QVERIFY(p.waitForFinished(60000));
+        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+        QVector<QVector<int>> cells;
+        for (const QJsonValue &sheet : QJsonDocument::fromJson(p.readAllStandardOutput()).array()) {
+            QVector<int> rows;
+            for (const QJsonValue &count : sheet.toArray())
+                rows << count.toInt();
+            cells << rows;
+        }
+        QCOMPARE(cells.size(), 3);
+        QCOMPARE(XlsxReadBack::problem(path, cells), QString());
+        const QString problem = XlsxReadBack::problem(damaged, cells);
+        if (part == QLatin1String("none"))
+            QCOMPARE(problem, QString());
+        else
+            QVERIFY2(problem.startsWith(part), qPrintable(problem));
+    }
+
+    // The users' own locale writes decimal commas with the C library's
+    // printf. The command started in it (QApplication takes the locale from
+    // the environment) writes a workbook that a spreadsheet program reads,
+    // the closing times with their time of day, and the same workbook as in
+    // the C locale.
+    void brazilianLocale()
+    {
+        const QString problem = brazilianLocaleProblem();
+        if (!problem.isEmpty())
+            QSKIP(qPrintable(problem));
+        const QString cli = r08Command();
+        QVERIFY2(QFileInfo::exists(cli), qPrintable(cli));
+        QTemporaryDir dir;
+        QMap<QString, Book> books;
+        for (const QString &locale : {kBrazil, QStringLiteral("C")}) {
+            const QString path = dir.filePath(QStringLiteral("mapa-%1.xlsx").arg(locale));
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("LANG"), locale);
+            env.insert(QStringLiteral("LC_ALL"), locale);
+            p.setProcessEnvironment(env);
+            p.start(cli, reportArguments(path));
+            QVERIFY(p.waitForFinished(180000));
+            QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+            QString error;
+            QVERIFY2(dump(path, &books[locale], &error), qPrintable(locale + QStringLiteral(": ") + error));
+        }
+        const Book &book = books[kBrazil];
+
+        int rendering = 0;
+        const QStringList want = wantedMapping(fx, kLineBand, {}, {}, {}, true, &rendering);
+        QStringList got;
+        readMapping(Book::rows(book.sheet(QStringLiteral("Mapeamento")), kHeadingRow), int(kMappingHeadings.size()),
+                    true, &got);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(got, want);
+        // Closing times of the day, not midnight.
+        const auto atTimeOfDay = [](const QString &line) {
+            const QString closed = line.section(QLatin1Char('|'), 1, 1);
+            return !closed.isEmpty() && !closed.endsWith(QStringLiteral("T00:00:00"));
+        };
+        QVERIFY(std::any_of(got.cbegin(), got.cend(), atTimeOfDay));
+        // Widths, margins, counts: everything as in the C locale.
+        QCOMPARE(book.json.value(QStringLiteral("sheets")),
+                 books[QStringLiteral("C")].json.value(QStringLiteral("sheets")));
+        QCOMPARE(book.json.value(QStringLiteral("custom")),
+                 books[QStringLiteral("C")].json.value(QStringLiteral("custom")));
+    }
+
+    void printSetUp_data()
+    {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QString>("titles"); // the rows printed on every page
+        QTest::newRow("Mapeamento") << QStringLiteral("Mapeamento") << QStringLiteral("$8:$8");
+        QTest::newRow("Resumo") << QStringLiteral("Resumo") << QStringLiteral("$8:$8");
+        QTest::newRow("Legendas") << QStringLiteral("Legendas") << QString();
+    }
+
+    // Printed from a spreadsheet program, a sheet is landscape A4 as wide as
+    // the page and as long as it takes, its table's heading row on every
+    // page, and the page number of the count in the footer.
+    void printSetUp()
+    {
+        QFETCH(QString, sheet);
+        QFETCH(QString, titles);
+        const QString path = tmp.filePath(QStringLiteral("impressao.xlsx"));
+        if (!QFileInfo::exists(path)) {
+            QVERIFY(fx.prepare(Fixture::input(kLineBand)));
+            R08Spreadsheet::save(fx.data(), path);
+        }
+        const QJsonObject print = readBack(path).sheet(sheet).value(QStringLiteral("print")).toObject();
+        QCOMPARE(print.value(QStringLiteral("orientation")).toString(), QStringLiteral("landscape"));
+        QCOMPARE(print.value(QStringLiteral("paper")).toInt(), 9); // A4
+        QVERIFY(print.value(QStringLiteral("fitToPage")).toBool());
+        QCOMPARE(print.value(QStringLiteral("fitToWidth")).toInt(), 1);
+        QCOMPARE(print.value(QStringLiteral("fitToHeight")).toInt(), 0); // as many pages as it takes
+        QCOMPARE(print.value(QStringLiteral("titles")).toString(), titles);
+        const QJsonObject footer = print.value(QStringLiteral("footer")).toObject();
+        QCOMPARE(footer.value(QStringLiteral("center")).toString(), QStringLiteral("Página &P de &N"));
     }
 };
 

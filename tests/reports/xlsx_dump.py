@@ -4,11 +4,15 @@
 xlsx_dump.py FILE
 
 {"sheets": [{"name", "freeze", "filter", "widths": {"A": 12.7},
+             "print": {"orientation", "paper", "fitToPage", "fitToWidth", "fitToHeight",
+                       "titles": "8:8", "footer": {"left", "center", "right"},
+                       "margins": {"left", "right", "top", "bottom", "header", "footer"}},
              "rows": [[{"v": value, "t": type, "fmt": number format,
                         "fill": "FFFF0000", "font": "FFFFFFFF", "bold": bool,
                         "cached": value kept with a formula}]]}],
  "properties": {"title", "subject", "creator", "keywords", "description"},
- "custom": {"name": "value"}}
+ "custom": {"name": "value"},
+ "parts": {"xl/worksheets/sheet1.xml": uncompressed size}}
 
 Dates come as "yyyy-mm-ddThh:mm:ss"; empty cells as null.
 """
@@ -50,6 +54,29 @@ def custom_properties(path):
     return out
 
 
+def print_setup(sheet):
+    setup = sheet.page_setup
+    fit = sheet.sheet_properties.pageSetUpPr
+    footer = sheet.oddFooter
+    margins = sheet.page_margins
+    # Absent fitTo* attributes mean 1 page (the file format's default).
+    return {
+        "orientation": setup.orientation,
+        "paper": setup.paperSize,
+        "fitToPage": bool(fit is not None and fit.fitToPage),
+        "fitToWidth": 1 if setup.fitToWidth is None else setup.fitToWidth,
+        "fitToHeight": 1 if setup.fitToHeight is None else setup.fitToHeight,
+        "titles": sheet.print_title_rows,
+        "footer": {"left": footer.left.text, "center": footer.center.text, "right": footer.right.text},
+        "margins": {k: getattr(margins, k) for k in ("left", "right", "top", "bottom", "header", "footer")},
+    }
+
+
+def part_sizes(path):
+    with zipfile.ZipFile(path) as z:
+        return {info.filename: info.file_size for info in z.infolist()}
+
+
 def main(path):
     book = openpyxl.load_workbook(path)
     values = openpyxl.load_workbook(path, data_only=True)
@@ -64,13 +91,14 @@ def main(path):
             "freeze": sheet.freeze_panes,
             "filter": sheet.auto_filter.ref,
             "widths": {k: v.width for k, v in sheet.column_dimensions.items()},
+            "print": print_setup(sheet),
             "rows": rows,
         })
     p = book.properties
     props = {"title": p.title, "subject": p.subject, "creator": p.creator, "keywords": p.keywords,
              "description": p.description}
-    json.dump({"sheets": sheets, "properties": props, "custom": custom_properties(path)}, sys.stdout,
-              ensure_ascii=False)
+    json.dump({"sheets": sheets, "properties": props, "custom": custom_properties(path), "parts": part_sizes(path)},
+              sys.stdout, ensure_ascii=False)
 
 
 if __name__ == "__main__":
