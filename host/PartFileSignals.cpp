@@ -6,7 +6,9 @@
 #include <climits>
 #include <csignal>
 #include <cstring>
+#include <iterator>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 // Everything the handler reads is ready before a signal can need it: the
@@ -26,20 +28,36 @@ extern "C" void onSignal(int signal)
         (void)!::write(STDERR_FILENO, interruptedLine, sizeof interruptedLine - 1);
     errno = savedErrno;
     // SA_RESETHAND gave the signal its default action back; it is blocked
-    // until this handler returns, and then ends the process.
+    // until this handler returns, and then ends the process (a fault such
+    // as SIGSEGV would also strike again at the same instruction).
     ::raise(signal);
+}
+
+// The signals whose default action ends the process and that a handler may
+// catch: these and the real-time ones. SIGXFSZ and SIGPIPE are not among
+// them: they are ignored.
+constexpr int Fatal[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+                         SIGSEGV, SIGBUS,  SIGABRT, SIGFPE,  SIGILL,  SIGTRAP, SIGSYS,  SIGPOLL,   SIGPWR,  SIGSTKFLT};
+
+std::vector<int> fatalSignals()
+{
+    std::vector<int> all(std::begin(Fatal), std::end(Fatal));
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s)
+        all.push_back(s);
+    return all;
 }
 } // namespace
 
 void PartFileSignals::install()
 {
+    const std::vector<int> fatal = fatalSignals();
     struct sigaction action {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
-    for (int s : {SIGINT, SIGTERM, SIGHUP})
+    for (int s : fatal)
         sigaddset(&action.sa_mask, s); // one handler at a time
     action.sa_flags = SA_RESETHAND;
-    for (int s : {SIGINT, SIGTERM, SIGHUP}) {
+    for (int s : fatal) {
         // A signal the caller ignores (SIGHUP under nohup) stays ignored.
         struct sigaction current {};
         if (::sigaction(s, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
@@ -50,6 +68,10 @@ void PartFileSignals::install()
     // an ordinary write error, instead of the signal ending the process
     // with the part file left behind.
     ::signal(SIGXFSZ, SIG_IGN);
+    // A reader of the standard output that is gone (r08 ... | head) makes
+    // the line written there fail with EPIPE instead of ending the run
+    // between its files.
+    ::signal(SIGPIPE, SIG_IGN);
 }
 
 void PartFileSignals::arm(const QString &path)

@@ -9,8 +9,9 @@
 // Exit status: 0 written; 1 database or output failure (one line: what
 // failed, then the database's message); 2 bad input (one line saying what,
 // found before any database work); 3 nothing found for the filters.
-// Each file appears complete or not at all, also when SIGINT, SIGTERM or
-// SIGHUP ends the command while it is written.
+// Each file appears complete or not at all, also when a signal ends the
+// command while it is written (PartFileSignals.h); only a regular file is
+// replaced, never the connection or the settings file (AtomicFile.h).
 //
 // The database timeouts are settings (R08_CONNECT_TIMEOUT, R08_LOCK_TIMEOUT,
 // R08_STATEMENT_TIMEOUT, in seconds; see Settings.h).

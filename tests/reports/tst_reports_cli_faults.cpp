@@ -1,5 +1,5 @@
 // "r08 report" while the database or the system fails under it: a signal
-// while the PDF is written (also one the caller ignores), a lock held past
+// while the PDF is written (also one that is ignored), a lock held past
 // R08_LOCK_TIMEOUT, the session's server process frozen, the backend
 // terminated, the file size limit, a run killed outright and the part file it
 // left, the server stopped mid-run and the server down at start. Every case
@@ -40,7 +40,8 @@ private slots:
 
     void signalDuringPdfWrite_data();
     void signalDuringPdfWrite();
-    void ignoredHangupDuringPdfWrite();
+    void ignoredSignalDuringPdfWrite_data();
+    void ignoredSignalDuringPdfWrite();
     void lockHeldPastLockTimeout();
     void frozenBackend();
     void fileSizeLimit();
@@ -238,18 +239,37 @@ void TestR08CliFaults::checkNothingLeftBehind()
     QCOMPARE(st.st_mode & 07777, mode_t(0640));
 }
 
+// Every signal that ends a program and can be caught: those of the
+// keyboard and of kill, of timers and limits, and the faults (sent here
+// with kill, as a crash raises them).
 void TestR08CliFaults::signalDuringPdfWrite_data()
 {
     QTest::addColumn<int>("signal");
     QTest::newRow("SIGINT") << int(SIGINT);
     QTest::newRow("SIGTERM") << int(SIGTERM);
     QTest::newRow("SIGHUP") << int(SIGHUP);
+    QTest::newRow("SIGQUIT") << int(SIGQUIT);
+    QTest::newRow("SIGUSR1") << int(SIGUSR1);
+    QTest::newRow("SIGUSR2") << int(SIGUSR2);
+    QTest::newRow("SIGALRM") << int(SIGALRM);
+    QTest::newRow("SIGXCPU") << int(SIGXCPU);
+    QTest::newRow("SIGSEGV") << int(SIGSEGV);
+    QTest::newRow("SIGBUS") << int(SIGBUS);
+    QTest::newRow("SIGABRT") << int(SIGABRT);
+    QTest::newRow("SIGFPE") << int(SIGFPE);
+    QTest::newRow("SIGILL") << int(SIGILL);
+    QTest::newRow("SIGRTMIN") << int(SIGRTMIN);
 }
 
 void TestR08CliFaults::signalDuringPdfWrite()
 {
     QFETCH(int, signal);
     QProcess p;
+    // The signals that dump core leave none behind here.
+    p.setChildProcessModifier([] {
+        const rlimit none{0, 0};
+        ::setrlimit(RLIMIT_CORE, &none);
+    });
     startHeld(p);
     QVERIFY(::kill(pid_t(p.processId()), signal) == 0);
     QVERIFY(p.waitForFinished(60000));
@@ -261,13 +281,27 @@ void TestR08CliFaults::signalDuringPdfWrite()
     checkNothingLeftBehind();
 }
 
-// Under nohup SIGHUP is ignored, and stays ignored: the run goes on and
+// Under nohup SIGHUP is ignored, and stays ignored; SIGPIPE is ignored
+// always (a reader of the output that went away). The run goes on and
 // writes the report.
-void TestR08CliFaults::ignoredHangupDuringPdfWrite()
+void TestR08CliFaults::ignoredSignalDuringPdfWrite_data()
 {
+    QTest::addColumn<QString>("wrapper");
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGHUP under nohup") << "nohup" << int(SIGHUP);
+    QTest::newRow("SIGPIPE") << "" << int(SIGPIPE);
+}
+
+void TestR08CliFaults::ignoredSignalDuringPdfWrite()
+{
+    QFETCH(QString, wrapper);
+    QFETCH(int, signal);
     QProcess p;
-    startHeld(p, QStringLiteral("nohup"));
-    QVERIFY(::kill(pid_t(p.processId()), SIGHUP) == 0);
+    // As a shell starts it, SIGPIPE at its default action (this process
+    // may ignore it, and that would be inherited).
+    p.setChildProcessModifier([] { ::signal(SIGPIPE, SIG_DFL); });
+    startHeld(p, wrapper);
+    QVERIFY(::kill(pid_t(p.processId()), signal) == 0);
     QVERIFY(!p.waitForFinished(1000));
     QVERIFY(scalar(QStringLiteral("SELECT pg_advisory_unlock(%1)::text").arg(HoldKey)).isValid());
     QVERIFY(p.waitForFinished(120000));
