@@ -1,7 +1,7 @@
 #pragma once
-// The connection file of r08 and r08-host: a small text of NAME=value lines.
-// Only a regular file is read, and only up to MaxBytes: a device, a FIFO or
-// a folder given by mistake is refused at once instead of being read
+// The connection file of r08 and r08-host: a small text of NAME=value lines,
+// read as a SmallFile (a regular file only, up to MaxBytes): a device, a FIFO
+// or a folder given by mistake is refused at once instead of being read
 // without end or waited on.
 #include <QByteArray>
 #include <QString>

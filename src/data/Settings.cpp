@@ -1,14 +1,14 @@
 #include "Settings.h"
 
 #include "Errors.h"
+#include "SmallFile.h"
 
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QSet>
 #include <QtGlobal>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -42,31 +42,54 @@ void notice(const QString &text)
         qWarning("%s", qUtf8Printable(text));
 }
 
-// Reads key from the settings file when the file is private to its owner.
-// Read line by line rather than with QSettings, which trims values, splits
-// them at ',', cuts them at ';' and reads backslash escapes: a password keeps all
-// of these as written.
-QString fileValue(const QString &key)
+// A settings file holds a few lines; anything larger is not one.
+constexpr qint64 SettingsFileMaxBytes = qint64(64) * 1024;
+
+void ignoredFile(const QString &path, const QString &why)
+{
+    notice(QStringLiteral("r08: arquivo de configurações %1 ignorado: %2").arg(path, why));
+}
+
+// The settings file's text when it is a regular file private to its owner,
+// else "" (a missing file silently, any other with a notice). Read as a
+// SmallFile, so a FIFO or a device is not waited on or read without end.
+QByteArray privateFileText()
 {
     const QString path = Settings::settingsFilePath();
-    struct stat st {};
-    const QByteArray native = QFile::encodeName(path);
-    if (::stat(native.constData(), &st) != 0)
+    SmallFile::Contents file = SmallFile::read(path, SettingsFileMaxBytes);
+    switch (file.outcome) {
+    case SmallFile::Outcome::CannotOpen:
+        // No file there, or none that can be seen (a folder on the way the
+        // user may not search): nothing to say.
+        if (!QFileInfo::exists(path))
+            return {};
+        [[fallthrough]];
+    case SmallFile::Outcome::CannotRead:
+        ignoredFile(path, QStringLiteral("não foi possível lê-lo (%1).").arg(file.reason()));
         return {};
-    if (st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
-        notice(QStringLiteral("r08: arquivo de configurações %1 ignorado: ele deve pertencer a você e só você pode "
-                              "lê-lo e gravá-lo (chmod 600).")
-                   .arg(path));
+    case SmallFile::Outcome::NotRegular:
+        ignoredFile(path, QStringLiteral("não é um arquivo comum."));
+        return {};
+    case SmallFile::Outcome::TooLarge:
+        ignoredFile(path, QStringLiteral("é grande demais (no máximo %1 KB).").arg(SettingsFileMaxBytes / 1024));
+        return {};
+    case SmallFile::Outcome::Read:
+        break;
+    }
+    if (file.owner != ::geteuid() || (file.mode & 077) != 0) {
+        ignoredFile(path, QStringLiteral("ele deve pertencer a você e só você pode lê-lo e gravá-lo (chmod 600)."));
         return {};
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        notice(QStringLiteral("r08: arquivo de configurações %1 ignorado: não foi possível lê-lo (%2).")
-                   .arg(path, file.errorString()));
-        return {};
-    }
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).remove(QRegularExpression(QStringLiteral("[\r\n]+$")));
+    return std::move(file.bytes);
+}
+
+// Reads key from the settings file. Read line by line rather than with
+// QSettings, which trims values, splits them at ',', cuts them at ';' and
+// reads backslash escapes: a password keeps all of these as written.
+QString fileValue(const QString &key)
+{
+    for (const QByteArray &bytes : privateFileText().split('\n')) {
+        const QString line = QString::fromUtf8(bytes).remove(QRegularExpression(QStringLiteral("\r+$")));
         const QString trimmed = line.trimmed();
         if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('#')) || trimmed.startsWith(QLatin1Char(';'))
             || trimmed.startsWith(QLatin1Char('[')))

@@ -7,9 +7,11 @@
 // (R08_SETTINGS_FILE, else ~/.config/r08/r08.conf), an INI-style text:
 //     role_password=...
 //     offline_password=...
-// The file is read only when it belongs to the current user and nobody else
-// may read or write it (mode 0600 or stricter); otherwise it is ignored, and
-// a notice naming the file is given once per process (see setNoticeHandler).
+// The file is read only when it is a regular file of at most 64 KB that
+// belongs to the current user and nobody else may read or write (mode 0600
+// or stricter); otherwise (a FIFO, a device, a folder, a file too large or of
+// another mode) it is ignored, and a notice naming the file is given once per
+// process (see setNoticeHandler). A missing file is no notice.
 // The values are never logged or shown.
 //
 // The database timeouts, in whole seconds, come the same way:
@@ -34,7 +36,7 @@ constexpr int ServerMaxSeconds = 2147483;
 DbConnection::Timeouts timeouts();
 // The settings file that would be read (whether or not it exists).
 QString settingsFilePath();
-// Where a notice about the settings goes (a file ignored because of its mode):
+// Where a notice about the settings goes (a file ignored):
 // the command prints it, the plug-in writes it to its log. Without a handler
 // it is a qWarning. Each notice is given once per process.
 void setNoticeHandler(std::function<void(const QString &)> handler);

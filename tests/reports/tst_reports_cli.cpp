@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,12 +20,14 @@ private slots:
     void exitStatus_data();
     void exitStatus();
     void failureLeavesExistingFileAlone();
+    void closedStandardOutputLosesNoFile();
     void spreadsheetAloneOrWithThePdf();
     void badInputFoundBeforeTheDatabase_data();
     void badInputFoundBeforeTheDatabase();
     void outputFileModes_data();
     void outputFileModes();
     void longLotListKeepsThePages();
+    void ignoredSettingsFileIsSaidOnce_data();
     void ignoredSettingsFileIsSaidOnce();
 
 private:
@@ -218,6 +221,40 @@ void TestR08Cli::spreadsheetAloneOrWithThePdf()
     QCOMPARE(sheetsAlone.size(), 3);
     QVERIFY(sheetsAlone.at(0).toObject().value(QStringLiteral("rows")).toArray().size() > 10);
     QCOMPARE(readWorkbook(both).value(QStringLiteral("sheets")).toArray(), sheetsAlone);
+}
+
+// "r08 report ... | true": the reader of the standard output is gone before
+// anything is written there. The run ends as it would without the pipe,
+// both files written; only the lines for the reader are lost.
+void TestR08Cli::closedStandardOutputLosesNoFile()
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("m.pdf")), xlsx = dir.filePath(QStringLiteral("m.xlsx"));
+    QProcess p;
+    p.setChildProcessModifier([] {
+        // As a shell pipeline gives it: a pipe nobody reads, and SIGPIPE at
+        // its default action (this process may ignore it, and that would be
+        // inherited).
+        int ends[2];
+        if (::pipe(ends) == 0) {
+            ::dup2(ends[1], STDOUT_FILENO);
+            ::close(ends[0]);
+            ::close(ends[1]);
+        }
+        ::signal(SIGPIPE, SIG_DFL);
+    });
+    p.start(cli, {QStringLiteral("report"), QStringLiteral("--connection"), TestEnv::connectionFile(),
+                  QStringLiteral("--line"), QStringLiteral("1"), QStringLiteral("--date"), QStringLiteral("10/11/2026"),
+                  QStringLiteral("--rooms"), QStringLiteral("101"), QStringLiteral("--pdf"), pdf,
+                  QStringLiteral("--xlsx"), xlsx});
+    QVERIFY(p.waitForFinished(60000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(p.exitCode() == 0, qPrintable(err));
+    QVERIFY2(err.isEmpty(), qPrintable(err));
+    QFile written(pdf);
+    QVERIFY(written.open(QIODevice::ReadOnly) && written.read(4) == "%PDF");
+    QVERIFY(readWorkbook(xlsx).value(QStringLiteral("sheets")).toArray().size() == 3);
 }
 
 void TestR08Cli::failureLeavesExistingFileAlone()
@@ -577,17 +614,44 @@ void TestR08Cli::longLotListKeepsThePages()
     QVERIFY(!pages.contains(lots.join(QStringLiteral(", ")).left(161)));
 }
 
-// A settings file others may read is ignored (its values are not used) and
-// the command says so once, however often the settings are read.
+// A settings file that is not a private regular file of a few lines is
+// ignored (its values are not used: they would be refused) and the command
+// says so once, however often the settings are read. A FIFO is not waited
+// on, nor a huge file read whole.
+void TestR08Cli::ignoredSettingsFileIsSaidOnce_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("others may read it") << "mode 0644"
+                                        << "ele deve pertencer a você e só você pode lê-lo e gravá-lo (chmod 600).";
+    QTest::newRow("a FIFO") << "fifo"
+                            << "não é um arquivo comum.";
+    QTest::newRow("a folder") << "folder"
+                              << "não é um arquivo comum.";
+    QTest::newRow("200 MB") << "large"
+                            << "é grande demais (no máximo 64 KB).";
+}
+
 void TestR08Cli::ignoredSettingsFileIsSaidOnce()
 {
+    QFETCH(QString, kind);
+    QFETCH(QString, why);
     QTemporaryDir dir;
     const QString settings = dir.filePath(QStringLiteral("r08.conf"));
-    QFile f(settings);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("lock_timeout=abc\nstatement_timeout=abc\n");
-    f.close();
-    QVERIFY(::chmod(QFile::encodeName(settings).constData(), 0644) == 0);
+    const QByteArray native = QFile::encodeName(settings);
+    if (kind == QLatin1String("fifo")) {
+        QVERIFY(::mkfifo(native.constData(), 0600) == 0);
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(::mkdir(native.constData(), 0700) == 0);
+    } else {
+        QFile f(settings);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("lock_timeout=abc\nstatement_timeout=abc\n");
+        if (kind == QLatin1String("large"))
+            QVERIFY(f.resize(qint64(200) * 1024 * 1024)); // sparse: costs no disk
+        f.close();
+        QVERIFY(::chmod(native.constData(), kind == QLatin1String("large") ? 0600 : 0644) == 0);
+    }
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("R08_SETTINGS_FILE"), settings);
@@ -598,12 +662,10 @@ void TestR08Cli::ignoredSettingsFileIsSaidOnce()
     p.start(cli, {QStringLiteral("report"), QStringLiteral("--connection"), TestEnv::connectionFile(),
                   QStringLiteral("--line"), QStringLiteral("1"), QStringLiteral("--date"), QStringLiteral("10/11/2026"),
                   QStringLiteral("--rooms"), QStringLiteral("101"), QStringLiteral("--pdf"), pdf});
-    QVERIFY(p.waitForFinished(60000));
+    QVERIFY2(p.waitForFinished(60000), "the command waited on its settings file");
     const QString err = QString::fromUtf8(p.readAllStandardError());
     QVERIFY2(p.exitCode() == 0, qPrintable(err));
-    QCOMPARE(err, QStringLiteral("r08: arquivo de configurações %1 ignorado: ele deve pertencer a você e só você pode "
-                                 "lê-lo e gravá-lo (chmod 600).\n")
-                      .arg(settings));
+    QCOMPARE(err, QStringLiteral("r08: arquivo de configurações %1 ignorado: %2\n").arg(settings, why));
     QVERIFY(QFile::exists(pdf));
 }
 
