@@ -8,6 +8,7 @@
 //
 // The exports catch nothing: a failure leaves them as a C++ exception derived
 // from std::exception (DatabaseError, R08Error) whose what() is the message.
+#include "AtomicFile.h"
 #include "ConnectionText.h"
 #include "DbConnection.h"
 #include "DbHelpers.h"
@@ -151,6 +152,8 @@ void start()
             }
         }
     });
+    // "Salvar PDF..." and "Salvar planilha..." never write over the settings file.
+    reportengine::AtomicFile::protect(Settings::settingsFilePath(), QStringLiteral("o arquivo de configurações"));
     if (qobject_cast<QApplication *>(QCoreApplication::instance()))
         ensureApplication();
     SetShortDateFormat(QStringLiteral("dd/mm/yyyy"));
