@@ -4,10 +4,10 @@
 // refused target is refused before any byte is made, by targetProblem and by
 // write alike, and everything stays as it was.
 #include "AtomicFile.h"
+#include "FileTree.h"
 #include "ReportError.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -38,33 +38,6 @@ QByteArray bytesOf(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// Every entry under root as lstat shows it, with the bytes of the files and
-// the text of the links: what a refused write must leave as it was.
-QStringList snapshot(const QString &root)
-{
-    QStringList all;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        struct stat st {};
-        if (::lstat(native(path).constData(), &st) != 0)
-            continue;
-        QString line = QStringLiteral("%1 %2 %3 uid=%4")
-                           .arg(QDir(root).relativeFilePath(path))
-                           .arg(st.st_mode, 0, 8)
-                           .arg(st.st_ino)
-                           .arg(st.st_uid);
-        if (S_ISREG(st.st_mode))
-            line += QLatin1Char(' ') + QString::fromLatin1(bytesOf(path).toHex());
-        else if (S_ISLNK(st.st_mode))
-            line += QStringLiteral(" -> ") + QFile::symLinkTarget(path);
-        all << line;
-    }
-    all.sort();
-    return all;
 }
 
 bool protectedSymlinksOn()
@@ -166,7 +139,7 @@ void TestEngineAtomicFile::targets()
     const auto closeReader = qScopeGuard([fifoReader] { ::close(fifoReader); });
 
     const QString path = dir.filePath(target);
-    const QStringList before = snapshot(dir.path());
+    const QStringList before = FileTree::snapshot(dir.path());
     const QString problem = AtomicFile::targetProblem(path);
     bool filled = false;
     QString error;
@@ -188,7 +161,7 @@ void TestEngineAtomicFile::targets()
         QVERIFY2(problem.startsWith(message) && problem.contains(refusal), qPrintable(problem));
         QVERIFY2(error.startsWith(message) && error.contains(refusal), qPrintable(error));
         QVERIFY(!filled);
-        QCOMPARE(snapshot(dir.path()), before);
+        QCOMPARE(FileTree::snapshot(dir.path()), before);
         return;
     }
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
@@ -206,7 +179,7 @@ void TestEngineAtomicFile::targets()
         entries.removeIf([&](const QString &line) { return line.startsWith(written + QLatin1Char(' ')); });
         return entries;
     };
-    QCOMPARE(others(snapshot(dir.path())), others(before));
+    QCOMPARE(others(FileTree::snapshot(dir.path())), others(before));
 }
 
 QTEST_GUILESS_MAIN(TestEngineAtomicFile)

@@ -1,8 +1,8 @@
 // "r08 report": exit statuses, its one-line messages, and that a run that
 // fails writes nothing (and leaves an existing file alone).
+#include "FileTree.h"
 #include "TestEnv.h"
 
-#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -274,33 +274,6 @@ void TestR08Cli::failureLeavesExistingFileAlone()
     QCOMPARE(f.readAll(), QByteArray("old"));
 }
 
-namespace {
-// Every entry under root as lstat shows it (kind, mode, inode), with the
-// bytes of the files and where the links lead: what a refused run leaves as
-// it was.
-QStringList filesUnder(const QString &root)
-{
-    QStringList all;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        struct stat st {};
-        if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-            continue;
-        QString line = QStringLiteral("%1 %2 %3").arg(path).arg(st.st_mode, 0, 8).arg(st.st_ino);
-        QFile file(path);
-        if (S_ISREG(st.st_mode) && file.open(QIODevice::ReadOnly))
-            line += QLatin1Char(' ') + QString::fromLatin1(file.readAll().toHex());
-        else if (S_ISLNK(st.st_mode))
-            line += QStringLiteral(" -> ") + QFile::symLinkTarget(path);
-        all << line;
-    }
-    all.sort();
-    return all;
-}
-} // namespace
-
 // Each of these is refused with status 2 before anything touches the
 // database: the connection file names a server that does not exist, so a
 // check made too late would end in status 1.
@@ -511,7 +484,7 @@ void TestR08Cli::badInputFoundBeforeTheDatabase()
     args << QStringLiteral("--pdf")
          << (QDir::isAbsolutePath(pdf) ? pdf : dir.filePath(pdf.isEmpty() ? QStringLiteral("r.pdf") : pdf));
     const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    const QStringList filesBefore = filesUnder(dir.path());
+    const QStringList filesBefore = FileTree::snapshot(dir.path());
 
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -535,7 +508,7 @@ void TestR08Cli::badInputFoundBeforeTheDatabase()
     QVERIFY(!err.contains(QLatin1String("Wr0ng-Secret-77")));
     QVERIFY2(err.endsWith(QLatin1Char('\n')) && err.count(QLatin1Char('\n')) == 1, qPrintable(err));
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
-    QCOMPARE(filesUnder(dir.path()), filesBefore);
+    QCOMPARE(FileTree::snapshot(dir.path()), filesBefore);
     QCOMPARE(
         QDir(dir.filePath(QStringLiteral("closed"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
         QStringList());
