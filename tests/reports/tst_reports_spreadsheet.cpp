@@ -315,6 +315,15 @@ class ReportsSpreadsheet : public QObject {
     Fixture fx;
     QTemporaryDir tmp;
 
+    // The workbook of line 1's day, written once for the tests that only read it.
+    QString dayWorkbook()
+    {
+        const QString path = tmp.filePath(QStringLiteral("dia.xlsx"));
+        if (!QFileInfo::exists(path) && fx.prepare(Fixture::input(kLineBand)))
+            R08Spreadsheet::save(fx.data(), path);
+        return path;
+    }
+
 private Q_SLOTS:
     void initTestCase() { fx.init(); }
     void cleanupTestCase() { fx.cleanup(); }
@@ -803,11 +812,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, part);
         QFETCH(QString, how);
-        const QString path = tmp.filePath(QStringLiteral("inteira.xlsx"));
-        if (!QFileInfo::exists(path)) {
-            QVERIFY(fx.prepare(Fixture::input(kLineBand)));
-            R08Spreadsheet::save(fx.data(), path);
-        }
+        const QString path = dayWorkbook();
+        QVERIFY(QFileInfo::exists(path));
         const QString damaged = tmp.filePath(QStringLiteral("danificada.xlsx"));
         QProcess p;
         p.start(
@@ -892,16 +898,13 @@ private Q_SLOTS:
 
     // Printed from a spreadsheet program, a sheet is landscape A4 as wide as
     // the page and as long as it takes, its table's heading row on every
-    // page, and the page number of the count in the footer.
+    // page, and the page's number and the count in the footer.
     void printSetUp()
     {
         QFETCH(QString, sheet);
         QFETCH(QString, titles);
-        const QString path = tmp.filePath(QStringLiteral("impressao.xlsx"));
-        if (!QFileInfo::exists(path)) {
-            QVERIFY(fx.prepare(Fixture::input(kLineBand)));
-            R08Spreadsheet::save(fx.data(), path);
-        }
+        const QString path = dayWorkbook();
+        QVERIFY(QFileInfo::exists(path));
         const QJsonObject print = readBack(path).sheet(sheet).value(QStringLiteral("print")).toObject();
         QCOMPARE(print.value(QStringLiteral("orientation")).toString(), QStringLiteral("landscape"));
         QCOMPARE(print.value(QStringLiteral("paper")).toInt(), 9); // A4
