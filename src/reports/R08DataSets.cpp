@@ -121,6 +121,7 @@ void R08DataSets::openLinhaProducao()
 
 void R08DataSets::sendRelatorio()
 {
+    requireRunSession();
     cds_Relatorio->close();
     setRunParams(Q_Relatorio, filters);
     Q_Relatorio.send();
