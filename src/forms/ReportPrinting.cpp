@@ -49,9 +49,14 @@ bool printReport(reportengine::Report &report, QWidget *parent)
     if (report.printDialogEnabled() && !askPages(printer, 0, 0, parent, range))
         return false;
     // The band events query while the pages are laid out: the windows keep
-    // answering, and Cancelar stops the job.
-    return WaitingRun::run(parent, QStringLiteral("Imprimindo o relatório..."),
-                           [&] { report.printTo(printer, range.from, range.to); });
+    // answering, and Cancelar stops the job. Every page is made before the
+    // first one goes out, so that a run that fails (a lost session, say)
+    // sends no page: the printer gets the whole report or nothing.
+    reportengine::PageModel pages;
+    if (!WaitingRun::run(parent, QStringLiteral("Imprimindo o relatório..."), [&] { pages = report.generate(); }))
+        return false;
+    report.printTo(pages, printer, range.from, range.to);
+    return true;
 }
 
 bool printPages(const reportengine::Report &report, const reportengine::PageModel &pages, int currentPage,

@@ -10,9 +10,10 @@ class Report;
 
 namespace ReportPrinting {
 
-// Asks, then prints the report page by page as it is laid out, with a box
-// that stops the job (the band events' statements wait without blocking the
-// windows). False when the dialog was cancelled or the job stopped.
+// Asks, then lays the whole report out under a box that stops the job (the
+// band events' statements wait without blocking the windows) and prints it:
+// a job that fails or is stopped sends no page. False when the dialog was
+// cancelled or the job stopped.
 bool printReport(reportengine::Report &report, QWidget *parent);
 // Asks, then prints pages already made; the dialog also offers the page
 // shown (currentPage, 1-based). False when cancelled or there is no page.

@@ -336,7 +336,8 @@ QString TestSessionLoss::savedFromPreview(TCF_Preview7 *w, const QString &path)
     QFile::remove(path);
     // Back in the window after the error box, as the operator is.
     w->activateWindow();
-    QTest::qWaitForWindowActive(w);
+    if (!QTest::qWaitForWindowActive(w))
+        return {};
     ModalDriver::when([](QWidget *modal) { return modal->inherits("QFileDialog"); },
                       [&](QWidget *modal) { answerFileDialog(modal, path); });
     QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
