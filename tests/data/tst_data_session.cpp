@@ -4,6 +4,8 @@
 // timeout settings, and keepalives on a TCP session.
 #include "ConnectionText.h"
 #include "DbConnection.h"
+#include "DbHelpers.h"
+#include "SessionRun.h"
 #include "Errors.h"
 #include "Settings.h"
 #include "SqlQuery.h"
@@ -18,10 +20,16 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#else
+#define RUNNING_ON_VALGRIND 0
+#endif
 
 namespace {
 // A TCP port on 127.0.0.1 that passes one connection on to the cluster's
@@ -93,6 +101,14 @@ QVariant scalar(const QString &sql)
     q.setSqlText(sql);
     SqlResult r = q.run();
     return r.next() ? r.value(0) : QVariant();
+}
+
+// The server ends the library's session (an administrator, a restart).
+void terminateTheSession()
+{
+    const int pid = scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+    QSqlQuery su(TestSession::superuser());
+    QVERIFY(su.exec(QStringLiteral("SELECT pg_terminate_backend(%1, 5000)").arg(pid)));
 }
 } // namespace
 
@@ -363,6 +379,92 @@ private slots:
                 e.message(),
                 QStringLiteral("R08_LOCK_TIMEOUT (lock_timeout): '%1' %2").arg(QString::fromLatin1(value), reason));
         }
+    }
+
+    // Inside a run a lost session is not replaced: the statement that meets
+    // the loss fails, and so does every later one, the quiet ones (the
+    // logo) included, until the run ends; the next run opens a new session
+    // with the whole set-up and the last SetEmpresa's company.
+    void lostSessionEndsTheRun()
+    {
+        TestSession::connect();
+        Global_Library->SetEmpresa(2);
+        const int pid = scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+        {
+            SessionRun run;
+            terminateTheSession();
+            QVERIFY_THROWS_EXCEPTION(DatabaseError, scalar(QStringLiteral("SELECT 1")));
+            QVERIFY_THROWS_EXCEPTION(DatabaseError, scalar(QStringLiteral("SELECT 2")));
+            QVERIFY_THROWS_EXCEPTION(DatabaseError, GetCompanyLogo());
+            QVERIFY_THROWS_EXCEPTION(DatabaseError, run.requireSameSession());
+            QVERIFY(!Global_Library->DBXConnection->isOpen());
+        }
+        QVERIFY(scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt() != pid);
+        QCOMPARE(scalar(QStringLiteral("SELECT current_user::text")).toString(), QStringLiteral("zovek_user"));
+        QCOMPARE(scalar(QStringLiteral("SELECT pkg_zovek.get_empresa()")).toDouble(), 2.0);
+    }
+
+    // A session the server ended while nothing ran is noticed when the next
+    // run starts: that run opens a new one instead of failing at its first
+    // statement.
+    void sessionLostBetweenRunsIsReplacedAtTheStart()
+    {
+        TestSession::connect();
+        const int pid = scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+        terminateTheSession();
+        QTest::qWait(100);
+        SessionRun run;
+        QVERIFY(scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt() != pid);
+        run.requireSameSession();
+    }
+
+    // Another session opened meanwhile (another action's) is not the run's.
+    void runNoticesAnotherSession()
+    {
+        TestSession::connect();
+        SessionRun run;
+        run.requireSameSession();
+        Global_Library->DBXConnection->close();
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, run.requireSameSession());
+    }
+
+    void companyMustBeAFiniteNumber_data()
+    {
+        QTest::addColumn<double>("company");
+        QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("infinity") << std::numeric_limits<double>::infinity();
+        QTest::newRow("minus infinity") << -std::numeric_limits<double>::infinity();
+    }
+    void companyMustBeAFiniteNumber()
+    {
+        QFETCH(double, company);
+        TestSession::connect();
+        try {
+            Global_Library->SetEmpresa(company);
+            QFAIL("accepted");
+        } catch (const ConvertError &e) {
+            QCOMPARE(e.message(), QStringLiteral("Código de empresa inválido: o valor não é um número finito."));
+        }
+        QCOMPARE(scalar(QStringLiteral("SELECT pkg_zovek.get_empresa()")).toDouble(), 1.0);
+    }
+
+    // While a password is held the process writes no core dump and other
+    // processes may not read its memory; without one it is as it was.
+    void notDumpableWhileHoldingAPassword()
+    {
+        if (RUNNING_ON_VALGRIND)
+            QSKIP("under valgrind the process stays dumpable");
+        QCOMPARE(prctl(PR_GET_DUMPABLE), 1);
+        {
+            DbConnection c;
+            c.setPassword(QStringLiteral("Secret-1"));
+            QCOMPARE(prctl(PR_GET_DUMPABLE), 0);
+            c.setPassword(QString());
+            QCOMPARE(prctl(PR_GET_DUMPABLE), 1);
+            c.setPassword(QStringLiteral("Secret-2"));
+            QCOMPARE(prctl(PR_GET_DUMPABLE), 0);
+        }
+        QCOMPARE(prctl(PR_GET_DUMPABLE), 1);
     }
 
     void failingSetUpLeavesTheConnectionClosed()
