@@ -58,11 +58,13 @@ void PartFileSignals::install()
         sigaddset(&action.sa_mask, s); // one handler at a time
     action.sa_flags = SA_RESETHAND;
     for (int s : fatal) {
-        // A signal the caller ignores (SIGHUP under nohup) stays ignored.
+        // Only a signal left at its default action is taken: one the caller
+        // ignores (SIGHUP under nohup) stays ignored, and one that already
+        // has a handler keeps it (a profiler's SIGPROF is no end of the run,
+        // a sanitizer reports SIGSEGV itself).
         struct sigaction current {};
-        if (::sigaction(s, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
-            continue;
-        ::sigaction(s, &action, nullptr);
+        if (::sigaction(s, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+            ::sigaction(s, &action, nullptr);
     }
     // Past the file size limit (ulimit -f) a write then fails with EFBIG,
     // an ordinary write error, instead of the signal ending the process

@@ -5,7 +5,8 @@
 // to end it and that can be caught) first removes that file, then ends the
 // command as the signal would have ended it: the exit status still says
 // which signal it was, and the target is never touched. A signal that was
-// ignored when the command started (SIGHUP under nohup) stays ignored.
+// ignored when the command started (SIGHUP under nohup) stays ignored, and
+// one that already has a handler keeps it.
 // SIGXFSZ is ignored, so a write past the file size limit fails as any write
 // error does; SIGPIPE is ignored, so a closed standard output (r08 ... | true)
 // never costs a file: what is written to it is lost, nothing else.

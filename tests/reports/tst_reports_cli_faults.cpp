@@ -265,6 +265,11 @@ void TestR08CliFaults::signalDuringPdfWrite()
 {
     QFETCH(int, signal);
     QProcess p;
+    // A sanitized build's own fault handlers would take the faults first.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS"))
+                                                   + QStringLiteral(":handle_segv=0:handle_sigbus=0:handle_sigfpe=0"));
+    p.setProcessEnvironment(env);
     // The signals that dump core leave none behind here.
     p.setChildProcessModifier([] {
         const rlimit none{0, 0};
