@@ -2,7 +2,6 @@
 
 #include "DevicePageWriter_p.h"
 #include "EngineInternal_p.h"
-#include "PdfOutline_p.h"
 #include "ReportError.h"
 #include "TextMetrics_p.h"
 
@@ -22,26 +21,25 @@ QString cannotWrite(const QString &path, const QString &why)
 // A PDF document being written to a file, closed and checked at the end.
 class PdfFile {
 public:
-    PdfFile(const QString &path, const QString &title) : file_(path)
+    explicit PdfFile(const QString &path) : file_(path)
     {
-        // Read as well: the outline is added to the finished document.
+        // Read as well: the outline and the metadata are added to the finished document.
         if (!file_.open(QIODevice::ReadWrite | QIODevice::Truncate))
             throw ReportError(cannotWrite(path, file_.errorString()));
         writer_.emplace(&file_);
         writer_->setResolution(TextMetrics::referenceDpi);
-        writer_->setTitle(title);
-        writer_->setCreator(QStringLiteral("r08 report engine"));
+        writer_->setPdfVersion(QPagedPaintDevice::PdfVersion_A1b);
     }
     QPdfWriter &writer() { return *writer_; }
-    // Ends the document and adds its outline.
-    void close(const std::vector<OutlineEntry> &outline)
+    // Ends the document and adds its outline and metadata.
+    void close(const std::vector<OutlineEntry> &outline, const PdfArchive::Metadata &metadata)
     {
         writer_.reset();
         // The reason is taken before closing, which forgets it.
         const bool ok = file_.flush() && file_.error() == QFileDevice::NoError;
         const QString why = ok ? QString() : internal::writeFailure(file_);
         if (ok)
-            PdfOutline::append(file_, outline);
+            PdfArchive::finish(file_, outline, metadata);
         file_.close();
         if (!ok || file_.error() != QFileDevice::NoError)
             throw ReportError(cannotWrite(file_.fileName(), why.isEmpty() ? file_.errorString() : why));
@@ -53,8 +51,8 @@ private:
 };
 } // namespace
 
-PdfOutput::PdfOutput(QString title, AtomicFile::PartFileObserver partFileChanged)
-    : title_(std::move(title)), partFileChanged_(std::move(partFileChanged))
+PdfOutput::PdfOutput(MetadataSource metadata, AtomicFile::PartFileObserver partFileChanged)
+    : metadata_(std::move(metadata)), partFileChanged_(std::move(partFileChanged))
 {}
 
 int PdfOutput::write(const QString &path, const PageSource &source) const
@@ -64,10 +62,10 @@ int PdfOutput::write(const QString &path, const PageSource &source) const
         path,
         [&](const QString &part) {
             try {
-                PdfFile pdf(part, title_);
+                PdfFile pdf(part);
                 DevicePageWriter writer(pdf.writer());
                 pages = source(writer);
-                pdf.close(writer.outline());
+                pdf.close(writer.outline(), metadata_());
             } catch (const ReportError &e) {
                 // The reader knows the target, not the hidden file.
                 throw ReportError(e.message().replace(part, path));

@@ -1,17 +1,24 @@
 #pragma once
 // Pages written to a PDF file: each painted at the layout's reference
-// resolution as it arrives, the outline entries of the pages added as the
-// file's bookmarks once the last one is painted. The file appears complete
-// or not at all (AtomicFile).
+// resolution as it arrives, in Qt's PDF/A-1b mode; once the last one is
+// painted, the outline entries of the pages become the file's bookmarks and
+// the document gets its metadata (PdfArchive). The file appears complete or
+// not at all (AtomicFile).
 #include "AtomicFile.h"
 #include "PageSink.h"
+#include "PdfArchive_p.h"
+
+#include <functional>
 
 namespace reportengine {
 
 class PdfOutput {
 public:
-    // title: the document's title.
-    explicit PdfOutput(QString title, AtomicFile::PartFileObserver partFileChanged = {});
+    // What the document says about itself, asked for once its pages are
+    // written (the report's events may have filled it in meanwhile).
+    using MetadataSource = std::function<PdfArchive::Metadata()>;
+
+    explicit PdfOutput(MetadataSource metadata, AtomicFile::PartFileObserver partFileChanged = {});
 
     // Writes the pages of source to a PDF file at path; returns the page
     // count source gives. Throws what source throws, and ReportError naming
@@ -19,7 +26,7 @@ public:
     int write(const QString &path, const PageSource &source) const;
 
 private:
-    QString title_;
+    MetadataSource metadata_;
     AtomicFile::PartFileObserver partFileChanged_;
 };
 

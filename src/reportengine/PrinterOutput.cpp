@@ -1,7 +1,7 @@
 #include "PrinterOutput_p.h"
 
 #include "DevicePageWriter_p.h"
-#include "PdfOutline_p.h"
+#include "PdfArchive_p.h"
 
 #include <QPrinter>
 
@@ -19,16 +19,21 @@ void PrinterOutput::setUp(QPrinter &printer, const QString &documentName, const 
     printer.setPageLayout(pageLayoutForSize(paperMm));
 }
 
-int PrinterOutput::print(QPrinter &printer, int fromPage, int toPage, const PageSource &source)
+int PrinterOutput::print(QPrinter &printer, int fromPage, int toPage, const PageSource &source,
+                         const PdfOutput::MetadataSource &metadata)
 {
     printer.setFullPage(true);
+    // A job that goes to a PDF file (the print dialog's "print to file")
+    // makes a document to keep, as a saved PDF is; a print queue gets Qt's
+    // plain PDF.
+    const bool toFile = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
+    if (toFile)
+        printer.setPdfVersion(QPrinter::PdfVersion_A1b);
     DevicePageWriter writer(printer, fromPage, toPage);
     writer.setBlankPageWhenEmpty(false);
     const int pages = source(writer);
-    // A print job that went to a PDF file gets the outline as a saved PDF does.
-    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()
-        && printer.printerState() != QPrinter::Aborted)
-        PdfOutline::append(printer.outputFileName(), writer.outline());
+    if (toFile && writer.pagesPainted() > 0 && printer.printerState() != QPrinter::Aborted)
+        PdfArchive::finish(printer.outputFileName(), writer.outline(), metadata());
     return pages;
 }
 

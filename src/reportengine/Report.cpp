@@ -129,17 +129,32 @@ PageModel Report::generate()
 
 QString Report::outputTitle() const
 {
-    return title_.isEmpty() ? name() : title_;
+    return info_.title.isEmpty() ? name() : info_.title;
+}
+
+PdfArchive::Metadata Report::pdfMetadata() const
+{
+    PdfArchive::Metadata metadata;
+    metadata.info = info_;
+    metadata.info.title = outputTitle();
+    if (metadata.info.creator.isEmpty())
+        metadata.info.creator = QStringLiteral("r08 report engine");
+    if (metadata.info.language.isEmpty())
+        metadata.info.language = locale_.name().replace(QLatin1Char('_'), QLatin1Char('-'));
+    metadata.created = printTime_;
+    return metadata;
 }
 
 int Report::writePdf(const QString &path, const AtomicFile::PartFileObserver &partFileChanged)
 {
-    return PdfOutput(outputTitle(), partFileChanged).write(path, [this](PageSink &sink) { return generate(sink); });
+    return PdfOutput([this] { return pdfMetadata(); }, partFileChanged).write(path, [this](PageSink &sink) {
+        return generate(sink);
+    });
 }
 
 void Report::writePdf(const PageModel &model, const QString &path) const
 {
-    PdfOutput(outputTitle()).write(path, [&model](PageSink &sink) { return replay(model, sink); });
+    PdfOutput([this] { return pdfMetadata(); }).write(path, [&model](PageSink &sink) { return replay(model, sink); });
 }
 
 void Report::setUpPrinter(QPrinter &printer, const PageModel *pages) const
@@ -162,12 +177,15 @@ void Report::printTo(const PageModel &model, QPrinter &printer, int fromPage, in
 {
     if (model.isEmpty())
         return;
-    PrinterOutput::print(printer, fromPage, toPage, [&model](PageSink &sink) { return replay(model, sink); });
+    PrinterOutput::print(
+        printer, fromPage, toPage, [&model](PageSink &sink) { return replay(model, sink); },
+        [this] { return pdfMetadata(); });
 }
 
 int Report::printTo(QPrinter &printer, int fromPage, int toPage)
 {
-    return PrinterOutput::print(printer, fromPage, toPage, [this](PageSink &sink) { return generate(sink); });
+    return PrinterOutput::print(
+        printer, fromPage, toPage, [this](PageSink &sink) { return generate(sink); }, [this] { return pdfMetadata(); });
 }
 
 QImage Report::pageImage(const PageModel &model, int page, double dotsPerInch)

@@ -32,6 +32,7 @@
 // same pages.
 #include "AtomicFile.h"
 #include "Band.h"
+#include "DocumentInfo.h"
 #include "Group.h"
 #include "PageModel.h"
 #include "PageSetup.h"
@@ -53,6 +54,10 @@ class QPrinter;
 namespace reportengine {
 
 enum class DeviceType { Screen, Printer };
+
+namespace PdfArchive {
+struct Metadata;
+}
 
 class Report : public ReportComponent {
 public:
@@ -118,8 +123,13 @@ public:
     void setPrintDateTime(const QDateTime &when) { fixedPrintTime_ = when; }
     QDateTime printDateTime() const { return printTime_; } // of the last generation
     // Title of the PDF document and of the print job.
-    QString documentTitle() const { return title_; }
-    void setDocumentTitle(const QString &title) { title_ = title; }
+    QString documentTitle() const { return info_.title; }
+    void setDocumentTitle(const QString &title) { info_.title = title; }
+    // What a PDF of the report says about itself (its title is the one
+    // above). A band event may fill it in: a PDF takes it once its last page
+    // is written, with the print date-time as the document's creation date.
+    const DocumentInfo &documentInfo() const { return info_; }
+    void setDocumentInfo(const DocumentInfo &info) { info_ = info; }
     // Where the caller wants the report to go; stored for the caller.
     DeviceType deviceType() const { return device_; }
     void setDeviceType(DeviceType type) { device_ = type; }
@@ -179,6 +189,9 @@ private:
     // The title of the PDF document and of the print job: documentTitle(),
     // or the report's name when there is none.
     QString outputTitle() const;
+    // documentInfo() with its blanks filled in, and the dates, as a PDF of
+    // the report is described.
+    PdfArchive::Metadata pdfMetadata() const;
 
     mutable QHash<QString, ReportComponent *> names_;
     mutable quint64 namesVersion_ = ~quint64(0);
@@ -194,7 +207,7 @@ private:
     QString pageNoDesc_;
     QDateTime fixedPrintTime_;
     QDateTime printTime_;
-    QString title_;
+    DocumentInfo info_;
     DeviceType device_ = DeviceType::Screen;
     bool printDialog_ = true;
     QString printerFile_;
