@@ -324,8 +324,6 @@ void DbConnection::open()
 {
     if (isOpen() || connecting_)
         return;
-    if (runs_ > 0 && !runLoss_.isEmpty())
-        throw DatabaseError(runLoss_);
     connecting_ = true;
     const auto reset = qScopeGuard([this] { connecting_ = false; });
 
@@ -428,11 +426,14 @@ void DbConnection::sessionLost(const QString &reason)
 
 void DbConnection::closeSession()
 {
-    if (std::shared_ptr<PgStatementRun> unread = std::exchange(unread_, nullptr))
-        PgStatement::abandon(*unread);
-    // The statements still under way lose their connection with it.
+    // The statements still under way lose their connection with it. The one
+    // sent and not read is kept alive until all are done: it is on the list
+    // too, and its last owner may be this reference.
+    const std::shared_ptr<PgStatementRun> unread = std::exchange(unread_, nullptr);
     for (PgStatementRun *statement : std::exchange(statements_, {}))
         PgStatement::abandon(*statement);
+    if (unread)
+        PgStatement::abandon(*unread);
     if (PGconn *conn = std::exchange(conn_, nullptr))
         PQfinish(conn);
     if (open_) {
@@ -503,8 +504,13 @@ PGconn *DbConnection::pgConnection()
         return conn_;
     if (conn_ && PQstatus(conn_) != CONNECTION_OK)
         sessionLost(connectError(conn_)); // the server dropped the session (restart, terminated backend)
-    if (!isOpen())
+    if (!isOpen()) {
+        // Never behind the back of a run that lost its session; an explicit
+        // open() (DBSyncXE) still opens one, and the run sees the change.
+        if (runs_ > 0 && !runLoss_.isEmpty())
+            throw DatabaseError(runLoss_);
         open();
+    }
     if (!conn_)
         throw DatabaseError(QStringLiteral("There is no database connection."));
     return conn_;

@@ -80,7 +80,6 @@ public:
     // after-connect hook fails the connection is closed again and its error
     // passed on. The attempt and the set-up together last at most the
     // connect timeout; every wait goes through the installed ServerWait.
-    // Inside a run whose session was lost, throws that loss instead.
     void open();
     // Closes the session on purpose: closing() first, so that runs waiting
     // on it unwind while it is still there.
@@ -89,7 +88,8 @@ public:
 
     // The libpq session, for statements that wait without blocking;
     // connects first when closed, and again when the server dropped the
-    // session (except inside a run, see above). Throws DatabaseError.
+    // session, except inside a run that lost its session: then it throws
+    // that loss. Throws DatabaseError.
     PGconn *pgConnection();
     // A statement sent and not read yet (see PgStatement::send), or null.
     std::shared_ptr<PgStatementRun> &unreadStatement() { return unread_; }
