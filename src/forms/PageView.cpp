@@ -48,21 +48,19 @@ PageView::~PageView()
 
 void PageView::startPages()
 {
-    morePagesComing_ = true;
-    complete_ = false;
-    model_ = PageModel();
-    ++modelSerial_;
-    page_ = 0;
-    hits_.clear();
-    currentHit_ = -1;
-    render();
-    Q_EMIT pagesReset();
+    dropPages(true);
 }
 
 void PageView::clearPages()
 {
     stopWaiting();
-    morePagesComing_ = false;
+    dropPages(false);
+    updateStatus();
+}
+
+void PageView::dropPages(bool moreComing)
+{
+    morePagesComing_ = moreComing;
     complete_ = false;
     model_ = PageModel();
     ++modelSerial_;
@@ -71,7 +69,6 @@ void PageView::clearPages()
     currentHit_ = -1;
     render();
     Q_EMIT pagesReset();
-    updateStatus();
 }
 
 void PageView::addPage(Page &&page, const PageResources &resources)

@@ -114,6 +114,7 @@ protected:
 
 private:
     void render();
+    void dropPages(bool moreComing);
     void setStatus(const QString &text);
     void updateStatus();
     double screenPixelsPerMm() const;
