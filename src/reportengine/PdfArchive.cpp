@@ -21,10 +21,29 @@ QDateTime toSeconds(const QDateTime &when)
     return when.addMSecs(-when.time().msec());
 }
 
-// The dates resolved once, so that both places get the same.
+// A text on one line: line breaks and other control characters (which XML
+// may not hold at all) become blanks.
+QString oneLine(QString text)
+{
+    for (QChar &c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            c = QLatin1Char(' ');
+    return text.simplified();
+}
+
+// The texts on one line and the dates resolved once, so that both places
+// say the same.
 Metadata resolved(const Metadata &metadata)
 {
     Metadata m = metadata;
+    DocumentInfo &info = m.info;
+    for (QString *text : {&info.title, &info.subject, &info.author, &info.creator, &info.language})
+        *text = oneLine(*text);
+    QStringList keywords;
+    for (const QString &keyword : std::as_const(info.keywords))
+        if (const QString k = oneLine(keyword); !k.isEmpty())
+            keywords << k;
+    info.keywords = keywords;
     const QDateTime now = QDateTime::currentDateTime();
     m.modified = toSeconds(m.modified.isValid() ? m.modified : now);
     m.created = toSeconds(m.created.isValid() ? m.created : m.modified);

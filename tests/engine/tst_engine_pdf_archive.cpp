@@ -93,14 +93,19 @@ void write(SampleReport &sample, const QString &writer, const QString &pdf)
 const QStringList Writers{QStringLiteral("saved"), QStringLiteral("streamed"), QStringLiteral("printed"),
                           QStringLiteral("printed range")};
 
-DocumentInfo awkwardInfo()
+// Delimiters of XML and of PDF strings, letters outside Latin-1, control
+// characters; what the document says: each text on one line.
+DocumentInfo awkwardInfo(bool asWritten = false)
 {
     DocumentInfo info;
-    info.title = QStringLiteral("Mapa <Câmaras> & \"Salas\" (frias) \\ fim");
+    info.title = asWritten ? QStringLiteral("Mapa <Câmaras> & \"Salas\" (frias) \\ fim")
+                           : QStringLiteral("Mapa <Câmaras> &\n\"Salas\" (frias) \\ fim");
     info.subject = QStringLiteral("Linha Produção: 1 - ABATE; Data do Abate: 10/11/2026");
-    info.author = QStringLiteral("usuário_ç");
+    info.author = asWritten ? QStringLiteral("usuário _ç") : QStringLiteral("usuário\x01_ç\t");
     info.keywords = QStringList{QStringLiteral("Linha Produção: 1 - ABATE"), QStringLiteral("Ωmega ☃"),
                                 QStringLiteral("emoji 😀")};
+    if (!asWritten)
+        info.keywords << QStringLiteral(" \n");
     info.creator = QStringLiteral("Programa de teste");
     info.language = QStringLiteral("pt-BR");
     return info;
@@ -211,7 +216,7 @@ void TestEnginePdfArchive::describesEveryPdf()
     QString error;
     const PdfMetadata::Document doc = PdfMetadata::read(pdf, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    const DocumentInfo expected = given ? awkwardInfo() : DocumentInfo{};
+    const DocumentInfo expected = given ? awkwardInfo(true) : DocumentInfo{};
     const QString title = given ? expected.title : QStringLiteral("sampleReport");
     const QString creator = given ? expected.creator : QStringLiteral("r08 report engine");
     const QString language = given ? expected.language : QStringLiteral("es-AR");
