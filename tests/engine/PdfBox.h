@@ -126,6 +126,23 @@ inline QMap<QString, QStringList> preflight(const QStringList &pdfs, QString *er
     return found;
 }
 
+// What keeps pdfs from passing Preflight, file by file; empty when every
+// one passes.
+inline QString rejected(const QStringList &pdfs)
+{
+    QString error;
+    const QMap<QString, QStringList> found = preflight(pdfs, &error);
+    QStringList lines;
+    if (!error.isEmpty())
+        lines << error;
+    if (found.size() != pdfs.size())
+        lines << QStringLiteral("%1 files validated of %2").arg(found.size()).arg(pdfs.size());
+    for (auto it = found.begin(); it != found.end(); ++it)
+        if (!it.value().isEmpty())
+            lines << it.key() + QLatin1Char(':') << it.value();
+    return lines.join(QLatin1Char('\n'));
+}
+
 // The text of pages first to last (1-based) as ExtractText reads it.
 inline QString extractText(const QString &pdf, int first, int last, QString *error)
 {

@@ -285,13 +285,8 @@ void TestEnginePdfArchive::preflightAcceptsEveryPdf()
                                       .replace(QLatin1Char(' '), QLatin1Char('-')));
             write(sample, writer, files.back());
         }
-    QString error;
-    const QMap<QString, QStringList> found = PdfBox::preflight(files, &error);
-    QVERIFY2(error.isEmpty(), qPrintable(error));
-    QCOMPARE(found.size(), files.size());
-    for (auto it = found.begin(); it != found.end(); ++it)
-        QVERIFY2(it.value().isEmpty(),
-                 qPrintable(it.key() + QStringLiteral(":\n") + it.value().join(QLatin1Char('\n'))));
+    const QString rejected = PdfBox::rejected(files);
+    QVERIFY2(rejected.isEmpty(), qPrintable(rejected));
 }
 
 QTEST_MAIN(TestEnginePdfArchive)
