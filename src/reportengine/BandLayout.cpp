@@ -29,6 +29,7 @@ std::optional<Block> BandLayout::render(Band *band, Report *report, bool allowSp
         }
     }
     Block block = layoutContainer(band->elements(), band->heightMm(), band->stretch(), report, span);
+    block.dropRepeatedTexts();
     if (span) {
         block.span = span;
         block.spanTrailing = std::max(0.0, std::min(band->heightMm(), block.height) - span->rect().bottom());

@@ -1,6 +1,9 @@
 #include "Block_p.h"
 
+#include "TextMetrics_p.h"
+
 #include <QStringList>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <cmath>
 
@@ -35,6 +38,44 @@ void Block::stack(Block &&below, bool gluedSeam)
         glue = Glue::None;
 }
 
+void Block::dropRepeatedTexts()
+{
+    // The texts by their top: a repeat lies among those at the same top.
+    QVarLengthArray<quint32, 32> texts;
+    for (quint32 i = 0; i < quint32(items.size()); ++i)
+        if (items[i].kind == PageItem::Kind::Text && items[i].late == LateText::None && !items[i].text.isEmpty())
+            texts.push_back(i);
+    if (texts.size() < 2)
+        return;
+    std::sort(texts.begin(), texts.end(), [this](quint32 a, quint32 b) {
+        return items[a].rect.top() != items[b].rect.top() ? items[a].rect.top() < items[b].rect.top() : a < b;
+    });
+    const auto same = [](const PageItem &a, const PageItem &b) {
+        return qAbs(a.rect.left() - b.rect.left()) <= Epsilon && qAbs(a.rect.width() - b.rect.width()) <= Epsilon
+               && qAbs(a.rect.height() - b.rect.height()) <= Epsilon && a.font == b.font && a.color == b.color
+               && a.fill == b.fill && a.alignment == b.alignment && a.text == b.text;
+    };
+    QVarLengthArray<quint32, 4> drop;
+    for (qsizetype a = 0; a < texts.size(); ++a)
+        for (qsizetype b = a + 1;
+             b < texts.size() && items[texts[b]].rect.top() - items[texts[a]].rect.top() <= Epsilon; ++b)
+            if (same(items[texts[a]], items[texts[b]]))
+                drop.push_back(std::min(texts[a], texts[b])); // the copy painted later covers it
+    if (drop.isEmpty())
+        return;
+    std::sort(drop.begin(), drop.end());
+    size_t kept = 0;
+    qsizetype next = 0;
+    for (quint32 i = 0; i < quint32(items.size()); ++i) {
+        while (next < drop.size() && drop[next] < i)
+            ++next;
+        if (next < drop.size() && drop[next] == i)
+            continue;
+        items[kept++] = std::move(items[i]);
+    }
+    items.resize(kept);
+}
+
 double Block::inkBottom() const
 {
     double bottom = 0;
@@ -43,7 +84,7 @@ double Block::inkBottom() const
     return bottom;
 }
 
-void Block::clipTo(double limit)
+void Block::clipTo(double limit, const std::function<double(const PageItem &, const QString &)> &widthOf)
 {
     if (height <= limit + Epsilon)
         return;
@@ -64,6 +105,9 @@ void Block::clipTo(double limit)
                 QStringList lines = item.text.split(QLatin1Char('\n'));
                 if (lines.size() > fit) {
                     lines.resize(fit);
+                    if (widthOf)
+                        lines.back() = clipLine(lines.back() + QChar(0x2026), item.rect.width(),
+                                                [&](const QString &line) { return widthOf(item, line); });
                     item.text = lines.join(QLatin1Char('\n'));
                 }
             }

@@ -5,6 +5,7 @@
 #include "PageModel.h"
 #include "Pagination_p.h"
 
+#include <functional>
 #include <vector>
 
 namespace reportengine {
@@ -36,8 +37,14 @@ struct Block {
     // unless told otherwise.
     void stack(Block &&below, bool gluedSeam = true);
     // Cuts the block at height limit: what starts below it goes, a text
-    // keeps the lines that end above it, boxes and lines end there.
-    void clipTo(double limit);
+    // keeps the lines that end above it, boxes and lines end there. With
+    // widthOf (the width of a line of a text item), a text that loses lines
+    // ends its last one with a mark of the cut.
+    void clipTo(double limit, const std::function<double(const PageItem &, const QString &)> &widthOf = {});
+    // Of the texts drawn more than once at the same place, with the same
+    // font, colours and alignment, keeps the last one only: the block prints
+    // the same, and its text reads once.
+    void dropRepeatedTexts();
     // The lowest edge of anything printed in the block (0 when it prints
     // nothing). The blank below it needs no room at a column's foot, which
     // takes it; an item that reaches below the block's height needs more.

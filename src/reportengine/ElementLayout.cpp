@@ -106,17 +106,28 @@ void BandLayout::measureText(Prepared &p, StretchItem &s, Report *report)
     p.text = textOf(text, report, &p.late);
     p.font = &fontFor(text);
     const double lineHeight = p.font->metrics->lineHeightMm();
-    // A late text is one short line; its pattern is not what prints.
-    if (p.late == LateText::None
-        && (text->wordWrap() || text->charWrap() || p.text.contains(QLatin1Char('\n'))
-            || p.text.contains(QLatin1Char('\r')))) {
-        const FontMetricsMm *metrics = p.font->metrics;
-        QStringList lines = breakLines(p.text, rect.width(), text->wordWrap(), text->charWrap(),
-                                       [metrics](const QString &s) { return metrics->widthMm(s); });
+    const FontMetricsMm *metrics = p.font->metrics;
+    const auto widthOf = [metrics](const QString &line) { return metrics->widthMm(line); };
+    const bool wraps = text->wordWrap() || text->charWrap();
+    // A late text is one short line; its pattern is not what prints. A text
+    // that does not wrap is cut at its box's edge rather than print over
+    // its neighbours.
+    if (p.late == LateText::None && !wraps && !p.text.contains(QLatin1Char('\n'))
+        && !p.text.contains(QLatin1Char('\r'))) {
+        p.text = clipLine(p.text, rect.width(), widthOf);
+    } else if (p.late == LateText::None) {
+        QStringList lines = breakLines(p.text, rect.width(), text->wordWrap(), text->charWrap(), widthOf);
+        if (!wraps)
+            for (QString &line : lines)
+                line = clipLine(line, rect.width(), widthOf);
         if (!text->stretch()) {
             const int fit = std::max(1, int(std::floor((rect.height() + Epsilon) / lineHeight)));
             while (lines.size() > fit)
                 lines.removeLast();
+        }
+        if (text->maxLines() > 0 && lines.size() > text->maxLines()) {
+            lines.resize(text->maxLines());
+            lines.back() = clipLine(lines.back() + QChar(0x2026), rect.width(), widthOf);
         }
         p.lines = int(lines.size());
         p.text = lines.join(QLatin1Char('\n'));
@@ -221,6 +232,26 @@ void BandLayout::emitRegion(Prepared &p, PageItem item, Block &block)
         item.color = region->frameColor();
         item.penWidthPt = float(region->frameWidthPt());
         block.items.push_back(std::move(item));
+    }
+    // Taller than its content (it grows with its band): its frames and lines
+    // that grow with it reach its new bottom, what is anchored there follows.
+    const double grown = rect.height() - p.content.height;
+    if (grown > Epsilon) {
+        QHash<QString, const Element *> children;
+        for (const auto &child : region->elements())
+            children.insert(child->name(), child.get());
+        for (PageItem &child : p.content.items) {
+            const Element *element = children.value(child.name);
+            if (!element)
+                continue;
+            const auto *line = dynamic_cast<const Line *>(element);
+            const bool across = line && child.rect.height() <= Epsilon; // a line along a top or bottom edge
+            const bool bottomEdge = across && line->position() == Line::Position::Bottom;
+            if (element->anchorBottom() || (bottomEdge && element->stretchWithParent()))
+                child.rect.translate(0, grown);
+            else if (element->stretchWithParent() && !across)
+                child.rect.setBottom(child.rect.bottom() + grown);
+        }
     }
     block.embed(std::move(p.content), rect.left(), rect.top());
     if (region->keepTogether() && !p.content.breaks.empty())

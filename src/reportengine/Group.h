@@ -36,6 +36,18 @@ public:
     // larger than a whole column is split as usual).
     bool keepTogether() const { return keepTogether_; }
     void setKeepTogether(bool on) { keepTogether_ = on; }
+    // A kept-together group cut across columns keeps at least this many of
+    // its rows on each side of every cut (0: no minimum); one with fewer
+    // than twice as many rows is not cut but moved whole, unless no column
+    // holds it.
+    int minRowsAtCut() const { return minRowsAtCut_; }
+    void setMinRowsAtCut(int rows) { minRowsAtCut_ = rows; }
+    // The header prints again at the top of every page the group goes on
+    // to (below the page's column heading): the same block as where the group
+    // started, with its band event not run again, and without starting
+    // another outline entry.
+    bool reprintHeader() const { return reprintHeader_; }
+    void setReprintHeader(bool on) { reprintHeader_ = on; }
 
 private:
     Report *report_;
@@ -45,6 +57,8 @@ private:
     std::unique_ptr<Band> footer_;
     bool newPage_ = false;
     bool keepTogether_ = false;
+    int minRowsAtCut_ = 0;
+    bool reprintHeader_ = false;
 };
 
 } // namespace reportengine

@@ -178,7 +178,8 @@ void LayoutEngine::openGroups(RowWalk &walk, int level, bool firstRow)
             newPage();
         if (group->keepTogether())
             keepGroupTogether(walk, i);
-        placeBand(group->header(), walk.report, walk.leftToRight, Glue::WithNext);
+        placeBand(group->header(), walk.report, walk.leftToRight, Glue::WithNext,
+                  group->reprintHeader() ? group : nullptr);
     }
 }
 
@@ -189,6 +190,10 @@ void LayoutEngine::closeGroups(RowWalk &walk, int downTo)
     for (int i = walk.groupCount() - 1; i >= downTo; --i) {
         placeBand(walk.group(i)->footer(), walk.report, walk.leftToRight, Glue::WithPrevious);
         endKeptGroup(walk, i);
+        // The group is over: the pages after it do not repeat its header.
+        if (mode() == Mode::PlacingOnPage)
+            std::erase_if(pageArea().reprints,
+                          [group = walk.group(i)](const Reprint &reprint) { return reprint.group == group; });
     }
     bands_.snapshot() = std::move(saved);
 }
@@ -203,6 +208,7 @@ void LayoutEngine::keepGroupTogether(RowWalk &walk, int level)
     if (walk.collectingLevel < 0 && !kept.collecting) {
         walk.collectingLevel = level;
         kept.collecting = true;
+        kept.minRowsAtCut = walk.group(level)->minRowsAtCut();
     } else if (kept.collecting) {
         walk.innerKeptFrom[size_t(level)] = qsizetype(kept.blocks.size());
     }
@@ -238,8 +244,10 @@ std::vector<LayoutEngine::Placed> LayoutEngine::runSpanning(SubReport *sub)
     PageArea &list = pageAreas_.emplace_back(child);
     list.leftInParent = sub->rect().left();
     list.ownColumns = columnsOf(child->pageSetup(), 0.0);
-    // On the next pages the list starts where the parent's columns start.
-    list.fresh = parent.fresh - visibleHeight(list.columnFooter) - visibleHeight(list.columnHeader);
+    // On the next pages the list starts where the parent's columns start,
+    // under the group headers the parent prints again there.
+    list.fresh = nextPagesRoom(parent) - visibleHeight(list.columnFooter) - visibleHeight(list.columnHeader);
+    list.roomBeforeReprints = list.fresh;
     const int startPage = pagesDone_;
     const size_t beforeHeader = page_.items.size();
     const double top = parent.cursor.y();

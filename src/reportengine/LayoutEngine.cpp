@@ -1,6 +1,9 @@
 #include "LayoutEngine_p.h"
 
+#include "TextMetrics_p.h"
+
 #include <algorithm>
+#include <iterator>
 #include <numeric>
 #include <utility>
 
@@ -257,8 +260,44 @@ void LayoutEngine::startPage()
         } else {
             startListColumn(a, pageAreas_[i - 1]);
         }
+        a.roomBeforeReprints = a.cursor.room();
+        placeReprints(a);
         a.fresh = a.cursor.room();
     }
+}
+
+double LayoutEngine::nextPagesRoom(const PageArea &a)
+{
+    double room = a.roomBeforeReprints;
+    for (const Reprint &reprint : a.reprints)
+        if (reprint.landed)
+            room -= reprint.block.height;
+    return room;
+}
+
+void LayoutEngine::placeReprints(PageArea &a)
+{
+    const bool fullWidth = a.cursor.fill() == ColumnFill::LeftToRight;
+    bool printed = false;
+    for (const Reprint &reprint : a.reprints) {
+        if (!reprint.landed)
+            continue;
+        Block copy = reprint.block;
+        const QPointF at = a.cursor.place(copy.height, fullWidth);
+        printed = printed || !copy.items.empty();
+        putOnPage(std::move(copy), at);
+    }
+    // Like a column header, they are headings: what follows them is the content.
+    if (printed) {
+        a.cursor.clearContent();
+        a.headingsOnly = true;
+    }
+}
+
+void LayoutEngine::noteReprintsLanded(PageArea &a)
+{
+    for (Reprint &reprint : a.reprints)
+        reprint.landed = true;
 }
 
 double LayoutEngine::placePageHeader()
@@ -271,7 +310,9 @@ double LayoutEngine::placePageHeader()
     // However long its texts, the page header takes at most half of the page
     // between the margin and the footer: the rest of the page stays for the
     // report's content.
-    block->clipTo(std::max(0.0, (contentBottom() - top) / 2.0));
+    block->clipTo(std::max(0.0, (contentBottom() - top) / 2.0), [this](const PageItem &item, const QString &line) {
+        return TextMetrics::forFont(resources_.fonts[size_t(item.font)]).widthMm(line);
+    });
     const double height = block->height;
     putOnPage(std::move(*block), QPointF(setup.marginLeftMm, top));
     return top + height;
@@ -442,6 +483,8 @@ void LayoutEngine::placeOnPage(PageArea &a, Block block, bool fullWidth)
         }
     }
     placeWholeOrCut(a, std::move(block), fullWidth);
+    // The held headers went with it.
+    noteReprintsLanded(a);
 }
 
 std::optional<Block> LayoutEngine::takeBackLast(PageArea &a)
@@ -501,6 +544,7 @@ void LayoutEngine::flushHeld(PageArea &a)
     a.held.reset();
     held.block.glue = Glue::None;
     placeWholeOrCut(a, std::move(held.block), held.fullWidth);
+    noteReprintsLanded(a);
 }
 
 void LayoutEngine::placeWholeOrCut(PageArea &a, Block block, bool fullWidth)
@@ -673,6 +717,32 @@ std::vector<LayoutEngine::QueuedBlock> LayoutEngine::joinedForSplit(std::vector<
     return joined;
 }
 
+std::vector<LayoutEngine::QueuedBlock> LayoutEngine::joinedAtEnds(std::vector<QueuedBlock> blocks, size_t minRows)
+{
+    const size_t count = blocks.size();
+    const auto joinRange = [&blocks](size_t from, size_t to) {
+        QueuedBlock joined = std::move(blocks[from]);
+        for (size_t i = from + 1; i < to; ++i) {
+            joined.fullWidth = joined.fullWidth || blocks[i].fullWidth;
+            joined.block.stack(std::move(blocks[i].block));
+        }
+        return joined;
+    };
+    std::vector<QueuedBlock> joined;
+    if (count == 0)
+        return joined;
+    // Too few to leave minRows on both sides of a cut: they go as one.
+    if (count < 2 * minRows) {
+        joined.push_back(joinRange(0, count));
+        return joined;
+    }
+    joined.push_back(joinRange(0, minRows));
+    for (size_t i = minRows; i < count - minRows; ++i)
+        joined.push_back(std::move(blocks[i]));
+    joined.push_back(joinRange(count - minRows, count));
+    return joined;
+}
+
 void LayoutEngine::placeKeptGroup(PageArea &a)
 {
     KeptGroup group = takeKeptGroup(a);
@@ -691,8 +761,11 @@ void LayoutEngine::placeKeptGroup(PageArea &a)
     // Taller than a column, or under headings that must not stay bare: it is
     // split where it starts.
     const bool split = !fits && (need > fresh + Epsilon || a.headingsOnly);
-    if (split && a.cursor.fill() == ColumnFill::TopToBottom)
+    if (split && a.cursor.fill() == ColumnFill::TopToBottom) {
         group.blocks = joinedForSplit(std::move(group.blocks), std::move(group.inner), fresh);
+        if (group.minRowsAtCut > 0)
+            group.blocks = joinedAtEnds(std::move(group.blocks), size_t(group.minRowsAtCut));
+    }
     // A group placed whole goes along, as one, with a footer that does not
     // fit below it; a split one lets the footer take its last row.
     const bool afterOthers = a.cursor.hasContent();
@@ -709,7 +782,7 @@ void LayoutEngine::placeKeptGroup(PageArea &a)
     }
 }
 
-void LayoutEngine::placeBand(Band *band, Report *report, bool fullWidth, Glue glue)
+void LayoutEngine::placeBand(Band *band, Report *report, bool fullWidth, Glue glue, const Group *reprinted)
 {
     if (!band)
         return;
@@ -718,6 +791,14 @@ void LayoutEngine::placeBand(Band *band, Report *report, bool fullWidth, Glue gl
     if (!block)
         return;
     block->glue = glue;
+    if (reprinted && mode() == Mode::PlacingOnPage && !block->span) {
+        // The copy names no outline entry: the group's entry stays where it starts.
+        Reprint reprint{reprinted, Block{}, false};
+        reprint.block.height = block->height;
+        std::copy_if(block->items.begin(), block->items.end(), std::back_inserter(reprint.block.items),
+                     [](const PageItem &item) { return item.kind != PageItem::Kind::Outline; });
+        pageArea().reprints.push_back(std::move(reprint));
+    }
     if (block->span)
         placeSpanningBand(std::move(*block), fullWidth);
     else

@@ -46,6 +46,14 @@ private:
         bool collecting = false;
         std::vector<QueuedBlock> blocks;
         std::vector<EntryRange> inner; // the kept groups nested in it
+        int minRowsAtCut = 0;          // of its group
+    };
+    // A group header that prints again at the top of every page its group
+    // goes on to.
+    struct Reprint {
+        const Group *group = nullptr;
+        Block block;         // as the header printed first, without its outline entry
+        bool landed = false; // it has printed where the group starts
     };
     // Items [firstItem, endItem) of a page.
     struct PageItems {
@@ -90,6 +98,10 @@ private:
         double leftInParent = 0;
         std::vector<double> ownColumns;
         std::vector<Placed> lastPlaced;
+        // The headers of the open groups that print again on each new page,
+        // outermost first, and the room of a column on a new page without them.
+        std::vector<Reprint> reprints;
+        double roomBeforeReprints = 0;
     };
     // Capturing a child report laid out in block mode: its bands go into
     // one block, down columns with no bottom.
@@ -127,11 +139,22 @@ private:
     void dropBareColumnHeader(PageArea &area);
     double contentBottom() const;
     double freshRoom(const PageArea &area) const { return area.fresh; }
+    // The room of an empty column on the pages to come, under the group
+    // headers they will print again.
+    static double nextPagesRoom(const PageArea &area);
+    // The group headers to print again, at the top of a new page.
+    void placeReprints(PageArea &area);
+    // A block holding the group headers waiting to print has been placed:
+    // from the next page on, they print again.
+    static void noteReprintsLanded(PageArea &area);
     // Nothing placed in the column yet, and all of a new page's room left.
     bool atFreshColumn(const PageArea &area) const;
 
     // placing
-    void placeBand(Band *band, Report *report, bool fullWidth, Glue glue = Glue::None);
+    // reprinted: the group whose header this is, when it prints again on
+    // the group's next pages.
+    void placeBand(Band *band, Report *report, bool fullWidth, Glue glue = Glue::None,
+                   const Group *reprinted = nullptr);
     // A band holding a list that flows down the pages: the band, the list, then
     // the band's part below it.
     void placeSpanningBand(Block &&band, bool fullWidth);
@@ -165,6 +188,10 @@ private:
     // kept groups that starts there and that a fresh column holds, or 0.
     static std::vector<size_t> wholeRangeEnds(const std::vector<QueuedBlock> &blocks, std::vector<EntryRange> inner,
                                               double freshRoom);
+    // The entries of a split kept group with its first and its last
+    // minRows entries joined, so that no cut leaves fewer beside it; all of
+    // them joined when there are fewer than twice as many.
+    static std::vector<QueuedBlock> joinedAtEnds(std::vector<QueuedBlock> blocks, size_t minRows);
     void flushHeld(PageArea &area);
     // The last row of the column with the footers below it, taken back off
     // the page (nullopt when it cannot be).

@@ -69,7 +69,8 @@ public:
     void setAlignment(Qt::Alignment alignment) { alignment_ = alignment; }
 
     // Break long text at word boundaries; with charWrap, break anywhere.
-    // Explicit line breaks in the text always start a new line.
+    // Explicit line breaks in the text always start a new line. A line that
+    // wraps neither way is cut at the element's edge, "…" marking the cut.
     bool wordWrap() const { return wordWrap_; }
     void setWordWrap(bool on) { wordWrap_ = on; }
     bool charWrap() const { return charWrap_; }
@@ -78,6 +79,10 @@ public:
     // Without it, the text is clipped to the element's rectangle.
     bool stretch() const { return stretch_; }
     void setStretch(bool on) { stretch_ = on; }
+    // A wrapped text prints this many lines at most (0: no limit); the last
+    // one it prints then ends with a mark of the cut.
+    int maxLines() const { return maxLines_; }
+    void setMaxLines(int lines) { maxLines_ = lines; }
 
     // Display format for numbers and dates (data texts, calcs, system
     // variables). Numbers: sections "pos;neg;zero", '0' digit, '#' optional
@@ -102,6 +107,7 @@ private:
     bool charWrap_ = false;
     bool stretch_ = false;
     bool blankWhenZero_ = false;
+    int maxLines_ = 0;
 };
 
 class Label : public TextElement {

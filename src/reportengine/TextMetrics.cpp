@@ -168,4 +168,21 @@ QStringList breakLines(const QString &text, double widthMm, bool wordWrap, bool 
     return lines;
 }
 
+QString clipLine(const QString &line, double widthMm, const std::function<double(const QString &)> &widthOf)
+{
+    if (widthOf(line) <= widthMm)
+        return line;
+    const QString mark(QChar(0x2026));
+    const double room = widthMm - widthOf(mark);
+    if (room < 0)
+        return QString();
+    QString kept = line.left(fittingChars(line, room, widthOf));
+    // The first character alone may not fit either.
+    if (widthOf(kept) > room)
+        kept.clear();
+    while (kept.endsWith(QLatin1Char(' ')))
+        kept.chop(1);
+    return kept + mark;
+}
+
 } // namespace reportengine

@@ -41,4 +41,9 @@ public:
 QStringList breakLines(const QString &text, double widthMm, bool wordWrap, bool charWrap,
                        const std::function<double(const QString &)> &widthOf);
 
+// A line that does not wrap, cut at its box's edge: it keeps the characters
+// that fit before a "…" marking the cut (just the mark, or nothing, in a box
+// too narrow for more). A line that fits comes back unchanged.
+QString clipLine(const QString &line, double widthMm, const std::function<double(const QString &)> &widthOf);
+
 } // namespace reportengine

@@ -4,6 +4,8 @@
 #include "PdfBookmarks.h"
 #include "PdfOutline_p.h"
 #include "SampleReport.h"
+#include "TextMetrics_p.h"
+#include "TextSearch.h"
 
 #include <QPrinter>
 #include <QProcess>
@@ -65,6 +67,7 @@ private Q_SLOTS:
     void calcResetsPerGroup_data();
     void calcResetsPerGroup();
     void stretchingMemoPushesWhatFollows();
+    void textsPrintOnceInsideTheirBoxes();
     void hiddenPartsLeaveNoTrace();
     void eventsSetCaptionsAndColours();
     void summaryOnNewPageWithSumAndAnchoredRegion();
@@ -255,6 +258,55 @@ void TestEngineLayout::stretchingMemoPushesWhatFollows()
     QCOMPARE(QString(memo.front()->text).remove(QLatin1Char('\n')), QStringLiteral("UE-1, CHN-1, RUSSIA-1, EGITO-1"));
     const auto separator = model.itemsNamed(model.pageCount() - 1, QStringLiteral("sumSep"));
     QVERIFY(separator.front()->rect.height() >= memo.front()->rect.height());
+}
+
+// A caption drawn twice at one place (once more in a switchable region)
+// prints, is found and reads once; a text that does not wrap stays inside
+// its box, its cut marked; a region growing with its band takes its box
+// along to the band's new bottom.
+void TestEngineLayout::textsPrintOnceInsideTheirBoxes()
+{
+    Report report(QStringLiteral("report"));
+    report.setPageSetup(PageSetup::a4(Orientation::Landscape, 6.35));
+    Band *band = report.addBand(BandKind::Detail, QStringLiteral("band"), 4);
+    band->setStretch(true);
+    const QRectF caption(10, 0, 30, 4);
+    band->add<Label>(QStringLiteral("caption"), caption, QStringLiteral("Conforme Para"));
+    auto *region = band->add<Region>(QStringLiteral("region"), QRectF(10, 0, 30, 4));
+    region->add<Label>(QStringLiteral("regionCaption"), QRectF(0, 0, 30, 4), QStringLiteral("Conforme Para"));
+    region->setStretchWithParent(true);
+    region->add<Shape>(QStringLiteral("regionBox"), QRectF(0, 0, 30, 4))->setStretchWithParent(true);
+    band->add<Label>(QStringLiteral("elsewhere"), QRectF(50, 0, 30, 4), QStringLiteral("Conforme Para"));
+    const QString room = QStringLiteral("10 - CÂMARA DE RESFRIAMENTO COM NOME MUITO COMPRIDO");
+    Label *narrow = band->add<Label>(QStringLiteral("narrow"), QRectF(90, 0, 25, 4), room);
+    Label *wrapped = band->add<Label>(QStringLiteral("wrapped"), QRectF(120, 0, 25, 4), room);
+    wrapped->setWordWrap(true);
+    wrapped->setStretch(true);
+
+    const PageModel model = report.generate();
+    QCOMPARE(countText(model, QStringLiteral("Conforme Para")), 2);
+    TextSearch search;
+    search.indexNewPages(model);
+    QCOMPARE(int(search.find(QStringLiteral("conforme para")).size()), 2);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("texts.pdf"));
+    report.writePdf(model, pdf);
+    QCOMPARE(int(pdfText(pdf).count(QStringLiteral("Conforme Para"))), 2);
+
+    const auto cut = model.itemsNamed(0, QStringLiteral("narrow"));
+    QCOMPARE(int(cut.size()), 1);
+    QVERIFY2(cut.front()->text.endsWith(QChar(0x2026)) && room.startsWith(cut.front()->text.chopped(1)),
+             qPrintable(cut.front()->text));
+    QVERIFY(TextMetrics::forFont(narrow->font()).widthMm(cut.front()->text) <= 25.0);
+
+    const auto lines = model.itemsNamed(0, QStringLiteral("wrapped"));
+    QVERIFY(lines.front()->text.count(QLatin1Char('\n')) >= 2);
+    const auto box = model.itemsNamed(0, QStringLiteral("regionBox"));
+    QCOMPARE(int(box.size()), 1);
+    QVERIFY2(qAbs(box.front()->rect.bottom() - lines.front()->rect.bottom()) < 0.001,
+             qPrintable(QStringLiteral("box ends at %1, the band at %2")
+                            .arg(box.front()->rect.bottom())
+                            .arg(lines.front()->rect.bottom())));
 }
 
 void TestEngineLayout::hiddenPartsLeaveNoTrace()

@@ -233,6 +233,40 @@ QString layoutOf(const PageModel &model)
 constexpr double PaperWidth = 120, PaperHeight = 100, Margin = 5, PageNoBand = 5;
 constexpr double ContentTop = Margin + PageNoBand, ContentBottom = PaperHeight - Margin - PageNoBand;
 
+// The placement cases' paper, with page numbers at the top and the foot.
+void setUpPlacementPage(Report &main)
+{
+    main.setPageSetup(customPaper(PaperWidth, PaperHeight, Margin));
+    addPageNumbers(main, PageNoBand);
+}
+
+// Every text of order once, in reading order (page, then column of the main
+// report, then top, then left), and inside the content area of its page.
+QStringList orderFaults(const PageModel &model, const QStringList &order, double columnWidth)
+{
+    QStringList wrong;
+    std::tuple<int, int, double, double> previous{-1, 0, 0, 0};
+    for (const QString &text : order) {
+        const std::vector<Found> found = find(model, text);
+        if (found.size() != 1) {
+            wrong << QStringLiteral("%1 printed %2 times").arg(text).arg(found.size());
+            continue;
+        }
+        const Found &f = found.front();
+        const std::tuple<int, int, double, double> place{f.page, int((f.rect.left() - Margin + Eps) / columnWidth),
+                                                         f.rect.top(), f.rect.left()};
+        if (place <= previous)
+            wrong << QStringLiteral("%1 out of order").arg(text);
+        previous = place;
+        if (f.rect.top() < ContentTop - Eps || f.rect.bottom() > ContentBottom + Eps)
+            wrong << QStringLiteral("%1 outside the content area (%2 to %3)")
+                         .arg(text)
+                         .arg(f.rect.top())
+                         .arg(f.rect.bottom());
+    }
+    return wrong;
+}
+
 struct At {
     QString text;
     int page;
@@ -322,6 +356,10 @@ private Q_SLOTS:
     void pageFlow();
     void cutBandItems_data();
     void cutBandItems();
+    void reprintedHeaders_data();
+    void reprintedHeaders();
+    void lotCut_data();
+    void lotCut();
     void randomReports();
     void pageHeaderNeverOutgrowsItsPage();
 
@@ -427,8 +465,7 @@ void TestEnginePagination::verifyPlacement()
     QFETCH(int, pages);
 
     Report main(QStringLiteral("main"));
-    main.setPageSetup(customPaper(PaperWidth, PaperHeight, Margin));
-    addPageNumbers(main, PageNoBand);
+    setUpPlacementPage(main);
     const QStringList order = build(main);
     const PageModel model = main.generate();
     const QString layout = layoutOf(model);
@@ -437,29 +474,7 @@ void TestEnginePagination::verifyPlacement()
         QCOMPARE(model.itemsNamed(p, QStringLiteral("footerPage")).front()->text,
                  QStringLiteral("Página %1 de %2").arg(p + 1).arg(model.pageCount()));
 
-    // Every row once, in reading order (page, then column of the main
-    // report, then top, then left), and inside the content area of its page.
-    const double columnWidth = main.pageSetup().effectiveColumnWidthMm();
-    QStringList wrong;
-    std::tuple<int, int, double, double> previous{-1, 0, 0, 0};
-    for (const QString &text : order) {
-        const std::vector<Found> found = find(model, text);
-        if (found.size() != 1) {
-            wrong << QStringLiteral("%1 printed %2 times").arg(text).arg(found.size());
-            continue;
-        }
-        const Found &f = found.front();
-        const std::tuple<int, int, double, double> place{f.page, int((f.rect.left() - Margin + Eps) / columnWidth),
-                                                         f.rect.top(), f.rect.left()};
-        if (place <= previous)
-            wrong << QStringLiteral("%1 out of order").arg(text);
-        previous = place;
-        if (f.rect.top() < ContentTop - Eps || f.rect.bottom() > ContentBottom + Eps)
-            wrong << QStringLiteral("%1 outside the content area (%2 to %3)")
-                         .arg(text)
-                         .arg(f.rect.top())
-                         .arg(f.rect.bottom());
-    }
+    QStringList wrong = orderFaults(model, order, main.pageSetup().effectiveColumnWidthMm());
 
     for (const At &a : expected) {
         const std::vector<Found> found = find(model, a.text);
@@ -1051,8 +1066,7 @@ void TestEnginePagination::cutBandItems()
     QFETCH(Decorate, decorate);
     QFETCH(double, captionHeight);
     Report main(QStringLiteral("main"));
-    main.setPageSetup(customPaper(PaperWidth, PaperHeight, Margin));
-    addPageNumbers(main, PageNoBand);
+    setUpPlacementPage(main);
     Band *band = main.addBand(BandKind::Summary, QStringLiteral("band"), 2);
     band->setStretch(true);
     if (decorate)
@@ -1093,6 +1107,199 @@ void TestEnginePagination::cutBandItems()
                                .arg(item.rect.bottom());
         }
     QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QStringLiteral("; "))));
+}
+
+// ---- group headers printed again, rows kept at a cut --------------------------
+
+namespace {
+// Rooms of rows: a 10 mm room header that prints again on each page its
+// rows go on to, an outline entry per room. Returns the row ids in order.
+QStringList addReprintedRooms(Report &main, const QVector<int> &rowsPerRoom, double rowHeight, Report **list)
+{
+    QVector<TablePipeline::Row> rooms, rows;
+    QStringList order;
+    int n = 0;
+    for (int room = 1; room <= rowsPerRoom.size(); ++room) {
+        const QString sala = QStringLiteral("sala %1").arg(room);
+        rooms.append({sala});
+        for (int i = 0; i < rowsPerRoom[room - 1]; ++i) {
+            const QString id = QStringLiteral("r%1").arg(++n);
+            rows.append({id, sala});
+            order << id;
+        }
+    }
+    Group *group = main.addGroup(QStringLiteral("room"), QStringLiteral("ROOM"));
+    group->setReprintHeader(true);
+    Band *header = group->addHeader(QStringLiteral("roomHeader"), 10);
+    header->setOutlineTitleFrom(
+        header->add<DataText>(QStringLiteral("roomName"), QRectF(0, 0, 40, 4), QStringLiteral("ROOM")));
+    if (!list) {
+        main.setPipeline(addTable(&main, QStringLiteral("rows"), {QStringLiteral("ID"), QStringLiteral("ROOM")}, rows));
+        fieldBand(main.addBand(BandKind::Detail, QStringLiteral("row"), rowHeight), QStringLiteral("rowId"),
+                  QStringLiteral("ID"));
+        return order;
+    }
+    // One report row per room, its rows in a two-column list flowing down the pages.
+    TablePipeline *roomTable = addTable(&main, QStringLiteral("rooms"), {QStringLiteral("ROOM")}, rooms);
+    main.setPipeline(roomTable);
+    *list = addSpanning(main.addBand(BandKind::Detail, QStringLiteral("holder"), 1), 0);
+    PageSetup setup = childSetup(100);
+    setup.columnCount = 2;
+    setup.columnWidthMm = 50;
+    setup.columnPositionsMm = {0, 50};
+    (*list)->setPageSetup(setup);
+    TablePipeline *table = addTable(*list, QStringLiteral("rows"), {QStringLiteral("ID"), QStringLiteral("ROOM")},
+                                    rows);
+    table->setFilter(
+        [roomTable](const TablePipeline::Row &r) { return r[1] == roomTable->value(QStringLiteral("ROOM")); });
+    (*list)->setPipeline(table);
+    textBand((*list)->addBand(BandKind::ColumnHeader, QStringLiteral("listHeader"), 5), QStringLiteral("listCaption"),
+             QStringLiteral("cabeçalho"));
+    fieldBand((*list)->addBand(BandKind::Detail, QStringLiteral("row"), rowHeight), QStringLiteral("rowId"),
+              QStringLiteral("ID"));
+    return order;
+}
+
+// Where each occurrence of a text printed, as "page@y", in painting order.
+QStringList occurrences(const PageModel &model, const QString &text)
+{
+    QStringList out;
+    for (int p = 0; p < model.pageCount(); ++p)
+        for (const PageItem &item : model.pages[size_t(p)].items)
+            if (item.kind == PageItem::Kind::Text && item.text == text)
+                out << QStringLiteral("%1@%2").arg(p).arg(item.rect.top());
+    return out;
+}
+} // namespace
+
+using Occurrences = QMap<QString, QStringList>;
+Q_DECLARE_METATYPE(Occurrences)
+
+// A group header marked so prints again at the top of every page its group
+// goes on to, under the column heading, and nowhere else; the outline keeps
+// one entry per group, where it starts.
+void TestEnginePagination::reprintedHeaders_data()
+{
+    QTest::addColumn<QVector<int>>("rowsPerRoom");
+    QTest::addColumn<bool>("spanningList");
+    QTest::addColumn<Occurrences>("expected");
+    QTest::addColumn<QStringList>("outline"); // title@page
+    QTest::addColumn<int>("pages");
+
+    // Rows of 10 mm under the 10 mm header: seven a page.
+    QTest::newRow("rows of the main report")
+        << QVector<int>{15, 10} << false
+        << Occurrences{{QStringLiteral("sala 1"),
+                        {QStringLiteral("0@10"), QStringLiteral("1@10"), QStringLiteral("2@10")}},
+                       {QStringLiteral("sala 2"), {QStringLiteral("2@30"), QStringLiteral("3@10")}},
+                       {QStringLiteral("r8"), {QStringLiteral("1@20")}},
+                       {QStringLiteral("r21"), {QStringLiteral("3@20")}}}
+        << QStringList{QStringLiteral("sala 1@0"), QStringLiteral("sala 2@2")} << 4;
+    QTest::newRow("a header that goes with its first row prints once on its new page")
+        << QVector<int>{6, 9} << false
+        << Occurrences{{QStringLiteral("sala 1"), {QStringLiteral("0@10")}},
+                       {QStringLiteral("sala 2"), {QStringLiteral("1@10"), QStringLiteral("2@10")}},
+                       {QStringLiteral("r7"), {QStringLiteral("1@20")}},
+                       {QStringLiteral("r14"), {QStringLiteral("2@20")}}}
+        << QStringList{QStringLiteral("sala 1@0"), QStringLiteral("sala 2@1")} << 3;
+    // Under the header, the list's 5 mm heading, then seven rows a column
+    // (the last one's 4 mm text reaches the foot).
+    QTest::newRow("a list flowing down the pages goes on under it")
+        << QVector<int>{20} << true
+        << Occurrences{{QStringLiteral("sala 1"), {QStringLiteral("0@10"), QStringLiteral("1@10")}},
+                       {QStringLiteral("cabeçalho"),
+                        {QStringLiteral("0@20"), QStringLiteral("0@20"), QStringLiteral("1@20")}},
+                       {QStringLiteral("r15"), {QStringLiteral("1@25")}},
+                       {QStringLiteral("r20"), {QStringLiteral("1@75")}}}
+        << QStringList{QStringLiteral("sala 1@0")} << 2;
+}
+
+void TestEnginePagination::reprintedHeaders()
+{
+    QFETCH(QVector<int>, rowsPerRoom);
+    QFETCH(bool, spanningList);
+    QFETCH(Occurrences, expected);
+    QFETCH(QStringList, outline);
+    QFETCH(int, pages);
+    Report main(QStringLiteral("main"));
+    setUpPlacementPage(main);
+    Report *list = nullptr;
+    const QStringList order = addReprintedRooms(main, rowsPerRoom, 10, spanningList ? &list : nullptr);
+    const PageModel model = main.generate();
+    const QString layout = layoutOf(model);
+
+    QStringList wrong = orderFaults(model, order,
+                                    (list ? list->pageSetup() : main.pageSetup()).effectiveColumnWidthMm());
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        if (occurrences(model, it.key()) != it.value())
+            wrong << QStringLiteral("%1 at %2, expected %3")
+                         .arg(it.key(), occurrences(model, it.key()).join(QLatin1Char(' ')),
+                              it.value().join(QLatin1Char(' ')));
+    QStringList entries;
+    for (const OutlineEntry &entry : model.outline())
+        entries << QStringLiteral("%1@%2").arg(entry.title).arg(entry.page);
+    if (entries != outline)
+        wrong << QStringLiteral("outline %1").arg(entries.join(QStringLiteral(", ")));
+    if (model.pageCount() != pages)
+        wrong << QStringLiteral("%1 pages, expected %2").arg(model.pageCount()).arg(pages);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; ")) + QLatin1Char('\n') + layout));
+}
+
+// A kept lot taller than a column is cut at its rows, leaving two rows at
+// least on each side of every cut; a lot of two or three rows moves whole.
+// Rows of 20 mm with a 4 mm text and a 5 mm lot header and footer: a lot of
+// four rows is taller than the 80 mm column; at a column's foot a row needs
+// the room of its text only.
+void TestEnginePagination::lotCut_data()
+{
+    QTest::addColumn<int>("leadRows"); // a first lot above the one cut (0: none)
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QVector<int>>("parts"); // the lot's rows on each page it reaches
+
+    // The lot starts at a page top, or at y 60 (two rows fit under its
+    // header) or 80 (one row fits) after a lead lot of two or three rows.
+    QTest::newRow("4 rows from a page top") << 0 << 4 << QVector<int>{2, 2};
+    QTest::newRow("4 rows, two fit at the foot") << 2 << 4 << QVector<int>{2, 2};
+    QTest::newRow("4 rows, one fits at the foot") << 3 << 4 << QVector<int>{2, 2};
+    QTest::newRow("5 rows from a page top") << 0 << 5 << QVector<int>{3, 2};
+    QTest::newRow("5 rows, two fit at the foot") << 2 << 5 << QVector<int>{2, 3};
+    QTest::newRow("5 rows, one fits at the foot") << 3 << 5 << QVector<int>{3, 2};
+    QTest::newRow("6 rows from a page top") << 0 << 6 << QVector<int>{4, 2};
+    // The two rows between cannot join the last two and the footer.
+    QTest::newRow("6 rows, two fit at the foot") << 2 << 6 << QVector<int>{2, 2, 2};
+    QTest::newRow("6 rows, one fits at the foot") << 3 << 6 << QVector<int>{4, 2};
+    QTest::newRow("3 rows move whole") << 3 << 3 << QVector<int>{3};
+    QTest::newRow("2 rows move whole") << 3 << 2 << QVector<int>{2};
+}
+
+void TestEnginePagination::lotCut()
+{
+    QFETCH(int, leadRows);
+    QFETCH(int, rows);
+    QFETCH(QVector<int>, parts);
+    Report main(QStringLiteral("main"));
+    setUpPlacementPage(main);
+    LotShape shape;
+    shape.row = 20;
+    shape.footer = 5;
+    shape.keepTogether = true;
+    const QStringList order = addLots(&main, leadRows > 0 ? QVector<int>{leadRows, rows} : QVector<int>{rows}, shape);
+    main.find<Group>(QStringLiteral("lotGroup"))->setMinRowsAtCut(2);
+    const PageModel model = main.generate();
+    const QString layout = layoutOf(model);
+
+    QStringList wrong = orderFaults(model, order, main.pageSetup().effectiveColumnWidthMm());
+    QMap<int, int> perPage;
+    for (int i = leadRows + 1; i <= leadRows + rows; ++i)
+        for (const Found &f : find(model, QStringLiteral("r%1").arg(i)))
+            ++perPage[f.page];
+    if (QVector<int>(perPage.begin(), perPage.end()) != parts) {
+        QStringList counts;
+        for (int count : perPage)
+            counts << QString::number(count);
+        wrong << QStringLiteral("rows a page %1").arg(counts.join(QLatin1Char(' ')));
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; ")) + QLatin1Char('\n') + layout));
 }
 
 // ---- randomized layout --------------------------------------------------------
@@ -2033,8 +2240,9 @@ void TestEnginePagination::randomReports()
 }
 
 // A page header whose text stretches it without bound is cut at half of the
-// page between the margin and the footer: the rows still get the rest of
-// every page, and nothing of the header runs into the footer.
+// page between the margin and the footer, the cut of its text marked: the
+// rows still get the rest of every page, and nothing of the header runs into
+// the footer.
 void TestEnginePagination::pageHeaderNeverOutgrowsItsPage()
 {
     Report main(QStringLiteral("main"));
@@ -2079,7 +2287,8 @@ void TestEnginePagination::pageHeaderNeverOutgrowsItsPage()
         for (const PageItem &item : model.pages[size_t(p)].items)
             listOnPage = listOnPage
                          || (item.name == QLatin1String("headerList")
-                             && item.text.startsWith(QLatin1String("lote0, lote1")));
+                             && item.text.startsWith(QLatin1String("lote0, lote1"))
+                             && item.text.endsWith(QChar(0x2026))); // the cut marked
         QVERIFY2(listOnPage, qPrintable(QStringLiteral("page %1 without its header").arg(p + 1)));
     }
 }

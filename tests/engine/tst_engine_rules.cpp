@@ -20,6 +20,8 @@ private Q_SLOTS:
     void moveDecision();
     void wrap_data();
     void wrap();
+    void clip_data();
+    void clip();
     void numberFormat_data();
     void numberFormat();
     void dateFormat_data();
@@ -227,6 +229,32 @@ void TestEngineRules::wrap()
     QFETCH(QStringList, lines);
     // One millimetre per character.
     QCOMPARE(breakLines(text, width, word, anyChar, [](const QString &s) { return double(s.size()); }), lines);
+}
+
+// A line that does not wrap is cut at its box's edge, the cut marked.
+void TestEngineRules::clip_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<QString>("shown");
+    const QString mark(QChar(0x2026));
+    QTest::newRow("fits") << QStringLiteral("10 - CÂMARA") << 11.0 << QStringLiteral("10 - CÂMARA");
+    QTest::newRow("cut with its mark") << QStringLiteral("10 - CÂMARA") << 8.0 << QStringLiteral("10 - CÂ") + mark;
+    QTest::newRow("a blank before the mark dropped")
+        << QStringLiteral("10 - CÂMARA") << 6.0 << QStringLiteral("10 -") + mark;
+    QTest::newRow("room for the mark only") << QStringLiteral("1234") << 1.0 << mark;
+    QTest::newRow("not even the mark") << QStringLiteral("1234") << 0.5 << QString();
+    QTest::newRow("never between a letter and its accent")
+        << QStringLiteral("França") << 6.0 << QStringLiteral("Fran") + mark;
+}
+
+void TestEngineRules::clip()
+{
+    QFETCH(QString, line);
+    QFETCH(double, width);
+    QFETCH(QString, shown);
+    // One millimetre per character.
+    QCOMPARE(clipLine(line, width, [](const QString &s) { return double(s.size()); }), shown);
 }
 
 void TestEngineRules::numberFormat_data()
