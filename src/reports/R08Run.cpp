@@ -78,7 +78,6 @@ void R08Run::LoadDestinationFilter(const QStringList &lines)
     }
     if (f.listaProcedenciaFiltro.trimmed().isEmpty())
         f.listaProcedenciaFiltro = QStringLiteral("<Todas>");
-    f.listaProcedenciaFiltro.truncate(R08Rules::HeaderListLength);
 }
 
 void R08Run::LoadLotFilter(const QStringList &lines)
@@ -98,7 +97,6 @@ void R08Run::LoadLotFilter(const QStringList &lines)
     }
     if (f.listaLoteFiltro.trimmed().isEmpty())
         f.listaLoteFiltro = QStringLiteral("<Todas>");
-    f.listaLoteFiltro.truncate(R08Rules::HeaderListLength);
 }
 
 void R08Run::readCompanyParameters(const QVariant &codigoEmpresa, bool withBandFlag)
@@ -132,6 +130,8 @@ void R08Run::readCompanyParameters(const QVariant &codigoEmpresa, bool withBandF
 bool R08Run::prepare(const R08RunInput &input, SummaryRows summary, const std::function<void()> &whileRoomsAreRead)
 {
     R08Filters &f = data_.filters;
+    // Lists, rooms and half-carcasses of one session, from here on.
+    data_.bindRunSession();
     LoadDestinationFilter(input.destinos);
     LoadLotFilter(input.lotes);
     ClearInList(1);

@@ -22,9 +22,6 @@ struct R08RunInput {
 };
 
 namespace R08Rules {
-// The filter lists in the page header are cut to this many characters, as
-// the room list is by its query.
-constexpr qsizetype HeaderListLength = 160;
 // A memo line as an integer: optional leading blanks, an optional sign and
 // decimal digits, nothing else (a trailing blank fails too). Throws
 // ConvertError "'<line>' não é um valor inteiro válido." otherwise.
@@ -40,12 +37,12 @@ public:
     explicit R08Run(R08DataSets &data) : data_(data) {}
     R08DataSets &data() const { return data_; }
 
-    // List 3, filtrarProcedencia and listaProcedenciaFiltro (cut to
-    // HeaderListLength) from the lines.
+    // List 3, filtrarProcedencia and listaProcedenciaFiltro (every value, as
+    // the page header prints it) from the lines.
     void LoadDestinationFilter(const QStringList &lines);
-    // List 4, filtrarLote and listaLoteFiltro (cut to HeaderListLength); a
-    // line that is not an integer
-    // throws ConvertError (the values before it stay in the list).
+    // List 4, filtrarLote and listaLoteFiltro (every value) from the lines; a
+    // line that is not an integer throws ConvertError (the values before it
+    // stay in the list).
     void LoadLotFilter(const QStringList &lines);
     // ImprimiDataEmissao (and, when withBandFlag, considerar_carcaca_A_AB)
     // from the company's parameters; a missing row or nulls give false / 0.

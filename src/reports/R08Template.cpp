@@ -3,6 +3,7 @@
 #include "DbHelpers.h"
 #include "Errors.h"
 #include "R08DataSets.h"
+#include "R08DocumentInfo.h"
 
 #include <algorithm>
 #include <exception>
@@ -115,39 +116,43 @@ Place placeIn(Band *band, const Column &c, QStringView regionName, double height
 }
 
 // The half-carcass list prints in two page columns of 145.325 mm; both fit
-// in the printable width: 145.325 + 138 < 284.3.
+// in the printable width: 145.325 + 138 < 284.3. The widths give one line to
+// the common row at 7 pt: "Conforme Para" holds the day's usual
+// "HIL,UE,CHN,CHL,EUA,RUS,LST,MI" (39.8 mm), "SISBOV" a 15-digit number
+// (20.7 mm), and each caption fits its heading box.
 namespace list {
 constexpr double headHeight = 8.2, lineHeight = 2.9, fontSize = 7, pad = 0.4;
 constexpr double captionY = 2.5, captionHeight = 3.2, captionLinesY[] = {0.9, 4.1};
 
 // clang-format off
 constexpr Column columns[] = {
-    {.x = 0, .width = 9, .headBox = u"ppShape27", .captionName = u"ppLabel11", .caption = u"Lote",
+    {.x = 0, .width = 7.5, .headBox = u"ppShape27", .captionName = u"ppLabel11", .caption = u"Lote",
      .captionAlign = Qt::AlignRight, .cellBox = u"ppShape34", .cellName = u"ppDBText8", .field = u"SEQ_LOTE",
      .align = Qt::AlignRight},
-    {.x = 9, .width = 10, .headBox = u"ppShape28", .captionName = u"ppLabel12", .caption = u"Seq.",
+    {.x = 7.5, .width = 9, .headBox = u"ppShape28", .captionName = u"ppLabel12", .caption = u"Seq.",
      .captionAlign = Qt::AlignRight, .cellBox = u"ppShape35", .cellName = u"ppDBText9", .field = u"SEQUENCIA_ABATE",
      .align = Qt::AlignRight},
-    {.x = 19, .width = 9, .headBox = u"ppShape29", .captionName = u"ppLabel13", .caption = u"Banda",
+    {.x = 16.5, .width = 8.5, .headBox = u"ppShape29", .captionName = u"ppLabel13", .caption = u"Banda",
      .captionAlign = Qt::AlignRight, .cellBox = u"ppShape36", .cellName = u"ppDBText10", .field = u"BANDA",
      .align = Qt::AlignRight},
-    {.x = 28, .width = 16, .headBox = u"ppShape30", .captionName = u"ppLabel14", .caption = u"Habilitação",
+    {.x = 25, .width = 14, .headBox = u"ppShape30", .captionName = u"ppLabel14", .caption = u"Habilitação",
      .cellBox = u"ppShape37", .cellName = u"ppDBText11", .field = u"CLASSIFICACAO"},
-    {.x = 44, .width = 27, .headBox = u"ppShape31", .captionName = u"ppLabel15", .caption = u"SISBOV",
+    {.x = 39, .width = 22.5, .headBox = u"ppShape31", .captionName = u"ppLabel15", .caption = u"SISBOV",
      .boldCaption = true, .cellBox = u"ppShape38", .cellName = u"ppDBText12", .field = u"NUMERO_DIA",
      .align = Qt::AlignHCenter},
     // Up to 40 characters of codes: wrapped rather than cut off at the box edge.
-    {.x = 71, .width = 35, .headBox = u"ppShape32", .captionName = u"ppLabel16", .caption = u"Motivo Des-",
+    {.x = 61.5, .width = 35, .headBox = u"ppShape32", .captionName = u"ppLabel16", .caption = u"Motivo Des-",
      .caption2Name = u"ppLabel19", .caption2 = u"classificação", .cellBox = u"ppShape39", .cellName = u"ppDBText13",
      .field = u"ANOMALIAS", .align = Qt::AlignHCenter, .cell = Cell::Wrapped},
     // Its box (ppShape45) turns red for a piece sent to rendering.
-    {.x = 106, .width = 32, .headBox = u"ppShape33", .captionName = u"ppLabel17", .caption = u"Conforme Para",
+    {.x = 96.5, .width = 41.5, .headBox = u"ppShape33", .captionName = u"ppLabel17", .caption = u"Conforme Para",
      .cellBox = u"ppShape45", .cellName = u"ppDBText4", .field = u"STATUS", .align = Qt::AlignHCenter,
      .cell = Cell::Wrapped, .headRegion = u"ppRegionConformePara", .regionCaptionName = u"ppLabel33",
      .cellRegion = u"ppRegionDadosConformePara"},
 };
 // clang-format on
 constexpr double width = std::end(columns)[-1].x + std::end(columns)[-1].width;
+static_assert(width <= kPageWidth - 145.325, "the second column of the list fits the page");
 
 // White boxes first, then the captions over them.
 void addHeading(Band *head)
@@ -181,6 +186,8 @@ void addCells(Band *line, PipelineSource *pipeline)
         if (place.region) {
             place.region->setKeepTogether(true);
             place.region->setStretch(true);
+            // As tall as the line, with its box, when another cell wraps.
+            place.region->setStretchWithParent(true);
         }
         addCellBox(place.parent, c.cellBox.toString(), place.x, c.width, lineHeight);
         DataText *text = addDBText(place.parent, c.cellName.toString(), inset(place.x, c.width, pad, 0, lineHeight),
@@ -356,6 +363,9 @@ void R08Report::build()
 
     Group *ppGroup2 = rel.addGroup(QStringLiteral("ppGroup2"), QStringLiteral("NUMERO_CAMARA"), ppBDEPipeline1);
     ppGroup2->setNewPage(true);
+    // Every page of a room names it: the header, lots and total as on its
+    // first page, which alone is the room's entry of the outline.
+    ppGroup2->setReprintHeader(true);
     buildRoomHeader(ppGroup2);
     Band *footer2 = ppGroup2->addFooter(QStringLiteral("ppGroupFooterBand2"), 0);
     footer2->setVisible(false);
@@ -404,26 +414,36 @@ void R08Report::buildPageHeader()
                                QStringLiteral("DATA_ABATE"), ppBDEPipeline1, 8);
     data->setDisplayFormat(QStringLiteral("dd/mm/yyyy"));
 
-    // Filter texts can be long: they wrap and push the lines below down.
+    // Filter texts print whole: they wrap and push the lines below down, and
+    // the box grows. The last one shares its line with the SIF, whose box
+    // starts at 120 mm: it wraps before it. A list longer than its lines
+    // hold (some 250 lots on eight lines) is cut there, the cut marked, so
+    // that the page keeps room for its rows.
+    const double sifX = 120;
     Label *procedencia = addLabel(band, QStringLiteral("pplblProcedencia"), QRectF(valueX, y0 + 2 * step, 225, lineH),
                                   QStringLiteral("lblProcedencia"), 8);
     Label *lote = addLabel(band, QStringLiteral("pplblLote"), QRectF(valueX, y0 + 3 * step, 225, lineH),
                            QStringLiteral("lblLote"), 8);
-    DataText *camara = addDBText(band, QStringLiteral("pplblCamara"), QRectF(valueX, y0 + 4 * step, 225, lineH),
+    DataText *camara = addDBText(band, QStringLiteral("pplblCamara"),
+                                 QRectF(valueX, y0 + 4 * step, sifX - 1.5 - valueX, lineH),
                                  QStringLiteral("DESCRICAOFILTROCAMARA"), ppBDEPipeline1, 8);
-    for (TextElement *t : {static_cast<TextElement *>(procedencia), static_cast<TextElement *>(lote),
-                           static_cast<TextElement *>(camara)}) {
-        t->setWordWrap(true);
-        t->setStretch(true);
-        t->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    const std::pair<TextElement *, int> filters[] = {{procedencia, 4}, {lote, 8}, {camara, 4}};
+    for (const auto &[text, lines] : filters) {
+        text->setWordWrap(true);
+        text->setStretch(true);
+        text->setMaxLines(lines);
+        text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     }
 
-    // Bottom right of the box: SIF and the report code in a small silver box.
-    addDBText(band, QStringLiteral("ppDBText3"), QRectF(120, 37.0, 141.5, lineH), QStringLiteral("SIF"), ppBDEPipeline1,
-              8, false, Qt::AlignRight);
-    addBox(band, QStringLiteral("ppShape2"), QRectF(263.3, 36.1, 20.5, 5.7), kSilver);
-    addLabel(band, QStringLiteral("ppLabel7"), QRectF(263.3, 36.3, 20.5, 5.3), QStringLiteral("R08"), 11, true,
-             Qt::AlignHCenter);
+    // Bottom right of the box, where it stays as the box grows: SIF and the
+    // report code in a small silver box.
+    DataText *sif = addDBText(band, QStringLiteral("ppDBText3"), QRectF(sifX, 37.0, 141.5, lineH),
+                              QStringLiteral("SIF"), ppBDEPipeline1, 8, false, Qt::AlignRight);
+    Shape *codeBox = addBox(band, QStringLiteral("ppShape2"), QRectF(263.3, 36.1, 20.5, 5.7), kSilver);
+    Label *code = addLabel(band, QStringLiteral("ppLabel7"), QRectF(263.3, 36.3, 20.5, 5.3), QStringLiteral("R08"), 11,
+                           true, Qt::AlignHCenter);
+    for (Element *e : {static_cast<Element *>(sif), static_cast<Element *>(codeBox), static_cast<Element *>(code)})
+        e->setAnchorBottom(true);
 }
 
 // Room header: room and maturation, closing date and room total, lot grid.
@@ -511,6 +531,8 @@ void R08Report::buildHalfCarcassList(Band *detail)
     // Lots: kept together, with the count of the lot's lines in the footer.
     Group *ppGroup1 = child->addGroup(QStringLiteral("ppGroup1"), QStringLiteral("SEQ_LOTE"), ppBDEPipeline2);
     ppGroup1->setKeepTogether(true);
+    // A lot cut across columns leaves no row alone on either side.
+    ppGroup1->setMinRowsAtCut(2);
     ppGroup1->addHeader(QStringLiteral("ppGroupHeaderBand1"), 0);
     list::addLotTotal(ppGroup1->addFooter(QStringLiteral("ppGroupFooterBand1"), 3.6), ppGroup1, ppBDEPipeline2);
 
@@ -683,6 +705,7 @@ void R08Report::ppRelBeforePrint(ReportComponent *)
     ppRel_->get<Label>(QStringLiteral("pplblLote"))->setCaption(f.listaLoteFiltro);
     ppRel_->get<Label>(QStringLiteral("ppLabel18"))
         ->setCaption(f.considerar_carcaca_A_AB != 0 ? captionMeiasCarcacas() : captionCarcacas());
+    ppRel_->setDocumentInfo(R08DocumentInfo::of(data_, ppRel_->documentTitle()));
 }
 
 void R08Report::ppHeaderBand2BeforePrint(ReportComponent *)

@@ -357,10 +357,19 @@ QStringList Fixture::rowCells(const PageModel &model, const QString &anchor, con
 
 QVector<QPair<int, QString>> Fixture::roomStarts(const PageModel &model)
 {
+    // Every page of a room shows its header; the room's outline entry marks
+    // where it starts, and the header's room text lies at its top.
     QVector<QPair<int, QString>> out;
     for (int page = 0; page < model.pageCount(); ++page)
-        for (const PageItem *item : model.itemsNamed(page, QStringLiteral("ppDBText5")))
-            out << qMakePair(page, item->text);
+        for (const PageItem *mark : model.itemsNamed(page, QStringLiteral("ppGroupHeaderBand2"))) {
+            if (mark->kind != PageItem::Kind::Outline)
+                continue;
+            const PageItem *room = nullptr;
+            for (const PageItem *item : model.itemsNamed(page, QStringLiteral("ppDBText5")))
+                if (item->rect.top() >= mark->rect.top() && (!room || item->rect.top() < room->rect.top()))
+                    room = item;
+            out << qMakePair(page, room ? room->text : QString());
+        }
     return out;
 }
 

@@ -112,7 +112,7 @@ public:
     // joined without a break.
     static QStringList rowCells(const reportengine::PageModel &model, const QString &anchor, const QStringList &names,
                                 int fromPage = 0);
-    // Pages where a room header starts (items of ppDBText5), with the room text.
+    // Pages where a room starts (its outline entry), with the room text of its header.
     static QVector<QPair<int, QString>> roomStarts(const reportengine::PageModel &model);
     // First page of the summary (where ppDBText15 items or the totals appear).
     static int summaryPage(const reportengine::PageModel &model);

@@ -19,7 +19,9 @@
 // its "pages-now N" line when the moves add pages. --texts prints the texts
 // of every page instead, to see what differs. --stats counts what wastes
 // paper: pages of the room lists with column headings and no half-carcass,
-// and legends that start a page, with the room the page before had left.
+// legends that start a page, with the room the page before had left, and
+// the half-carcass rows that take more than one line; and what leaves a
+// reader lost: pages of a room's list that do not name the room.
 #include "PageTexts.h"
 #include "R08DataSets.h"
 #include "R08Run.h"
@@ -31,6 +33,7 @@
 #include <QFile>
 #include <QSet>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdio>
 
 using namespace reportengine;
@@ -96,15 +99,81 @@ QStringList digest(R08Report &report, const PageModel &model)
     return lines;
 }
 
+// The rooms' list pages whose room header is missing or names another room
+// than the one whose list goes on there (the last room the outline began).
+QStringList pagesWithoutTheirRoom(const PageModel &model)
+{
+    QStringList pages;
+    QString room;
+    for (int p = 0; p < model.pageCount(); ++p) {
+        for (const PageItem &item : model.pages[size_t(p)].items)
+            if (item.kind == PageItem::Kind::Outline && item.name == QLatin1String("ppGroupHeaderBand2"))
+                room = item.text;
+        if (model.itemsNamed(p, QStringLiteral("ppDBText9")).empty())
+            continue;
+        bool named = false;
+        for (const PageItem *header : model.itemsNamed(p, QStringLiteral("ppDBText5")))
+            named = named || header->text.simplified() == room;
+        if (!named)
+            pages << QString::number(p + 1);
+    }
+    return pages;
+}
+
+// The lots cut across columns that leave a single row on one side of a cut,
+// as "lot L on page P": rows (their lot cells) and lot totals in reading
+// order, page by page and column by column; a lot runs up to its total.
+QStringList lotsCutLeavingOneRow(const PageModel &model, double secondColumnX)
+{
+    QStringList lots;
+    std::vector<int> parts; // rows of the lot in each column it reaches
+    int startPage = 0;
+    for (int p = 0; p < model.pageCount(); ++p) {
+        std::vector<const PageItem *> marks;
+        for (const QString &name : {QStringLiteral("ppDBText8"), QStringLiteral("ppDBCalc1")})
+            for (const PageItem *item : model.itemsNamed(p, name))
+                marks.push_back(item);
+        const auto column = [secondColumnX](const PageItem *item) { return item->rect.left() >= secondColumnX; };
+        std::sort(marks.begin(), marks.end(), [&](const PageItem *a, const PageItem *b) {
+            return column(a) != column(b) ? column(b) : a->rect.top() < b->rect.top();
+        });
+        int lastColumn = -1;
+        for (const PageItem *item : marks) {
+            if (int(column(item)) != lastColumn && !parts.empty() && parts.back() > 0)
+                parts.push_back(0);
+            lastColumn = int(column(item));
+            if (item->name == QLatin1String("ppDBCalc1")) {
+                if (parts.size() > 1 && std::find(parts.begin(), parts.end(), 1) != parts.end())
+                    lots << QStringLiteral("lot cut leaving a row alone from page %1").arg(startPage + 1);
+                parts.clear();
+            } else {
+                if (parts.empty()) {
+                    parts.push_back(0);
+                    startPage = p;
+                }
+                ++parts.back();
+            }
+        }
+    }
+    return lots;
+}
+
 QStringList stats(R08Report &report, const PageModel &model)
 {
     const QSet<QString> frame = frameNames(report.ppRel());
     const PageSetup &setup = report.ppRel().pageSetup();
     const double footer = report.ppRel().band(BandKind::PageFooter)->heightMm();
     const double contentBottom = setup.paperSizeMm().height() - setup.marginBottomMm - footer;
-    int bare = 0, movedThoughFit = 0;
+    const double rowHeight = report.ppRel().get<Band>(QStringLiteral("ppDetailBand6"))->heightMm();
+    int bare = 0, movedThoughFit = 0, rows = 0, tallRows = 0;
     QStringList lines, legends;
     for (int p = 0; p < model.pageCount(); ++p) {
+        // A row's first cell box is as tall as the row.
+        for (const PageItem *cell : model.itemsNamed(p, QStringLiteral("ppShape34"))) {
+            ++rows;
+            if (cell->rect.height() > rowHeight + 0.01)
+                ++tallRows;
+        }
         if (!model.itemsNamed(p, QStringLiteral("ppLabel11")).empty()
             && model.itemsNamed(p, QStringLiteral("ppDBText12")).empty()) {
             ++bare;
@@ -146,12 +215,24 @@ QStringList stats(R08Report &report, const PageModel &model)
             }
         }
     }
-    return QStringList{QStringLiteral("pages %1").arg(model.pageCount()),
-                       QStringLiteral("pages with headings and no rows %1").arg(bare),
-                       QStringLiteral("legends that start a page %1, of which moved though they fit %2")
-                           .arg(legends.size())
-                           .arg(movedThoughFit)}
-           + lines + legends;
+    const QStringList unnamed = pagesWithoutTheirRoom(model);
+    const QStringList aloneRows = lotsCutLeavingOneRow(
+        model, setup.marginLeftMm
+                   + report.ppRel().get<Report>(QStringLiteral("ppChildReport4"))->pageSetup().columnPositionMm(1));
+    QStringList out{QStringLiteral("pages %1").arg(model.pageCount()),
+                    QStringLiteral("pages with headings and no rows %1").arg(bare),
+                    QStringLiteral("legends that start a page %1, of which moved though they fit %2")
+                        .arg(legends.size())
+                        .arg(movedThoughFit),
+                    QStringLiteral("list pages without their room header %1").arg(unnamed.size()),
+                    QStringLiteral("rows on more than one line %1 of %2 (%3%)")
+                        .arg(tallRows)
+                        .arg(rows)
+                        .arg(rows ? 100.0 * tallRows / rows : 0.0, 0, 'f', 1),
+                    QStringLiteral("lots cut leaving a row alone %1").arg(aloneRows.size())};
+    if (!unnamed.isEmpty())
+        out << QStringLiteral("room header missing on pages ") + unnamed.join(QLatin1Char(' '));
+    return out + lines + legends + aloneRows;
 }
 
 int check(const QStringList &made, const QString &referencePath)

@@ -17,13 +17,20 @@ check() {
     exit 1
   fi
   # No page of the room lists without a half-carcass, no legend moved on
-  # although it fitted where the one before it ended.
+  # although it fitted where the one before it ended; every page of a room's
+  # list names the room, no lot cut leaves a row alone.
   local stats
   stats=$("$DIGEST" "$2" --stats)
-  echo "$stats" | head -3
+  echo "$stats" | head -6
   if ! grep -qx 'pages with headings and no rows 0' <<<"$stats" \
      || ! grep -q 'of which moved though they fit 0$' <<<"$stats"; then
     echo "$1: wasted pages (above)" >&2
+    exit 1
+  fi
+  if ! grep -qx 'list pages without their room header 0' <<<"$stats" \
+     || ! grep -qx 'lots cut leaving a row alone 0' <<<"$stats"; then
+    grep -E '^(room header missing|lot cut leaving)' <<<"$stats" >&2
+    echo "$1: pages a reader cannot follow (above)" >&2
     exit 1
   fi
 }

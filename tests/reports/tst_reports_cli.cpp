@@ -26,7 +26,7 @@ private slots:
     void badInputFoundBeforeTheDatabase();
     void outputFileModes_data();
     void outputFileModes();
-    void longLotListKeepsThePages();
+    void longLotListIsCutInTheHeaderOnly();
     void ignoredSettingsFileIsSaidOnce_data();
     void ignoredSettingsFileIsSaidOnce();
 
@@ -556,9 +556,10 @@ void TestR08Cli::outputFileModes()
     QVERIFY(st.st_size > 1000); // the report, not the file that was there
 }
 
-// Thousands of lots: the header shows the first 160 characters of the list,
-// and the report keeps the pages of the same report without the filter.
-void TestR08Cli::longLotListKeepsThePages()
+// Thousands of lots: the header lists them from the first one on as many
+// lines as it gives them, the cut marked, and keeps the rest of its box; the
+// pages show every row, as the report without the filter does.
+void TestR08Cli::longLotListIsCutInTheHeaderOnly()
 {
     QStringList lots;
     for (int i = 1; i <= 2000; ++i)
@@ -566,25 +567,29 @@ void TestR08Cli::longLotListKeepsThePages()
     const QStringList base{
         QStringLiteral("report"), QStringLiteral("--connection"), TestEnv::connectionFile(),   QStringLiteral("--line"),
         QStringLiteral("1"),      QStringLiteral("--date"),       QStringLiteral("10/11/2026")};
+    // The pages' text, its blanks and line breaks made single blanks.
     const auto run = [&](const QStringList &extra, const QString &pdf) {
         QProcess p;
         p.start(cli, base + extra + QStringList{QStringLiteral("--pdf"), pdf});
         if (!p.waitForFinished(120000) || p.exitCode() != 0)
             return QString();
-        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        text.waitForFinished();
+        return QString::fromUtf8(text.readAllStandardOutput()).simplified();
     };
     const QString all = run({}, tmp.filePath(QStringLiteral("all-lots.pdf")));
     const QString listed = run({QStringLiteral("--lots"), lots.join(QLatin1Char(','))},
                                tmp.filePath(QStringLiteral("listed-lots.pdf")));
-    QVERIFY(all.endsWith(QStringLiteral("páginas)")));
-    QCOMPARE(listed.section(QLatin1Char(' '), -2), all.section(QLatin1Char(' '), -2));
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {tmp.filePath(QStringLiteral("listed-lots.pdf")), QStringLiteral("-")});
-    QVERIFY(text.waitForFinished());
-    const QString pages = QString::fromUtf8(text.readAllStandardOutput());
-    const QString header = lots.join(QStringLiteral(", ")).left(160);
-    QVERIFY2(pages.contains(header), qPrintable(pages.left(2000)));
-    QVERIFY(!pages.contains(lots.join(QStringLiteral(", ")).left(161)));
+    QVERIFY(!all.isEmpty() && !listed.isEmpty());
+    const QString shown = lots.mid(0, 250).join(QStringLiteral(", "));
+    QVERIFY2(listed.contains(QStringLiteral("Lote: ") + shown), qPrintable(listed.left(3000)));
+    QVERIFY(listed.contains(QChar(0x2026)));
+    QVERIFY(!listed.contains(lots.join(QStringLiteral(", "))));
+    const auto count = [](const QString &text, const QString &what) { return text.count(what); };
+    QCOMPARE(count(listed, QStringLiteral("TOTAL:")), count(all, QStringLiteral("TOTAL:")));
+    QCOMPARE(count(listed, QStringLiteral("Serviço de Inspeção Federal")), count(listed, QStringLiteral("Página ")));
+    QCOMPARE(count(listed, QStringLiteral("Câmara: <Todas>")), count(listed, QStringLiteral("Página ")));
 }
 
 // A settings file that is not a private regular file of a few lines is

@@ -51,7 +51,7 @@ private slots:
     void summaryRoomFilterAndLegends();
     void companyWithoutBands();
     void filterSwitches();
-    void longFilterListsAreCutForTheHeader();
+    void longFilterListsAreKeptWhole();
     void lotLineNotIntegerStopsBeforeQueries();
     void nothingFound();
 
@@ -362,7 +362,7 @@ void TestR08DataSets::filterSwitches()
     QCOMPARE(data.filters.listaProcedenciaFiltro, QStringLiteral("<Todas>"));
 }
 
-void TestR08DataSets::longFilterListsAreCutForTheHeader()
+void TestR08DataSets::longFilterListsAreKeptWhole()
 {
     R08DataSets data;
     R08Run run(data);
@@ -373,11 +373,10 @@ void TestR08DataSets::longFilterListsAreCutForTheHeader()
     }
     run.LoadLotFilter(lots);
     run.LoadDestinationFilter(destinations);
-    QCOMPARE(data.filters.listaLoteFiltro.size(), R08Rules::HeaderListLength);
-    QVERIFY(data.filters.listaLoteFiltro.startsWith(QStringLiteral("1, 2, 3, ")));
-    QCOMPARE(data.filters.listaProcedenciaFiltro.size(), R08Rules::HeaderListLength);
-    QVERIFY(data.filters.listaProcedenciaFiltro.startsWith(QStringLiteral("D1, D2, D3, ")));
-    // Every value still filters: the cut is only the header's.
+    // The page header prints them whole, wrapped: no value is cut.
+    QCOMPARE(data.filters.listaLoteFiltro, lots.join(QStringLiteral(", ")));
+    QCOMPARE(data.filters.listaProcedenciaFiltro, destinations.join(QStringLiteral(", ")));
+    // And every value filters.
     SqlQuery q;
     q.setSqlText(QStringLiteral("select count(*) from zovek.clausula_in where chave = 4"));
     SqlResult r = q.run();
