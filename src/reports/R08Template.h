@@ -50,7 +50,8 @@ public:
 
     // ---- band events (bound by the constructor) -----------------------------
     // Start of every print job: the company logo (once per instance), the
-    // filter captions of the header and the caption of the room total.
+    // filter captions of the header, the caption of the room total and the
+    // document information of the PDF (R08DocumentInfo).
     void ppRelBeforePrint(reportengine::ReportComponent *Sender = nullptr);
     // Every page header: the footer's emission caption and date-time follow
     // ImprimiDataEmissao.
