@@ -8,6 +8,7 @@
 #include "ContentFixture.h"
 #include "DayOverview.h"
 #include "ErrorDisplay.h"
+#include "FileDialogKeys.h"
 #include "ModalDriver.h"
 #include "OutlinePanel.h"
 #include "PdfBookmarks.h"
@@ -91,20 +92,6 @@ QString compared(const QVector<Bookmark> &found, const QVector<Bookmark> &expect
     return PdfBookmarks::describe(found) + QStringLiteral("\n--- expected:\n") + PdfBookmarks::describe(expected);
 }
 
-// Answers the file dialog with a path, typed as an operator does.
-void answerFileDialog(QWidget *modal, const QString &path)
-{
-    auto *dialog = qobject_cast<QFileDialog *>(modal);
-    QVERIFY(dialog);
-    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-    QVERIFY(name);
-    const QFileInfo target(path);
-    dialog->setDirectory(target.absolutePath());
-    name->setFocus();
-    QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(name, target.fileName());
-    QTest::keyClick(name, Qt::Key_Return);
-}
 } // namespace
 
 class TestR08Outline : public QObject {

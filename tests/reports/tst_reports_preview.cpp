@@ -4,6 +4,7 @@
 // driven by real keys and clicks from inside the window's own loop; what the
 // window finds is checked against the database and the PDF read back.
 #include "ErrorDisplay.h"
+#include "FileDialogKeys.h"
 #include "ModalDriver.h"
 #include "PageTexts.h"
 #include "PageThumbnails.h"
@@ -65,22 +66,6 @@ QString simplified(const QString &text)
     return text.simplified();
 }
 
-// Answers the file dialog: its folder is set (as if picked in its list),
-// then the file name is typed and Enter pressed.
-void answerFileDialog(QWidget *modal, const QString &path)
-{
-    auto *dialog = qobject_cast<QFileDialog *>(modal);
-    QVERIFY(dialog);
-    QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
-    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-    QVERIFY(name);
-    const QFileInfo target(path);
-    dialog->setDirectory(target.absolutePath());
-    name->setFocus();
-    QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(name, target.fileName());
-    QTest::keyClick(name, Qt::Key_Return);
-}
 } // namespace
 
 class TestR08Preview : public QObject {

@@ -8,6 +8,7 @@
 #include "ConnectionText.h"
 #include "DbConnection.h"
 #include "ErrorDisplay.h"
+#include "FileDialogKeys.h"
 #include "ModalDriver.h"
 #include "PageView.h"
 #include "PageModel.h"
@@ -85,18 +86,6 @@ QString superuserConninfo()
         .arg(su.databaseName(), su.userName());
 }
 
-void answerFileDialog(QWidget *modal, const QString &path)
-{
-    auto *dialog = qobject_cast<QFileDialog *>(modal);
-    QVERIFY(dialog);
-    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-    QVERIFY(name);
-    dialog->setDirectory(QFileInfo(path).absolutePath());
-    name->setFocus();
-    QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(name, QFileInfo(path).fileName());
-    QTest::keyClick(name, Qt::Key_Return);
-}
 } // namespace
 
 class TestSessionLoss : public QObject {
