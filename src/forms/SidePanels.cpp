@@ -48,7 +48,8 @@ const SidePanels::Panel *SidePanels::find(const QWidget *widget) const
 
 bool SidePanels::eventFilter(QObject *watched, QEvent *event)
 {
-    if ((event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) && find(static_cast<QWidget *>(watched)))
+    if ((event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)
+        && find(static_cast<QWidget *>(watched)))
         fitPanels();
     return QSplitter::eventFilter(watched, event);
 }
