@@ -1,0 +1,171 @@
+#include "PdfJoin_p.h"
+
+#include "EngineInternal_p.h"
+#include "ReportError.h"
+
+#include <QFileDevice>
+#include <map>
+#include <memory>
+#include <qpdf/Pipeline.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
+namespace reportengine::PdfJoin {
+
+namespace {
+
+// The writer's bytes into the Qt file; the first failure is kept and the
+// rest dropped.
+class FilePipeline : public Pipeline {
+public:
+    explicit FilePipeline(QFileDevice &file) : Pipeline("joined document", nullptr), file_(file) {}
+    void write(unsigned char const *data, size_t length) override
+    {
+        while (ok_ && length > 0) {
+            const qint64 written = file_.write(reinterpret_cast<const char *>(data), qint64(length));
+            if (written <= 0) {
+                ok_ = false;
+                why_ = internal::writeFailure(file_);
+                return;
+            }
+            data += written;
+            length -= size_t(written);
+        }
+    }
+    void finish() override
+    {
+        if (ok_ && !file_.flush()) {
+            ok_ = false;
+            why_ = file_.errorString();
+        }
+    }
+    bool ok() const { return ok_; }
+    const QString &why() const { return why_; }
+
+private:
+    QFileDevice &file_;
+    bool ok_ = true;
+    QString why_;
+};
+
+std::unique_ptr<QPDF> open(const QString &path)
+{
+    auto pdf = std::make_unique<QPDF>();
+    pdf->setSuppressWarnings(true);
+    pdf->setAttemptRecovery(false);
+    pdf->processFile(path.toLocal8Bit().constData());
+    return pdf;
+}
+
+// Draws end over page, after the page's own content: the page's content is
+// wrapped in q ... Q so the end starts from the page's initial graphics
+// state, as it would have in one content stream drawn by one painter.
+class EndPlacer {
+public:
+    explicit EndPlacer(QPDF &pdf) : pdf_(pdf) {}
+    void place(QPDFPageObjectHelper page, QPDFObjectHandle form)
+    {
+        QPDFObjectHandle resources = page.getAttribute("/Resources", true);
+        if (!resources.isDictionary()) {
+            resources = QPDFObjectHandle::newDictionary();
+            page.getObjectHandle().replaceKey("/Resources", resources);
+        }
+        if (!resources.hasKey("/XObject") || !resources.getKey("/XObject").isDictionary())
+            resources.replaceKey("/XObject", QPDFObjectHandle::newDictionary());
+        int suffix = 0;
+        const std::string name = resources.getUniqueResourceName("/Fx", suffix);
+        resources.getKey("/XObject").replaceKey(name, form);
+        page.addPageContents(save(), true);
+        page.addPageContents(restoreAndDraw(name), false);
+    }
+
+private:
+    QPDFObjectHandle save()
+    {
+        if (save_.isNull())
+            save_ = pdf_.makeIndirectObject(QPDFObjectHandle::newStream(&pdf_, "q\n"));
+        return save_;
+    }
+    // One stream for every page whose end has the same name.
+    QPDFObjectHandle restoreAndDraw(const std::string &name)
+    {
+        auto found = draws_.find(name);
+        if (found == draws_.end())
+            found = draws_
+                        .emplace(name, pdf_.makeIndirectObject(
+                                           QPDFObjectHandle::newStream(&pdf_, "\nQ\n" + name + " Do\n")))
+                        .first;
+        return found->second;
+    }
+
+    QPDF &pdf_;
+    QPDFObjectHandle save_ = QPDFObjectHandle::newNull();
+    std::map<std::string, QPDFObjectHandle> draws_;
+};
+
+void join(const std::vector<QString> &parts, const QString &ends, const std::vector<Page> &pages, QFileDevice &file,
+          const QString &target)
+{
+    std::vector<std::unique_ptr<QPDF>> sources;
+    std::vector<std::vector<QPDFPageObjectHelper>> sourcePages;
+    for (const QString &part : parts) {
+        sources.push_back(open(part));
+        sourcePages.push_back(QPDFPageDocumentHelper(*sources.back()).getAllPages());
+    }
+    QPDF &document = *sources.front();
+    QPDFPageDocumentHelper tree(document);
+    for (QPDFPageObjectHelper &page : sourcePages.front())
+        tree.removePage(page);
+    for (const Page &page : pages)
+        tree.addPage(sourcePages.at(size_t(page.part)).at(size_t(page.index)), false);
+
+    // Stream data is copied from the sources as the document is written:
+    // they stay open until then.
+    std::unique_ptr<QPDF> endsPdf;
+    if (!ends.isEmpty()) {
+        endsPdf = open(ends);
+        std::vector<QPDFPageObjectHelper> endPages = QPDFPageDocumentHelper(*endsPdf).getAllPages();
+        std::vector<QPDFPageObjectHelper> joined = tree.getAllPages();
+        EndPlacer placer(document);
+        for (size_t i = 0; i < pages.size(); ++i) {
+            if (pages[i].end < 0)
+                continue;
+            QPDFObjectHandle form = endPages.at(size_t(pages[i].end)).getFormXObjectForPage(false);
+            placer.place(joined.at(i), document.copyForeignObject(form));
+        }
+    }
+
+    FilePipeline out(file);
+    QPDFWriter writer(document);
+    writer.setOutputPipeline(&out);
+    // What PDF/A-1 asks of the file's syntax: no object or cross-reference
+    // streams, an end of line before "endstream"; the stored streams as
+    // they are.
+    writer.setObjectStreamMode(qpdf_o_disable);
+    writer.setNewlineBeforeEndstream(true);
+    writer.setDecodeLevel(qpdf_dl_none);
+    writer.setCompressStreams(true);
+    writer.setDeterministicID(true);
+    writer.write();
+    if (!out.ok())
+        throw ReportError(internal::cannotWrite(target, out.why()));
+}
+
+} // namespace
+
+void write(const std::vector<QString> &parts, const QString &ends, const std::vector<Page> &pages, QFileDevice &file,
+           const QString &target)
+{
+    try {
+        join(parts, ends, pages, file, target);
+    } catch (const ReportError &) {
+        throw;
+    } catch (const std::exception &e) {
+        throw ReportError(internal::cannotWrite(target, QString::fromLocal8Bit(e.what())));
+    }
+}
+
+} // namespace reportengine::PdfJoin
