@@ -37,14 +37,22 @@ std::shared_ptr<const SharedResources> ParallelPdfWriter::shared(const PageResou
     return shared_;
 }
 
-PdfPagePainter &ParallelPdfWriter::painterFor(int pageIndex)
+int ParallelPdfWriter::partFor(int pageIndex) const
 {
-    const size_t which = size_t(pageIndex % threads_);
-    if (which >= painters_.size()) {
+    // One more painter every PagesPerPainter pages: every part embeds its
+    // own subset of each font, which a short document is better without,
+    // and one painter keeps up with layout; more of them shorten the end.
+    const int painters = std::min(threads_, 1 + pageIndex / PagesPerPainter);
+    return pageIndex % painters;
+}
+
+PdfPagePainter &ParallelPdfWriter::painter(int part)
+{
+    while (size_t(part) >= painters_.size()) {
         painters_.push_back(std::make_unique<PdfPagePainter>(folder_, target_));
         partPages_.push_back(0);
     }
-    return *painters_[which];
+    return *painters_[size_t(part)];
 }
 
 void ParallelPdfWriter::addPage(Page &&page, const PageResources &resources)
@@ -52,8 +60,8 @@ void ParallelPdfWriter::addPage(Page &&page, const PageResources &resources)
     const int index = int(pages_.size());
     page.appendOutline(index, outline_);
     PdfJoin::Page joined;
-    joined.part = index % threads_;
-    PdfPagePainter &painter = painterFor(index);
+    joined.part = partFor(index);
+    PdfPagePainter &painter = this->painter(joined.part);
     joined.index = partPages_[size_t(joined.part)]++;
     if (page.lateItems > 0) {
         const auto late = std::find_if(page.items.begin(), page.items.end(),

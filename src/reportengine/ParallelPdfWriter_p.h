@@ -3,8 +3,8 @@
 // after it. Page N of M cannot be painted before M is known, yet most of a
 // page owes nothing to M: each page is cut at its first item that waits for
 // the page count. What comes before is painted at once, in one of the
-// painter threads (page i by painter i mod n, so the same pages always make
-// the same file); the rest, usually the footer, waits in a spool and is
+// painter threads (chosen by the page's number alone, so the same pages
+// always make the same file); the rest, usually the footer, waits in a spool and is
 // painted once the count is known, into a document of its own. The parts
 // and those page ends are joined into one document (PdfJoin), each page
 // drawn as it would have been in one go: same items, same order.
@@ -42,8 +42,11 @@ public:
 
 private:
     std::shared_ptr<const SharedResources> shared(const PageResources &resources);
-    PdfPagePainter &painterFor(int pageIndex);
+    int partFor(int pageIndex) const;
+    PdfPagePainter &painter(int part);
     void paintEnds(int pageCount, const PageResources &resources);
+
+    static constexpr int PagesPerPainter = 32;
 
     QString folder_, target_;
     int threads_;

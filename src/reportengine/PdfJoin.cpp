@@ -6,6 +6,7 @@
 #include <QFileDevice>
 #include <map>
 #include <memory>
+#include <qpdf/Buffer.hh>
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -106,6 +107,69 @@ private:
     std::map<std::string, QPDFObjectHandle> draws_;
 };
 
+// The ends' forms name the same fonts and graphics states: one resource
+// dictionary for all forms whose resources are alike, rather than a copy
+// in every form.
+class SharedResources {
+public:
+    explicit SharedResources(QPDF &pdf) : pdf_(pdf) {}
+    void share(QPDFObjectHandle form)
+    {
+        QPDFObjectHandle dictionary = form.getDict();
+        QPDFObjectHandle resources = dictionary.getKey("/Resources");
+        if (!resources.isDictionary() || resources.isIndirect())
+            return;
+        const std::string key = resources.unparse();
+        auto found = known_.find(key);
+        if (found == known_.end())
+            found = known_.emplace(key, pdf_.makeIndirectObject(resources)).first;
+        dictionary.replaceKey("/Resources", found->second);
+    }
+
+private:
+    QPDF &pdf_;
+    std::map<std::string, QPDFObjectHandle> known_;
+};
+
+// Every part holds its own copy of an image its pages show (the logo):
+// pages showing the same image share one.
+class ImagesOnce {
+public:
+    void mend(QPDFPageObjectHelper page)
+    {
+        QPDFObjectHandle resources = page.getAttribute("/Resources", false);
+        if (!resources.isDictionary() || !resources.hasKey("/XObject"))
+            return;
+        QPDFObjectHandle xobjects = resources.getKey("/XObject");
+        if (!xobjects.isDictionary())
+            return;
+        for (auto &[name, object] : xobjects.getDictAsMap()) {
+            if (!object.isStream() || !object.isIndirect() || !object.getDict().getKey("/Subtype").isNameAndEquals("/Image"))
+                continue;
+            QPDFObjectHandle kept = keep(object);
+            if (kept.getObjGen() != object.getObjGen())
+                xobjects.replaceKey(name, kept);
+        }
+    }
+
+private:
+    QPDFObjectHandle keep(QPDFObjectHandle image)
+    {
+        const auto seen = byObject_.find(image.getObjGen());
+        if (seen != byObject_.end())
+            return seen->second;
+        const std::shared_ptr<Buffer> data = image.getRawStreamData();
+        std::string key = image.getDict().unparse();
+        key.append(reinterpret_cast<const char *>(data->getBuffer()), data->getSize());
+        const QPDFObjectHandle kept = byContent_.emplace(std::move(key), image).first->second;
+        byObject_.emplace(image.getObjGen(), kept);
+        return kept;
+    }
+
+    std::map<std::string, QPDFObjectHandle> byContent_;
+    std::map<QPDFObjGen, QPDFObjectHandle> byObject_;
+};
+
 void join(const std::vector<QString> &parts, const QString &ends, const std::vector<Page> &pages, QFileDevice &file,
           const QString &target)
 {
@@ -130,13 +194,18 @@ void join(const std::vector<QString> &parts, const QString &ends, const std::vec
         std::vector<QPDFPageObjectHelper> endPages = QPDFPageDocumentHelper(*endsPdf).getAllPages();
         std::vector<QPDFPageObjectHelper> joined = tree.getAllPages();
         EndPlacer placer(document);
+        SharedResources shared(*endsPdf);
         for (size_t i = 0; i < pages.size(); ++i) {
             if (pages[i].end < 0)
                 continue;
             QPDFObjectHandle form = endPages.at(size_t(pages[i].end)).getFormXObjectForPage(false);
+            shared.share(form);
             placer.place(joined.at(i), document.copyForeignObject(form));
         }
     }
+    ImagesOnce images;
+    for (QPDFPageObjectHelper &page : tree.getAllPages())
+        images.mend(page);
 
     FilePipeline out(file);
     QPDFWriter writer(document);
