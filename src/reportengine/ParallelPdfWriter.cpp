@@ -90,7 +90,7 @@ void ParallelPdfWriter::finish(int pageCount, const PageResources &resources)
     }
     paintEnds(pageCount, resources);
     for (auto &painter : painters_)
-        parts_.push_back(painter->close());
+        parts_.push_back(&painter->close());
 }
 
 void ParallelPdfWriter::paintEnds(int pageCount, const PageResources &resources)
@@ -118,7 +118,7 @@ void ParallelPdfWriter::paintEnds(int pageCount, const PageResources &resources)
 
 void ParallelPdfWriter::writeDocument(QFileDevice &file) const
 {
-    PdfJoin::write(parts_, endsFile_ ? endsFile_->fileName() : QString(), pages_, file, target_);
+    PdfJoin::write(parts_, endsFile_.get(), pages_, file, target_);
 }
 
 } // namespace reportengine

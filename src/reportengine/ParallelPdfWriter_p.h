@@ -57,7 +57,7 @@ private:
     std::vector<int> endPages_; // 0-based pages whose end waits in ends_
     std::vector<PdfJoin::Page> pages_;
     std::vector<OutlineEntry> outline_;
-    std::vector<QString> parts_;
+    std::vector<QFileDevice *> parts_;
     std::unique_ptr<QTemporaryFile> endsFile_;
 };
 

@@ -4,6 +4,9 @@
 #include "ReportError.h"
 
 #include <QFileDevice>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <qpdf/Buffer.hh>
@@ -13,6 +16,8 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
+#include <stdexcept>
+#include <unistd.h>
 
 namespace reportengine::PdfJoin {
 
@@ -52,12 +57,24 @@ private:
     QString why_;
 };
 
-std::unique_ptr<QPDF> open(const QString &path)
+// A part, read through a descriptor of its own (which qpdf closes): the
+// file may have no name.
+std::unique_ptr<QPDF> open(QFileDevice &part)
 {
+    if (!part.flush())
+        throw std::runtime_error(part.errorString().toStdString());
+    const int fd = ::dup(part.handle());
+    FILE *stream = fd >= 0 ? ::fdopen(fd, "rb") : nullptr;
+    if (!stream) {
+        const std::string why = std::strerror(errno);
+        if (fd >= 0)
+            ::close(fd);
+        throw std::runtime_error(why);
+    }
     auto pdf = std::make_unique<QPDF>();
     pdf->setSuppressWarnings(true);
     pdf->setAttemptRecovery(false);
-    pdf->processFile(path.toLocal8Bit().constData());
+    pdf->processFile("part", stream, true);
     return pdf;
 }
 
@@ -96,8 +113,8 @@ private:
         auto found = draws_.find(name);
         if (found == draws_.end())
             found = draws_
-                        .emplace(name, pdf_.makeIndirectObject(
-                                           QPDFObjectHandle::newStream(&pdf_, "\nQ\n" + name + " Do\n")))
+                        .emplace(name,
+                                 pdf_.makeIndirectObject(QPDFObjectHandle::newStream(&pdf_, "\nQ\n" + name + " Do\n")))
                         .first;
         return found->second;
     }
@@ -144,7 +161,8 @@ public:
         if (!xobjects.isDictionary())
             return;
         for (auto &[name, object] : xobjects.getDictAsMap()) {
-            if (!object.isStream() || !object.isIndirect() || !object.getDict().getKey("/Subtype").isNameAndEquals("/Image"))
+            if (!object.isStream() || !object.isIndirect()
+                || !object.getDict().getKey("/Subtype").isNameAndEquals("/Image"))
                 continue;
             QPDFObjectHandle kept = keep(object);
             if (kept.getObjGen() != object.getObjGen())
@@ -170,13 +188,13 @@ private:
     std::map<QPDFObjGen, QPDFObjectHandle> byObject_;
 };
 
-void join(const std::vector<QString> &parts, const QString &ends, const std::vector<Page> &pages, QFileDevice &file,
+void join(const std::vector<QFileDevice *> &parts, QFileDevice *ends, const std::vector<Page> &pages, QFileDevice &file,
           const QString &target)
 {
     std::vector<std::unique_ptr<QPDF>> sources;
     std::vector<std::vector<QPDFPageObjectHelper>> sourcePages;
-    for (const QString &part : parts) {
-        sources.push_back(open(part));
+    for (QFileDevice *part : parts) {
+        sources.push_back(open(*part));
         sourcePages.push_back(QPDFPageDocumentHelper(*sources.back()).getAllPages());
     }
     QPDF &document = *sources.front();
@@ -189,8 +207,8 @@ void join(const std::vector<QString> &parts, const QString &ends, const std::vec
     // Stream data is copied from the sources as the document is written:
     // they stay open until then.
     std::unique_ptr<QPDF> endsPdf;
-    if (!ends.isEmpty()) {
-        endsPdf = open(ends);
+    if (ends) {
+        endsPdf = open(*ends);
         std::vector<QPDFPageObjectHelper> endPages = QPDFPageDocumentHelper(*endsPdf).getAllPages();
         std::vector<QPDFPageObjectHelper> joined = tree.getAllPages();
         EndPlacer placer(document);
@@ -225,8 +243,8 @@ void join(const std::vector<QString> &parts, const QString &ends, const std::vec
 
 } // namespace
 
-void write(const std::vector<QString> &parts, const QString &ends, const std::vector<Page> &pages, QFileDevice &file,
-           const QString &target)
+void write(const std::vector<QFileDevice *> &parts, QFileDevice *ends, const std::vector<Page> &pages,
+           QFileDevice &file, const QString &target)
 {
     try {
         join(parts, ends, pages, file, target);

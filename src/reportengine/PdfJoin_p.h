@@ -22,7 +22,8 @@ struct Page {
 // Writes to file, open for writing, the document whose pages are pages.
 // Throws ReportError, naming target, when a part cannot be read or file
 // written.
-void write(const std::vector<QString> &parts, const QString &ends, const std::vector<Page> &pages,
+// The parts and ends (null: none) are read through their open files.
+void write(const std::vector<QFileDevice *> &parts, QFileDevice *ends, const std::vector<Page> &pages,
            QFileDevice &file, const QString &target);
 
 } // namespace reportengine::PdfJoin

@@ -49,7 +49,7 @@ void PdfPagePainter::paint(Page &&page, std::shared_ptr<const SharedResources> r
     work_.notify_one();
 }
 
-QString PdfPagePainter::close()
+QFileDevice &PdfPagePainter::close()
 {
     {
         const std::lock_guard lock(mutex_);
@@ -58,7 +58,7 @@ QString PdfPagePainter::close()
     work_.notify_all();
     thread_.join();
     rethrowFailure();
-    return file_.fileName();
+    return file_;
 }
 
 void PdfPagePainter::run()

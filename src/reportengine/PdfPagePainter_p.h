@@ -2,8 +2,9 @@
 // Paints pages into a PDF document of its own, in a thread of its own: one
 // part of a document whose pages several threads paint at once
 // (ParallelPdfWriter). The part is a temporary file in the document's
-// folder, in Qt's PDF/A-1b mode at the layout's resolution, removed with the
-// painter.
+// folder, in Qt's PDF/A-1b mode at the layout's resolution. It is never
+// given a name (an unnamed file, where the system has them), so nothing is
+// left behind however the process ends.
 #include "PageModel.h"
 
 #include <QStringList>
@@ -37,9 +38,10 @@ public:
     // Queues page for painting, waiting while the queue is full. Throws what
     // painting an earlier page threw.
     void paint(Page &&page, std::shared_ptr<const SharedResources> resources);
-    // Paints what is queued and ends the document; returns the part's path.
-    // Throws ReportError when the part could not be painted or written.
-    QString close();
+    // Paints what is queued and ends the document; returns the part, which
+    // lives as long as the painter. Throws ReportError when the part could
+    // not be painted or written.
+    QFileDevice &close();
 
 private:
     struct Task {

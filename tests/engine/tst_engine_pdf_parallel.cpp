@@ -36,9 +36,9 @@ QStringList pagePictures(const QString &pdf, const QString &folder, const QVecto
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
     for (const auto &[first, last] : ranges)
-        run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-gray"),
-                                         QStringLiteral("-f"), QString::number(first), QStringLiteral("-l"),
-                                         QString::number(last), pdf, folder + QStringLiteral("/p")});
+        run(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-gray"), QStringLiteral("-f"),
+             QString::number(first), QStringLiteral("-l"), QString::number(last), pdf, folder + QStringLiteral("/p")});
     QStringList digests;
     const QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name);
     for (const QString &name : files) {
@@ -56,9 +56,9 @@ QByteArray pageText(const QString &pdf, const QVector<QPair<int, int>> &ranges)
 {
     QByteArray text;
     for (const auto &[first, last] : ranges)
-        text += run(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), QStringLiteral("-f"), QString::number(first),
-                                                  QStringLiteral("-l"), QString::number(last), pdf,
-                                                  QStringLiteral("-")});
+        text += run(QStringLiteral("pdftotext"),
+                    {QStringLiteral("-raw"), QStringLiteral("-f"), QString::number(first), QStringLiteral("-l"),
+                     QString::number(last), pdf, QStringLiteral("-")});
     return text;
 }
 
