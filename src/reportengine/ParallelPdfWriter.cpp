@@ -14,7 +14,9 @@ namespace reportengine {
 
 int ParallelPdfWriter::defaultThreads()
 {
-    return std::clamp(QThread::idealThreadCount(), 1, 4);
+    // Each painter holds a QPdfWriter with its fonts (about 2 MB); past three
+    // the end of a run hardly gets shorter.
+    return std::clamp(QThread::idealThreadCount(), 1, 3);
 }
 
 ParallelPdfWriter::ParallelPdfWriter(const QString &folder, const QString &target, int threads)

@@ -24,7 +24,7 @@ namespace reportengine {
 class ParallelPdfWriter : public PageSink {
 public:
     // folder: where the parts are written; target: the document, as
-    // messages name it; threads: painter threads (0: the machine's cores, up to 4).
+    // messages name it; threads: painter threads (0: the machine's cores, up to 3).
     ParallelPdfWriter(const QString &folder, const QString &target, int threads = 0);
     ~ParallelPdfWriter() override;
 

@@ -18,7 +18,7 @@ public:
     // written (the report's events may have filled it in meanwhile).
     using MetadataSource = std::function<PdfArchive::Metadata()>;
 
-    // threads: the painter threads (0: as many as the machine gives, up to 4).
+    // threads: the painter threads (0: as many as the machine gives, up to 3).
     explicit PdfOutput(MetadataSource metadata, AtomicFile::PartFileObserver partFileChanged = {}, int threads = 0);
 
     // Writes the pages of source to a PDF file at path; returns the page
