@@ -240,16 +240,16 @@ int runReport(const Options &o)
     input.exibirAssinatura = o.signatures;
     // A report written over the connection or the settings file by a slip
     // of the keyboard would lose it.
-    reportengine::AtomicFile::protect(o.connection, QStringLiteral("o arquivo de conexão"));
-    reportengine::AtomicFile::protect(Settings::settingsFilePath(), QStringLiteral("o arquivo de configurações"));
+    support::AtomicFile::protect(o.connection, QStringLiteral("o arquivo de conexão"));
+    support::AtomicFile::protect(Settings::settingsFilePath(), QStringLiteral("o arquivo de configurações"));
     for (const QString &target : {o.pdf, o.xlsx}) {
         if (target.isEmpty())
             continue;
-        const QString outputProblem = reportengine::AtomicFile::targetProblem(target);
+        const QString outputProblem = support::AtomicFile::targetProblem(target);
         if (!outputProblem.isEmpty())
             throw BadInputError{outputProblem};
     }
-    if (!o.pdf.isEmpty() && !o.xlsx.isEmpty() && reportengine::AtomicFile::sameTarget(o.pdf, o.xlsx))
+    if (!o.pdf.isEmpty() && !o.xlsx.isEmpty() && support::AtomicFile::sameTarget(o.pdf, o.xlsx))
         throw BadInputError{QStringLiteral("--pdf e --xlsx não podem ser o mesmo arquivo.")};
     try {
         Settings::timeouts();

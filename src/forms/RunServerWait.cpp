@@ -1,12 +1,12 @@
 #include "RunServerWait.h"
 
-#include "ReportError.h"
+#include "GenerationCancelled.h"
 #include "SteppedRun.h"
 
 #include <QSocketNotifier>
 #include <QTimer>
 
-using reportengine::SteppedRun;
+using support::SteppedRun;
 
 bool RunServerWait::waitForSocket(int socket, bool forWrite, int timeoutMs)
 {
@@ -30,7 +30,7 @@ bool RunServerWait::waitForSocket(int socket, bool forWrite, int timeoutMs)
         deadline.start(timeoutMs);
     }
     if (!run->park())
-        throw reportengine::GenerationCancelled();
+        throw support::GenerationCancelled();
     return ready;
 }
 

@@ -4,7 +4,7 @@
 
 #include <QTimer>
 
-using reportengine::SteppedRun;
+using support::SteppedRun;
 
 SteppedDriver::SteppedDriver(QObject *parent) : QObject(parent) {}
 

@@ -12,7 +12,7 @@
 #include <functional>
 #include <memory>
 
-namespace reportengine {
+namespace support {
 class SteppedRun;
 }
 
@@ -25,7 +25,7 @@ public:
 
     // Starts body and returns: its first slice runs at the loop's next turn.
     // Does nothing while another body is active.
-    void start(std::function<void(reportengine::SteppedRun &)> body);
+    void start(std::function<void(support::SteppedRun &)> body);
     // Started and not finished yet.
     bool isActive() const { return run_ != nullptr; }
     // Its first slice has run.
@@ -50,5 +50,5 @@ private:
     void step();
     void finish();
 
-    std::unique_ptr<reportengine::SteppedRun> run_;
+    std::unique_ptr<support::SteppedRun> run_;
 };

@@ -9,7 +9,7 @@
 #include "PreviewFindBar.h"
 #include "PreviewSettings.h"
 #include "Report.h"
-#include "ReportError.h"
+#include "GenerationCancelled.h"
 #include "ReportPrinting.h"
 #include "PageView.h"
 #include "RunServerWait.h"
@@ -45,7 +45,7 @@
 #include <map>
 
 using reportengine::Report;
-using reportengine::SteppedRun;
+using support::SteppedRun;
 
 TCF_Preview7 *CF_Preview7 = nullptr;
 
@@ -196,11 +196,11 @@ void TCF_Preview7::buildCommandButtons()
                            QStringLiteral("Imprimir o relatório"), Glyphs::printer());
     saveButton = toolButton(ToolBar1, QStringLiteral("B_SalvarPdf"), QStringLiteral("PDF"),
                             QStringLiteral("Salvar em PDF"),
-                            QIcon::fromTheme(reportengine::heapText(QStringLiteral("document-save-as")),
+                            QIcon::fromTheme(support::heapText(QStringLiteral("document-save-as")),
                                              style()->standardIcon(QStyle::SP_DialogSaveButton)));
     spreadsheetButton = toolButton(ToolBar1, QStringLiteral("B_Planilha"), QStringLiteral("Planilha"),
                                    QStringLiteral("Salvar planilha"),
-                                   QIcon::fromTheme(reportengine::heapText(QStringLiteral("x-office-spreadsheet")),
+                                   QIcon::fromTheme(support::heapText(QStringLiteral("x-office-spreadsheet")),
                                                     style()->standardIcon(QStyle::SP_FileIcon)));
     spreadsheetButton->hide();
     thumbnailsButton = toolButton(ToolBar1, QStringLiteral("B_Miniaturas"), QStringLiteral("Miniaturas"),
@@ -531,7 +531,7 @@ void TCF_Preview7::endPreparation(const std::exception_ptr &error)
         try {
             if (error)
                 std::rethrow_exception(error);
-        } catch (const reportengine::GenerationCancelled &) {
+        } catch (const support::GenerationCancelled &) {
             cancelled = true;
         } catch (...) {}
         if (!cancelled && error)

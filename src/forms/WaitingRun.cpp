@@ -1,7 +1,7 @@
 #include "WaitingRun.h"
 
 #include "DbConnection.h"
-#include "ReportError.h"
+#include "GenerationCancelled.h"
 #include "SessionRun.h"
 #include "RunServerWait.h"
 #include "SteppedDriver.h"
@@ -10,7 +10,7 @@
 #include <QEventLoop>
 #include <QProgressDialog>
 
-using reportengine::SteppedRun;
+using support::SteppedRun;
 
 namespace WaitingRun {
 
@@ -60,7 +60,7 @@ bool run(QWidget *parent, const QString &status, const std::function<void()> &wo
     if (error) {
         try {
             std::rethrow_exception(error);
-        } catch (const reportengine::GenerationCancelled &) {
+        } catch (const support::GenerationCancelled &) {
             return false;
         }
     }

@@ -51,14 +51,14 @@ private:
 };
 } // namespace
 
-PdfOutput::PdfOutput(MetadataSource metadata, AtomicFile::PartFileObserver partFileChanged)
+PdfOutput::PdfOutput(MetadataSource metadata, support::AtomicFile::PartFileObserver partFileChanged)
     : metadata_(std::move(metadata)), partFileChanged_(std::move(partFileChanged))
 {}
 
 int PdfOutput::write(const QString &path, const PageSource &source) const
 {
     int pages = 0;
-    AtomicFile::write(
+    support::AtomicFile::write(
         path,
         [&](const QString &part) {
             try {

@@ -18,7 +18,7 @@ public:
     // written (the report's events may have filled it in meanwhile).
     using MetadataSource = std::function<PdfArchive::Metadata()>;
 
-    explicit PdfOutput(MetadataSource metadata, AtomicFile::PartFileObserver partFileChanged = {});
+    explicit PdfOutput(MetadataSource metadata, support::AtomicFile::PartFileObserver partFileChanged = {});
 
     // Writes the pages of source to a PDF file at path; returns the page
     // count source gives. Throws what source throws, and ReportError naming
@@ -27,7 +27,7 @@ public:
 
 private:
     MetadataSource metadata_;
-    AtomicFile::PartFileObserver partFileChanged_;
+    support::AtomicFile::PartFileObserver partFileChanged_;
 };
 
 } // namespace reportengine

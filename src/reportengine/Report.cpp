@@ -13,8 +13,7 @@
 namespace reportengine {
 
 Report::Report(QString name)
-    : ReportComponent(std::move(name)), locale_(QLocale::Portuguese, QLocale::Brazil),
-      pageNoDesc_(QStringLiteral("Página %1 de %2"))
+    : ReportComponent(std::move(name)), locale_(QLocale::c()), pageNoDesc_(QStringLiteral("Page %1 of %2"))
 {}
 
 Report::~Report() = default;
@@ -137,15 +136,13 @@ PdfArchive::Metadata Report::pdfMetadata() const
     PdfArchive::Metadata metadata;
     metadata.info = info_;
     metadata.info.title = outputTitle();
-    if (metadata.info.creator.isEmpty())
-        metadata.info.creator = QStringLiteral("r08 report engine");
     if (metadata.info.language.isEmpty())
         metadata.info.language = locale_.name().replace(QLatin1Char('_'), QLatin1Char('-'));
     metadata.created = printTime_;
     return metadata;
 }
 
-int Report::writePdf(const QString &path, const AtomicFile::PartFileObserver &partFileChanged)
+int Report::writePdf(const QString &path, const support::AtomicFile::PartFileObserver &partFileChanged)
 {
     return PdfOutput([this] { return pdfMetadata(); }, partFileChanged).write(path, [this](PageSink &sink) {
         return generate(sink);

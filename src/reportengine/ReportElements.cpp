@@ -46,7 +46,7 @@ QString resolveFontFamily(const QString &family)
 
 QFont makeFont(const QString &family, double pointSize, bool bold)
 {
-    QFont font(heapText(resolveFontFamily(family)));
+    QFont font(support::heapText(resolveFontFamily(family)));
     font.setPointSizeF(pointSize);
     font.setBold(bold);
     font.setStyleHint(QFont::SansSerif);

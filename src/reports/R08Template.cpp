@@ -345,6 +345,8 @@ void R08Report::build()
     Report &rel = *ppRel_;
     rel.setPageSetup(PageSetup::a4(Orientation::Landscape, 6.35));
     rel.setDocumentTitle(QStringLiteral("R08 - Mapeamento de Câmaras de Resfriamento"));
+    rel.setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    rel.setPageNoDescFormat(QStringLiteral("Página %1 de %2"));
     rel.setPrintDialogEnabled(true);
 
     auto pipeline = [&](DataSet *set, const char *userName) {

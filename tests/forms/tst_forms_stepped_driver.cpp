@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <stdexcept>
 
-using reportengine::SteppedRun;
+using support::SteppedRun;
 
 namespace {
 // Runs the event loop's pending events once.

@@ -14,7 +14,7 @@
 #include <QString>
 #include <functional>
 
-namespace reportengine::AtomicFile {
+namespace support::AtomicFile {
 
 // Hears the part file's path once it exists, and an empty text once it is
 // gone (renamed into place or removed).
@@ -40,10 +40,10 @@ bool sameTarget(const QString &a, const QString &b);
 // Writes a file at path through fill, which is given the path of the part
 // file to fill (it exists, empty). An existing target keeps its mode, a new
 // one gets the mode the umask gives. What fill throws goes on, the part file
-// removed. Throws ReportError naming path and the reason when the target may
+// removed. Throws R08Error naming path and the reason when the target may
 // not be replaced (checked before fill is called) or the part file cannot be
 // made or put in place.
 void write(const QString &path, const std::function<void(const QString &part)> &fill,
            const PartFileObserver &partFileChanged = {});
 
-} // namespace reportengine::AtomicFile
+} // namespace support::AtomicFile

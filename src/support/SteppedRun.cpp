@@ -19,7 +19,7 @@
 #include <sanitizer/common_interface_defs.h>
 #endif
 
-namespace reportengine {
+namespace support {
 
 namespace {
 thread_local SteppedRun *currentRun = nullptr;
@@ -151,4 +151,4 @@ void SteppedRun::wake()
         wakeHandler_();
 }
 
-} // namespace reportengine
+} // namespace support

@@ -25,7 +25,7 @@
 #include <functional>
 #include <ucontext.h>
 
-namespace reportengine {
+namespace support {
 
 class SteppedRun {
 public:
@@ -85,4 +85,4 @@ private:
     std::exception_ptr error_;
 };
 
-} // namespace reportengine
+} // namespace support
