@@ -142,16 +142,36 @@ PdfArchive::Metadata Report::pdfMetadata() const
     return metadata;
 }
 
+namespace {
+// A file that cannot be written is the engine's failure to its callers: what
+// the band events and pipelines throw goes on as it is.
+template <class Write>
+auto asReportError(Write write)
+{
+    try {
+        return write();
+    } catch (const support::AtomicFile::FileError &e) {
+        throw ReportError(e.message());
+    }
+}
+} // namespace
+
 int Report::writePdf(const QString &path, const support::AtomicFile::PartFileObserver &partFileChanged)
 {
-    return PdfOutput([this] { return pdfMetadata(); }, partFileChanged).write(path, [this](PageSink &sink) {
-        return generate(sink);
+    return asReportError([&] {
+        return PdfOutput([this] { return pdfMetadata(); }, partFileChanged).write(path, [this](PageSink &sink) {
+            return generate(sink);
+        });
     });
 }
 
 void Report::writePdf(const PageModel &model, const QString &path) const
 {
-    PdfOutput([this] { return pdfMetadata(); }).write(path, [&model](PageSink &sink) { return replay(model, sink); });
+    asReportError([&] {
+        PdfOutput([this] { return pdfMetadata(); }).write(path, [&model](PageSink &sink) {
+            return replay(model, sink);
+        });
+    });
 }
 
 void Report::setUpPrinter(QPrinter &printer, const PageModel *pages) const

@@ -252,11 +252,11 @@ void write(const QString &path, const std::function<void(const QString &part)> &
     const QFileInfo target = finalTarget(path);
     const QString replacing = replaceProblem(path, target);
     if (!replacing.isEmpty())
-        throw R08Error(cannotWrite(path, replacing));
+        throw FileError(cannotWrite(path, replacing));
     removeStalePartFiles(target);
     QTemporaryFile temp(partFilePattern(target));
     if (!temp.open())
-        throw R08Error(cannotWrite(path, temp.errorString()));
+        throw FileError(cannotWrite(path, temp.errorString()));
     // The writer's lock, held while the file stays open here: a run that
     // looks for stale part files leaves this one alone.
     ::flock(temp.handle(), LOCK_EX | LOCK_NB);
@@ -280,11 +280,11 @@ void write(const QString &path, const std::function<void(const QString &part)> &
     // replaced.
     struct stat now {};
     if (::lstat(to.constData(), &now) == 0 && !S_ISREG(now.st_mode))
-        throw R08Error(cannotWrite(path, kindProblem(now.st_mode)));
+        throw FileError(cannotWrite(path, kindProblem(now.st_mode)));
     if (::chmod(from.constData(), targetMode(to)) != 0)
-        throw R08Error(cannotWrite(path, systemReason()));
+        throw FileError(cannotWrite(path, systemReason()));
     if (std::rename(from.constData(), to.constData()) != 0)
-        throw R08Error(cannotWrite(path, systemReason()));
+        throw FileError(cannotWrite(path, systemReason()));
     temp.setAutoRemove(false);
 }
 

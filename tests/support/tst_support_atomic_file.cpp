@@ -5,7 +5,6 @@
 // write alike, and everything stays as it was.
 #include "AtomicFile.h"
 #include "FileTree.h"
-#include "R08Error.h"
 
 #include <QDir>
 #include <QFile>
@@ -150,7 +149,7 @@ void TestSupportAtomicFile::targets()
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("the report of today");
         });
-    } catch (const R08Error &e) {
+    } catch (const AtomicFile::FileError &e) {
         error = e.message();
     }
     char byte = 0;
