@@ -11,7 +11,9 @@ using support::SteppedRun;
 bool RunServerWait::waitForSocket(int socket, bool forWrite, int timeoutMs)
 {
     SteppedRun *run = SteppedRun::current();
-    if (!run)
+    // Outside a run, or where the run may not switch (a statement in a catch
+    // block or a destructor), the thread waits on the spot.
+    if (!run || !run->mayYield())
         return ServerWait::pollSocket(socket, forWrite, timeoutMs);
     if (ServerWait::pollSocket(socket, forWrite, 0))
         return true;
@@ -36,6 +38,7 @@ bool RunServerWait::waitForSocket(int socket, bool forWrite, int timeoutMs)
 
 void RunServerWait::pause()
 {
-    if (SteppedRun *run = SteppedRun::current())
+    // A run being stopped gets GenerationCancelled here.
+    if (SteppedRun *run = SteppedRun::current(); run && run->mayYield())
         run->yield();
 }

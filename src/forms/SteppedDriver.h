@@ -33,10 +33,11 @@ public:
     // A slice is running now: the caller is inside the body.
     bool isInSlice() const;
 
-    // Unwinds the body at once: resumed without an answer, a waiting
-    // statement is cancelled on the server and the body runs to its end
-    // (a body offers its own way to stop at its next yield). finished()
-    // follows before this returns. Does nothing from inside the body.
+    // Unwinds the body at once: the run is stopped (SteppedRun::stop()), so
+    // a waiting statement is cancelled on the server and each later yield
+    // throws GenerationCancelled, and the body is resumed to its end.
+    // finished() follows before this returns. Does nothing from inside the
+    // body.
     void unwind();
     // Forgets a body whose first slice has not run; finished() is not
     // emitted.

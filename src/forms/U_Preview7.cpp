@@ -33,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -453,7 +454,14 @@ bool TCF_Preview7::Execute(Report *report, std::function<bool()> prepare, std::f
     // Statements run while the window is shown wait without blocking it.
     RunServerWait wait;
     const ServerWait::Scope waiting(&wait);
+    // The window may be deleted during exec(), or hidden without done() (its
+    // owner closed by code): its runs stop here, while what they read is
+    // still there, and nothing is left parked on the session.
+    const QPointer<TCF_Preview7> self(this);
     exec();
+    if (!self)
+        return false;
+    stopForClosingSession();
     return ppViewer1->isComplete();
 }
 
