@@ -544,10 +544,13 @@ BEGIN
   PERFORM r08_demo.aplica_casos_fixos();
   PERFORM r08_demo.calcula_conformidade();
 
-  RETURN format('%s day of %s: %s carcasses, %s lots, %s chilling rooms of company 1',
-                p_tamanho, d, (SELECT count(*) FROM zovek_pec.registro_abate),
-                (SELECT count(*) FROM zovek_pec.lote_abate),
-                array_length(v_cam_ids, 1));
+  RETURN format('%s day of %s, company 1: %s head in %s lots and %s chilling rooms (%s carcasses in all, '
+                'every company and day)',
+                p_tamanho, d,
+                (SELECT count(*) FROM zovek_pec.registro_abate WHERE codigo_empresa = 1 AND data_abate = d),
+                (SELECT count(DISTINCT id_lote_abate) FROM zovek_pec.registro_abate
+                  WHERE codigo_empresa = 1 AND data_abate = d),
+                array_length(v_cam_ids, 1), (SELECT count(*) FROM zovek_pec.registro_abate));
 END;
 $$;
 
