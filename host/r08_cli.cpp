@@ -204,7 +204,7 @@ int main(int argc, char **argv)
     try {
         asked = parse(args);
     } catch (const BadInputError &e) {
-        say(stderr, e.message);
+        say(stderr, e.message());
         return BadInput;
     }
     if (const QString *information = std::get_if<QString>(&asked)) {
@@ -231,7 +231,7 @@ int main(int argc, char **argv)
         Global_Library = new TGlobal_Library();
         status = runReport(std::get<ReportArguments>(asked));
     } catch (const BadInputError &e) {
-        say(stderr, e.message);
+        say(stderr, e.message());
         status = BadInput;
     } catch (const DatabaseError &e) {
         say(stderr, e.summary() + QLatin1Char(' ') + e.messageOnOneLine());
