@@ -5,6 +5,7 @@
 #include "Errors.h"
 #include "Formats.h"
 #include "R08DataSets.h"
+#include "SystemReason.h"
 #include "XlsxReadBack.h"
 
 #include <QDateTime>
@@ -64,8 +65,7 @@ public:
             const int error = errno;
             if (process)
                 freelocale(process);
-            throw R08Error(QStringLiteral("Não foi possível preparar a planilha: %1")
-                               .arg(QString::fromLocal8Bit(std::strerror(error))));
+            throw R08Error(QStringLiteral("Não foi possível preparar a planilha: %1").arg(SystemReason::text(error)));
         }
         previous_ = uselocale(numeric_);
     }
@@ -290,8 +290,7 @@ public:
         }
         if (error != LXW_NO_ERROR) {
             // The system's reason where there is one ("No space left on device").
-            const QString why = errno != 0 ? QString::fromLocal8Bit(std::strerror(errno))
-                                           : QString::fromUtf8(lxw_strerror(error));
+            const QString why = errno != 0 ? SystemReason::text(errno) : QString::fromUtf8(lxw_strerror(error));
             throw R08Error(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path_, why));
         }
         // The package's own writes are checked as they go, the temporary
