@@ -31,8 +31,7 @@ bool isCancellation(const std::exception_ptr &error)
             std::rethrow_exception(error);
     } catch (const GenerationCancelled &) {
         return true;
-    } catch (...) {
-    }
+    } catch (...) {}
     return false;
 }
 } // namespace
