@@ -2,6 +2,7 @@
 // while the body is parked, the next one on its wake; unwinding (a body that
 // would go on is cancelled at its next yield, the statement wait's pause
 // included), dropping and what the body threw.
+#include "ExceptionText.h"
 #include "GenerationCancelled.h"
 #include "RunServerWait.h"
 #include "SteppedDriver.h"
@@ -19,17 +20,6 @@ namespace {
 void oneTurn()
 {
     QCoreApplication::processEvents();
-}
-
-QString whatOf(const std::exception_ptr &error)
-{
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    }
-    return {};
 }
 } // namespace
 

@@ -2,6 +2,7 @@
 // while an exception is being handled on the run's stack (the caller's own
 // handling does not count), and a run being stopped gets the cancellation at
 // its next resume instead of going on with its work.
+#include "ExceptionText.h"
 #include "GenerationCancelled.h"
 #include "SteppedRun.h"
 
@@ -13,17 +14,6 @@ using support::GenerationCancelled;
 using support::SteppedRun;
 
 namespace {
-QString whatOf(const std::exception_ptr &error)
-{
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    }
-    return {};
-}
-
 bool isCancellation(const std::exception_ptr &error)
 {
     try {
