@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 
 namespace {
 QString &lastError()
@@ -60,13 +61,16 @@ void clearLastApplicationError()
 
 bool runGuarded(const std::function<void()> &action, QWidget *parent)
 {
+    // The action may run a nested loop in which its window is deleted: the
+    // error then shows without a parent.
+    const QPointer<QWidget> window(parent);
     try {
         action();
         return true;
     } catch (const SilentAbort &) {
         return false;
     } catch (const std::exception &e) {
-        showApplicationError(e, parent);
+        showApplicationError(e, window.data());
         return false;
     }
 }

@@ -1,7 +1,7 @@
 #include "WaitingRun.h"
 
 #include "DbConnection.h"
-#include "ReportError.h"
+#include "GenerationCancelled.h"
 #include "SessionRun.h"
 #include "RunServerWait.h"
 #include "SteppedDriver.h"
@@ -12,7 +12,7 @@
 #include <QProgressDialog>
 #include <QTimer>
 
-using reportengine::SteppedRun;
+using support::SteppedRun;
 
 namespace {
 // The waiting run going on (they do not nest: the box is modal).
@@ -119,7 +119,7 @@ bool run(QWidget *parent, const QString &status, const std::function<void()> &wo
     if (error) {
         try {
             std::rethrow_exception(error);
-        } catch (const reportengine::GenerationCancelled &) {
+        } catch (const support::GenerationCancelled &) {
             return false;
         }
     }

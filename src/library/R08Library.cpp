@@ -156,7 +156,7 @@ void start()
     });
     QtWarningsLog::install();
     // "Salvar PDF..." and "Salvar planilha..." never write over the settings file.
-    reportengine::AtomicFile::protect(Settings::settingsFilePath(), QStringLiteral("o arquivo de configurações"));
+    support::AtomicFile::protect(Settings::settingsFilePath(), QStringLiteral("o arquivo de configurações"));
     if (qobject_cast<QApplication *>(QCoreApplication::instance()))
         ensureApplication();
     SetShortDateFormat(QStringLiteral("dd/mm/yyyy"));

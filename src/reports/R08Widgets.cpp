@@ -1,5 +1,6 @@
 #include "R08Widgets.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QLineEdit>
@@ -339,8 +340,12 @@ void R08DateEdit::fixup(QString &input) const
 
 void R08LookupComboBox::hidePopup()
 {
+    // Qt hides the list also when the box itself hides (its window closed by
+    // code, say, while a preview runs): no choice was made then.
+    const bool listWasOpen = view() && view()->window()->isVisible();
     QComboBox::hidePopup();
     // A choice made in the list (Enter, click) is applied right after the
     // list hides: tell once the box shows the chosen line.
-    QMetaObject::invokeMethod(this, &R08LookupComboBox::closeUp, Qt::QueuedConnection);
+    if (listWasOpen)
+        QMetaObject::invokeMethod(this, &R08LookupComboBox::closeUp, Qt::QueuedConnection);
 }

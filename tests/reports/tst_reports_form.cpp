@@ -97,6 +97,7 @@ private slots:
     void printToPdfFile();
     void previewWindow();
     void previewBusyCursorAndEscape();
+    void formDeletedWhilePreviewing();
     void lineCloseUpReadsEmissionFlag();
     void lockTimeoutKeepsTheFormUsable();
 
@@ -110,7 +111,7 @@ private:
 void TestR08Form::initTestCase()
 {
     if (!TestSession::available())
-        QSKIP("no test cluster");
+        QFAIL(TestSession::MissingCluster);
     TestSession::connect();
     QtLanguage::useBrazilianPortuguese();
     qtTranslation = QtLanguage::loadQtTranslation();
@@ -822,6 +823,47 @@ void TestR08Form::previewBusyCursorAndEscape()
     QVERIFY(idleWithFirstPage);
     QVERIFY(pages > 1);
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    QVERIFY(!form->BotaoClicado);
+}
+
+// A modeless form closed by code while its preview runs: the form goes
+// inside the preview's loop, taking the preview with it, and the action
+// guard, the preview's run and the form's run end without touching what is
+// gone (the sanitized run reads every access). The session is free after:
+// the next form previews the report.
+void TestR08Form::formDeletedWhilePreviewing()
+{
+    QPointer<TF_RMapeamentoCamaraResfriamentoV6> closing(form);
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<TCF_Preview7> preview;
+    bool shown = false;
+    whenShown<TCF_Preview7>([&](TCF_Preview7 *w) {
+        preview = w;
+        shown = true;
+        closing->close();
+    });
+    QTest::mouseClick(form->B_Visualiza, Qt::LeftButton);
+    QVERIFY(shown);
+    QTRY_VERIFY(closing.isNull());
+    form = nullptr; // deleted with its window
+    QTRY_VERIFY(preview.isNull());
+    QCOMPARE(CF_Preview7, nullptr);
+    QCOMPARE(lastApplicationError(), QString());
+    QCOMPARE(Global_Library->DBXConnection->statementReading(), nullptr);
+
+    form = new TF_RMapeamentoCamaraResfriamentoV6();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    typeDate(form->cxDateEditDataAbate, QStringLiteral("10/11/2026"));
+    int pages = 0;
+    whenShown<TCF_Preview7>([&](TCF_Preview7 *w) {
+        QVERIFY(QTest::qWaitFor([w] { return w->Executed; }, 20000));
+        pages = w->ppViewer1->pageCount();
+        w->close();
+    });
+    QTest::mouseClick(form->B_Visualiza, Qt::LeftButton);
+    QCOMPARE(lastApplicationError(), QString());
+    QVERIFY(pages > 1);
     QVERIFY(!form->BotaoClicado);
 }
 
