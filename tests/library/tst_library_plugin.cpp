@@ -499,6 +499,25 @@ private slots:
         QCOMPARE(added.count(notice), 1);
     }
 
+    // Qt's warnings while the plug-in is loaded are kept in its daily log
+    // (and still reach the handler before it, here the test's); once the
+    // plug-in is unloaded its handler is gone.
+    void qtWarningsReachTheDailyLogUntilUnload()
+    {
+        QFile log(QCoreApplication::applicationDirPath() + QStringLiteral("/LogPDV/Notificacoes_")
+                  + QDate::currentDate().toString(QStringLiteral("yyMMdd")) + QStringLiteral(".txt"));
+        const qint64 before = log.exists() ? log.size() : 0;
+        const QString mark = QStringLiteral("aviso de teste %1").arg(QCoreApplication::applicationPid());
+        qWarning("%s carregado", qUtf8Printable(mark));
+        exitAndUnload();
+        qWarning("%s descarregado", qUtf8Printable(mark));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(log.seek(before));
+        const QString added = QString::fromLocal8Bit(log.readAll());
+        QCOMPARE(added.count(QStringLiteral(" - Qt: %1 carregado\r\n").arg(mark)), 1);
+        QVERIFY2(!added.contains(QStringLiteral("%1 descarregado").arg(mark)), qPrintable(added));
+    }
+
     // Qt's own texts speak Portuguese from the plug-in's start (the stock
     // buttons, the calendar's months, dates as dd/mm/yyyy) until LibExit,
     // which leaves the host its own locale and no translator of the library.
