@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPointer>
@@ -283,6 +284,9 @@ private slots:
                  base.value(QStringLiteral("USER NAME")));
         QCOMPARE(PluginHost::sessionValue(QStringLiteral("SELECT '10/11/2026'::date")).toDate(), QDate(2026, 11, 10));
         QCOMPARE(PluginHost::sessionValue(QStringLiteral("SELECT pkg_zovek.get_empresa()")).toDouble(), company);
+        // pg_stat_activity names the host program, not libpq's empty default.
+        QCOMPARE(PluginHost::sessionValue(QStringLiteral("SELECT current_setting('application_name')")).toString(),
+                 QFileInfo(QCoreApplication::applicationFilePath()).fileName());
     }
 
     void connectionErrors_data()
