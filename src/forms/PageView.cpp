@@ -2,7 +2,9 @@
 
 #include "Report.h"
 
+#include <QClipboard>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -32,6 +34,15 @@ protected:
         QPainter painter(this);
         painter.fillRect(event->rect(), palette().color(QPalette::Dark));
         view_->paintCanvas(painter, event->rect());
+    }
+    void mousePressEvent(QMouseEvent *event) override { view_->pressed(event); }
+    void mouseMoveEvent(QMouseEvent *event) override { view_->dragged(event); }
+    void mouseReleaseEvent(QMouseEvent *event) override { view_->released(event); }
+    void mouseDoubleClickEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton)
+            view_->selectTextAt(mapTo(view_->viewport(), event->position().toPoint()));
+        event->accept();
     }
 
 private:
@@ -75,7 +86,11 @@ void PageView::dropPages(bool moreComing)
     page_ = 0;
     hits_.clear();
     currentHit_ = -1;
+    const bool selected = hasSelection();
+    selection_ = TextHit{-1, -1, 0, 0};
     render();
+    if (selected)
+        Q_EMIT selectionChanged();
     Q_EMIT pagesReset();
 }
 
@@ -229,6 +244,7 @@ void PageView::resizeEvent(QResizeEvent *event)
     QScrollArea::resizeEvent(event);
     if (zoomSetting_ != ZoomSetting::Percentage)
         render();
+    updateCursor();
 }
 
 void PageView::wheelEvent(QWheelEvent *event)
@@ -279,6 +295,7 @@ void PageView::render()
             scrollToPage(page_);
         canvas_->update();
         updateStatus();
+        updateCursor();
         return;
     }
     // Painted pixel for pixel of the screen: at a scale of 1.5 or 2 the text
@@ -295,6 +312,7 @@ void PageView::render()
     canvas_->resize(shown.width() + 2 * deadSpace_, shown.height() + 2 * deadSpace_);
     canvas_->update();
     updateStatus();
+    updateCursor();
 }
 
 QImage PageView::shownPageImage(int page, double pixelsPerMm, qreal devicePixelRatio) const
@@ -442,6 +460,7 @@ void PageView::paintCanvas(QPainter &painter, const QRect &exposed) const
         painter.fillRect(rect.translated(3, 3), shadow);
         painter.drawImage(rect.topLeft(), image_);
         paintHits(painter, page_, rect.topLeft());
+        paintSelection(painter, page_, rect.topLeft());
         return;
     }
     if (pageTops_.empty())
@@ -455,6 +474,7 @@ void PageView::paintCanvas(QPainter &painter, const QRect &exposed) const
         painter.fillRect(rect.translated(3, 3), shadow);
         painter.drawImage(rect.topLeft(), cachedPageImage(page));
         paintHits(painter, page, rect.topLeft());
+        paintSelection(painter, page, rect.topLeft());
     }
 }
 
@@ -489,6 +509,167 @@ void PageView::paintHits(QPainter &painter, int page, QPoint origin) const
             painter.drawRect(pixels(mm).adjusted(-2, -2, 2, 2));
     }
     painter.restore();
+}
+
+void PageView::paintSelection(QPainter &painter, int page, QPoint origin) const
+{
+    if (selection_.page != page)
+        return;
+    const double k = continuous_ ? laidOutPixelsPerMm_ : pixelsPerMm_;
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    // Multiplied over the page, as the search marks: the text stays legible.
+    painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+    painter.setBrush(QColor(150, 190, 255));
+    for (const QRectF &mm : TextSearch::hitRects(model_, selection_))
+        painter.drawRect(QRectF(origin.x() + mm.left() * k, origin.y() + mm.top() * k, mm.width() * k, mm.height() * k)
+                             .adjusted(-1, 0, 1, 0));
+    painter.restore();
+}
+
+QRect PageView::itemCanvasRect(const TextHit &text) const
+{
+    const QRect page = pageRect(text.page);
+    if (page.isEmpty())
+        return {};
+    const double k = continuous_ ? laidOutPixelsPerMm_ : pixelsPerMm_;
+    QRectF united;
+    for (const QRectF &mm : TextSearch::hitRects(model_, text))
+        united |= QRectF(page.left() + mm.left() * k, page.top() + mm.top() * k, mm.width() * k, mm.height() * k);
+    return united.toAlignedRect();
+}
+
+bool PageView::selectTextAt(QPoint viewportPos)
+{
+    const QPoint onCanvas = viewportPos - canvas_->pos();
+    int page = -1;
+    if (!continuous_) {
+        if (pageRect(page_).contains(onCanvas))
+            page = page_;
+    } else {
+        for (size_t i = 0; i < pageTops_.size() && page < 0; ++i)
+            if (pageRect(int(i)).contains(onCanvas))
+                page = int(i);
+    }
+    TextHit found{-1, -1, 0, 0};
+    if (page >= 0) {
+        const double k = continuous_ ? laidOutPixelsPerMm_ : pixelsPerMm_;
+        const QPointF mm = QPointF(onCanvas - pageRect(page).topLeft()) / k;
+        const std::vector<PageItem> &items = model_.pages[size_t(page)].items;
+        // The text painted last (on top) under the point, that shows something.
+        for (int i = int(items.size()) - 1; i >= 0 && found.page < 0; --i) {
+            const PageItem &item = items[size_t(i)];
+            if (item.kind != PageItem::Kind::Text || !item.rect.contains(mm))
+                continue;
+            const QString text = TextSearch::shownText(model_, page, i);
+            if (!text.trimmed().isEmpty())
+                found = TextHit{page, i, 0, int(text.size())};
+        }
+    }
+    if (!(found == selection_)) {
+        selection_ = found;
+        canvas_->update();
+        Q_EMIT selectionChanged();
+    }
+    return hasSelection();
+}
+
+void PageView::clearSelection()
+{
+    if (!hasSelection())
+        return;
+    selection_ = TextHit{-1, -1, 0, 0};
+    canvas_->update();
+    Q_EMIT selectionChanged();
+}
+
+QString PageView::selectedText() const
+{
+    if (!hasSelection())
+        return {};
+    return TextSearch::shownText(model_, selection_.page, selection_.item)
+        .split(QLatin1Char('\n'))
+        .join(QLatin1Char(' '))
+        .trimmed();
+}
+
+QRect PageView::selectionViewportRect() const
+{
+    if (!hasSelection())
+        return {};
+    const QRect onCanvas = itemCanvasRect(selection_);
+    return onCanvas.isEmpty() ? QRect() : onCanvas.translated(canvas_->pos());
+}
+
+QRect PageView::textViewportRect(int page, int item) const
+{
+    if (page < 0 || page >= model_.pageCount() || item < 0 || item >= int(model_.pages[size_t(page)].items.size()))
+        return {};
+    const TextHit text{page, item, 0, int(TextSearch::shownText(model_, page, item).size())};
+    const QRect onCanvas = itemCanvasRect(text);
+    return onCanvas.isEmpty() ? QRect() : onCanvas.translated(canvas_->pos());
+}
+
+bool PageView::copySelection() const
+{
+    if (!hasSelection())
+        return false;
+    QGuiApplication::clipboard()->setText(selectedText());
+    return true;
+}
+
+bool PageView::canDrag() const
+{
+    return horizontalScrollBar()->maximum() > 0 || verticalScrollBar()->maximum() > 0;
+}
+
+void PageView::updateCursor()
+{
+    if (!dragging_)
+        canvas_->setCursor(canDrag() ? Qt::OpenHandCursor : Qt::ArrowCursor);
+}
+
+void PageView::pressed(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton) {
+        // The text under a right click is what the menu's "Copiar" copies.
+        selectTextAt(canvas_->mapTo(viewport(), event->position().toPoint()));
+        event->ignore();
+        return;
+    }
+    if (event->button() != Qt::LeftButton || !canDrag()) {
+        event->ignore();
+        return;
+    }
+    dragging_ = true;
+    dragFrom_ = event->globalPosition().toPoint();
+    dragScrolledAt_ = QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    canvas_->setCursor(Qt::ClosedHandCursor);
+    event->accept();
+}
+
+void PageView::dragged(QMouseEvent *event)
+{
+    if (!dragging_) {
+        event->ignore();
+        return;
+    }
+    // The page follows the hand.
+    const QPoint moved = event->globalPosition().toPoint() - dragFrom_;
+    horizontalScrollBar()->setValue(dragScrolledAt_.x() - moved.x());
+    verticalScrollBar()->setValue(dragScrolledAt_.y() - moved.y());
+    event->accept();
+}
+
+void PageView::released(QMouseEvent *event)
+{
+    if (!dragging_ || event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    dragging_ = false;
+    updateCursor();
+    event->accept();
 }
 
 void PageView::setSearchHits(std::vector<TextHit> hits, int current)

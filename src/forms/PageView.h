@@ -8,6 +8,11 @@
 // shows as soon as it arrives; going to a page not made yet waits for it
 // under the wait cursor; the last page waits for the end.
 //
+// The mouse drags the page where it is larger than the view (hand cursor);
+// a double-click (or a right click) on a text of the page selects that text,
+// the page model's own, never pixels, and copySelection() puts it on the
+// clipboard.
+//
 // A widget, so it lives with the forms, over the engine's page model and
 // TextSearch.
 #include "PageModel.h"
@@ -98,7 +103,25 @@ public:
     // it is not on a page shown).
     QRect searchHitViewportRect(int index) const;
 
+    // The text of the page under a point of the viewport becomes the
+    // selection (none there: no selection); true when one was selected.
+    bool selectTextAt(QPoint viewportPos);
+    void clearSelection();
+    bool hasSelection() const { return selection_.page >= 0; }
+    // The selected text as the page shows it (its lines joined by blanks).
+    QString selectedText() const;
+    // Where the selected text is, in the viewport (empty when not shown).
+    QRect selectionViewportRect() const;
+    // Where a text item of a page is, in the viewport (empty when not shown).
+    QRect textViewportRect(int page, int item) const;
+    // Puts the selected text on the clipboard; false when none is selected.
+    bool copySelection() const;
+    // The page is larger than the view: the mouse drags it.
+    bool canDrag() const;
+
 Q_SIGNALS:
+    // The selected text changed (or went).
+    void selectionChanged();
     // The pages were dropped: new ones come.
     void pagesReset();
     void pageChanged(int pageNo);
@@ -133,6 +156,13 @@ private:
     QRect hitCanvasRect(int index) const;
     void paintCanvas(QPainter &painter, const QRect &exposed) const;
     void paintHits(QPainter &painter, int page, QPoint origin) const;
+    void paintSelection(QPainter &painter, int page, QPoint origin) const;
+    QRect itemCanvasRect(const reportengine::TextHit &text) const;
+    // The mouse on the canvas.
+    void pressed(QMouseEvent *event);
+    void dragged(QMouseEvent *event);
+    void released(QMouseEvent *event);
+    void updateCursor();
 
     class Canvas;
     Canvas *canvas_;
@@ -160,5 +190,9 @@ private:
     mutable qreal cacheDevicePixelRatio_ = 0.0;
     std::vector<reportengine::TextHit> hits_;
     int currentHit_ = -1;
-    int zoomWheel_ = 0; // Ctrl+wheel turned short of a whole step
+    int zoomWheel_ = 0;                             // Ctrl+wheel turned short of a whole step
+    reportengine::TextHit selection_{-1, -1, 0, 0}; // the whole of one text item
+    bool dragging_ = false;
+    QPoint dragFrom_;       // global position where the drag began
+    QPoint dragScrolledAt_; // the scroll bars' values then
 };

@@ -161,6 +161,7 @@ void TCF_Preview7::buildLayout()
     connectPageView();
     buildSidePanels(toolBar);
     buildZoomKeys();
+    buildCopy();
 
     NumEdit1->installEventFilter(this);
     setFocusProxy(NumEdit1);
@@ -456,6 +457,25 @@ void TCF_Preview7::buildZoomKeys()
     connect(zoomInAction, &QAction::triggered, this, [this] { zoomBySteps(1); });
     connect(zoomOutAction, &QAction::triggered, this, [this] { zoomBySteps(-1); });
     connect(zoomResetAction, &QAction::triggered, this, [this] { resetZoom(); });
+}
+
+// A text of the page selected (double-click, right click) goes to the
+// clipboard with Ctrl+C or the menu's "Copiar".
+void TCF_Preview7::buildCopy()
+{
+    copyAction = new QAction(QStringLiteral("Copiar"), this);
+    copyAction->setObjectName(QStringLiteral("Copiar1"));
+    copyAction->setShortcut(QKeySequence::Copy);
+    copyAction->setShortcutContext(Qt::WindowShortcut);
+    copyAction->setVisible(false);
+    PopupMenu1->insertAction(Imprime1, copyAction);
+    addAction(copyAction);
+    connect(ppViewer1, &PageView::selectionChanged, this,
+            [this] { copyAction->setVisible(ppViewer1->hasSelection()); });
+    connect(copyAction, &QAction::triggered, this, [this] {
+        if (ppViewer1->copySelection())
+            L_Status->setText(QStringLiteral("Copiado: %1").arg(ppViewer1->selectedText()));
+    });
 }
 
 void TCF_Preview7::guarded(const std::function<void()> &action)
@@ -859,7 +879,7 @@ bool TCF_Preview7::eventFilter(QObject *watched, QEvent *event)
             auto *key = static_cast<QKeyEvent *>(event);
             const QKeySequence pressed(key->keyCombination());
             for (QAction *action : actions()) {
-                if (action->shortcuts().contains(pressed)) {
+                if (action->isEnabled() && action->isVisible() && action->shortcuts().contains(pressed)) {
                     event->ignore();
                     return true;
                 }

@@ -122,6 +122,9 @@ public:
     QAction *zoomInAction;
     QAction *zoomOutAction;
     QAction *zoomResetAction;
+    // "Copiar" (Ctrl+C, first in the menu while a text of the page is
+    // selected): the selected text to the clipboard.
+    QAction *copyAction;
 
     // Lays the report out into ppViewer1, page by page between the window's
     // events.
@@ -181,6 +184,7 @@ private:
     void connectPageView();
     void buildSidePanels(QHBoxLayout *toolBar);
     void buildZoomKeys();
+    void buildCopy();
     void placeWindow();
     void followNormalPlace();
     void guarded(const std::function<void()> &action);

@@ -40,6 +40,7 @@
 #include <QWheelEvent>
 #include <csignal>
 #include <sys/resource.h>
+#include <QClipboard>
 #include <QtTest>
 #include <functional>
 
@@ -86,6 +87,8 @@ private slots:
     void printsTheCurrentPageOnly();
     void saveSpreadsheetFromTheMenu();
     void saveSpreadsheetFailureKeepsTheFile();
+    void copiesASisbovFromThePage();
+    void mouseDragsTheLargerPage();
 
 private:
     void preview(const std::function<void(TCF_Preview7 *)> &scenario) { fixture.preview(scenario); }
@@ -622,6 +625,89 @@ void TestR08Preview::saveSpreadsheetFailureKeepsTheFile()
     QFile old(target);
     QVERIFY(old.open(QIODevice::ReadOnly));
     QCOMPARE(old.readAll(), QByteArray("the spreadsheet of yesterday"));
+}
+
+// A double-click on a SISBOV of the page selects it (the page model's text,
+// not pixels) and Ctrl+C puts it on the clipboard; a right click on another
+// one selects that, and the menu's "Copiar", first in it, copies it.
+void TestR08Preview::copiesASisbovFromThePage()
+{
+    preview([&](TCF_Preview7 *w) {
+        PageView *view = w->ppViewer1;
+        const PageModel &model = view->pageModel();
+        const int page = view->absolutePageNo() - 1;
+        // The SISBOV cells of the page shown, in printing order.
+        QList<int> cells;
+        const std::vector<reportengine::PageItem> &items = model.pages[size_t(page)].items;
+        for (int i = 0; i < int(items.size()); ++i)
+            if (items[size_t(i)].name == QLatin1String("ppDBText12") && items[size_t(i)].text.trimmed().size() == 15)
+                cells << i;
+        QVERIFY(cells.size() >= 2);
+        QVERIFY(!w->copyAction->isVisible());
+        QGuiApplication::clipboard()->clear();
+        QWidget *canvas = view->widget();
+        const auto at = [&](int item) {
+            const QRect rect = view->textViewportRect(page, item);
+            return canvas->mapFrom(view->viewport(), rect.center());
+        };
+        QTest::mouseDClick(canvas, Qt::LeftButton, {}, at(cells[0]));
+        const QString first = items[size_t(cells[0])].text.trimmed();
+        QCOMPARE(view->selectedText(), first);
+        QVERIFY(w->copyAction->isVisible());
+        // Marked where it prints.
+        QCOMPARE(view->selectionViewportRect(), view->textViewportRect(page, cells[0]));
+        QTest::keyClick(w->NumEdit1, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), first);
+        QCOMPARE(w->L_Status->text(), QStringLiteral("Copiado: %1").arg(first));
+
+        const QString second = items[size_t(cells[1])].text.trimmed();
+        QVERIFY(second != first || cells.size() > 2);
+        QTest::mousePress(canvas, Qt::RightButton, {}, at(cells[1]));
+        QTest::mouseRelease(canvas, Qt::RightButton, {}, at(cells[1]));
+        QCOMPARE(view->selectedText(), second);
+        w->PopupMenu1->popup(canvas->mapToGlobal(at(cells[1])));
+        QVERIFY(QTest::qWaitForWindowExposed(w->PopupMenu1));
+        QCOMPARE(w->PopupMenu1->actions().first(), w->copyAction);
+        QCOMPARE(w->copyAction->text(), QStringLiteral("Copiar"));
+        QGuiApplication::clipboard()->clear();
+        QTest::mouseClick(w->PopupMenu1, Qt::LeftButton, {}, w->PopupMenu1->actionGeometry(w->copyAction).center());
+        QTRY_VERIFY(!w->PopupMenu1->isVisible());
+        QCOMPARE(QGuiApplication::clipboard()->text(), second);
+        // A double-click where no text prints selects nothing.
+        QTest::mouseDClick(canvas, Qt::LeftButton, {}, QPoint(2, 2));
+        QVERIFY(!view->hasSelection());
+        QVERIFY(!w->copyAction->isVisible());
+    });
+}
+
+// Where the page is larger than the view, the mouse drags it with a hand;
+// where it fits, the cursor is the arrow and nothing moves.
+void TestR08Preview::mouseDragsTheLargerPage()
+{
+    preview([&](TCF_Preview7 *w) {
+        PageView *view = w->ppViewer1;
+        QWidget *canvas = view->widget();
+        w->AdrockComboBox1->setCurrentText(QStringLiteral("Página Inteira"));
+        QVERIFY(!view->canDrag());
+        QCOMPARE(canvas->cursor().shape(), Qt::ArrowCursor);
+        w->AdrockComboBox1->setCurrentText(QStringLiteral("150%"));
+        QVERIFY(view->canDrag());
+        QCOMPARE(canvas->cursor().shape(), Qt::OpenHandCursor);
+        QScrollBar *down = view->verticalScrollBar();
+        QScrollBar *across = view->horizontalScrollBar();
+        down->setValue(down->maximum() / 2);
+        across->setValue(across->maximum() / 2);
+        const QPoint from(down->value(), across->value());
+        const QPoint grip = canvas->mapFrom(view->viewport(), view->viewport()->rect().center());
+        QTest::mousePress(canvas, Qt::LeftButton, {}, grip);
+        QCOMPARE(canvas->cursor().shape(), Qt::ClosedHandCursor);
+        QTest::mouseMove(canvas, grip + QPoint(30, 50));
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, grip + QPoint(30, 50));
+        // The page followed the hand: up and to the left by as much.
+        QCOMPARE(down->value(), from.x() - 50);
+        QCOMPARE(across->value(), from.y() - 30);
+        QCOMPARE(canvas->cursor().shape(), Qt::OpenHandCursor);
+    });
 }
 
 QTEST_MAIN(TestR08Preview)
