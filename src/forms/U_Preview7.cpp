@@ -552,6 +552,7 @@ void TCF_Preview7::startPreparation()
     if (prepared_ || preparation_->isActive())
         return;
     L_Status->setText(QStringLiteral("Consultando o banco de dados..."));
+    findBar->setWaitingForPages(true);
     beginSessionRun();
     // The first statement goes out once the window has shown its status.
     preparation_->start([this](SteppedRun &) { prepared_ = prepare_(); });
@@ -603,6 +604,7 @@ void TCF_Preview7::showIncompleteRun(const QString &why)
 
 void TCF_Preview7::endPreparation(const std::exception_ptr &error)
 {
+    findBar->setWaitingForPages(false);
     if (error || !prepared_) {
         sessionRun_.reset();
         bool cancelled = false;

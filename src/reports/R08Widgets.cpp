@@ -9,6 +9,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 #include "R08Run.h"
 
@@ -125,6 +127,17 @@ bool R08DateEdit::focusNextPrevChild(bool next)
 
 void R08DateEdit::keyPressEvent(QKeyEvent *event)
 {
+    // F4 and Alt+Down drop the calendar down, as they drop a list down
+    // (Qt's editor would step the date on Alt+Down).
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if ((event->key() == Qt::Key_F4 && modifiers == Qt::NoModifier)
+        || (event->key() == Qt::Key_Down && modifiers == Qt::AltModifier)) {
+        if (!typed_.isEmpty())
+            finishTyping();
+        openCalendar();
+        event->accept();
+        return;
+    }
     const QString key = event->text();
     const bool digit = key.size() == 1 && key.at(0).isDigit()
                        && !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
@@ -172,7 +185,25 @@ void R08DateEdit::focusInEvent(QFocusEvent *event)
     if (invalid) {
         showText(shown);
         lineEdit()->selectAll();
+    } else if (event->reason() == Qt::BacktabFocusReason && !isEmpty()) {
+        // Qt's editor selects the year coming back with Shift+Tab; a date
+        // is typed from its day, as after Tab.
+        setSelectedSection(QDateTimeEdit::DaySection);
     }
+}
+
+void R08DateEdit::openCalendar()
+{
+    // The editor opens its calendar when its drop-down button is pressed:
+    // pressed where that button is drawn.
+    QStyleOptionComboBox option;
+    option.initFrom(this);
+    option.editable = true;
+    option.subControls = QStyle::SC_All;
+    const QRect button = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, this);
+    const QPointF at = QRectF(button).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QDateEdit::mousePressEvent(&press);
 }
 
 void R08DateEdit::mousePressEvent(QMouseEvent *event)

@@ -168,8 +168,11 @@ void TF_RMapeamentoCamaraResfriamentoV6::buildControls()
 void TF_RMapeamentoCamaraResfriamentoV6::showEvent(QShowEvent *event)
 {
     TCF_Print_Form7::showEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
         runGuarded([this] { FormShow(); }, this);
+        // The first control of the tab order: where an operator starts.
+        DBLookupComboBoxLinha->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -492,6 +492,11 @@ void TestPreviewStreaming::findAndThumbnailsFollowNewPages()
         QTest::keyClicks(w.findBar->findEdit(), QStringLiteral("de ..."));
         const int unknownTotals = w.findBar->hitCount();
         QVERIFY(unknownTotals >= 1);
+        // Not on the pages made so far: a page to come may have it.
+        QTest::keyClick(w.findBar->findEdit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(w.findBar->findEdit(), QStringLiteral("linha 3999"));
+        QCOMPARE(w.findBar->hitCount(), 0);
+        QCOMPARE(w.findBar->resultText(), QStringLiteral("procurando..."));
         QTest::keyClick(w.findBar->findEdit(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(w.findBar->findEdit(), QStringLiteral("linha 39"));
 
