@@ -1,5 +1,6 @@
 #include "U_Preview7.h"
 
+#include "CheckPanel.h"
 #include "DayOverview.h"
 #include "ErrorDisplay.h"
 #include "Glyphs.h"
@@ -427,6 +428,16 @@ void TCF_Preview7::buildSidePanels(QHBoxLayout *toolBar, QHBoxLayout *pages)
            style()->standardIcon(QStyle::SP_FileDialogListView), outlineAction, outlineButton);
     toggle(overview, QStringLiteral("VisaoGeral"), QStringLiteral("Visão geral"), Glyphs::barChart(), overviewAction,
            overviewButton);
+    conference = new CheckPanel(ppViewer1, outline, this);
+    conference->hide();
+    pages->addWidget(conference);
+    toggle(conference, QStringLiteral("Conferencia"), QStringLiteral("Conferência"),
+           style()->standardIcon(QStyle::SP_DialogApplyButton), conferenceAction, conferenceButton);
+    setCheckSetup({});
+    connect(conferenceAction, &QAction::toggled, this, [this](bool on) {
+        if (!on)
+            NumEdit1->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void TCF_Preview7::guarded(const std::function<void()> &action)
@@ -467,6 +478,13 @@ void TCF_Preview7::setSpreadsheetExport(SpreadsheetExport spreadsheet)
     spreadsheet_ = std::move(spreadsheet);
     spreadsheetButton->setVisible(bool(spreadsheet_));
     saveSpreadsheetAction->setVisible(bool(spreadsheet_));
+}
+
+void TCF_Preview7::setCheckSetup(const CheckSetup &setup)
+{
+    conference->setSetup(setup);
+    conferenceButton->setVisible(conference->isAvailable());
+    conferenceAction->setVisible(conference->isAvailable());
 }
 
 void TCF_Preview7::startPreparation()
@@ -653,6 +671,10 @@ void TCF_Preview7::generationEnded()
 
 void TCF_Preview7::done(int result)
 {
+    // The check's last reads go to disk first, or the operator chooses to
+    // lose them.
+    if (!conference->mayCloseWindow())
+        return;
     if (preparation_->isActive()) {
         closeWhenStopped_ = true;
         cancelPreparation();
@@ -969,7 +991,12 @@ void TCF_Preview7::Imprime1Click(QObject *)
 }
 void TCF_Preview7::Sair1Click(QObject *)
 {
-    // The first Esc closes the find bar, the next one the window.
+    // The first Esc closes the panel it is pressed in (the check's, the
+    // find bar), the next ones the other, then the window.
+    if (conference->isVisible() && (conference->isAncestorOf(focusWidget()) || findBar->isHidden())) {
+        conferenceAction->setChecked(false);
+        return;
+    }
     if (findBar->isVisible()) {
         findBar->close();
         NumEdit1->setFocus(Qt::OtherFocusReason);

@@ -36,6 +36,7 @@ class QMenu;
 class QAction;
 class QSpinBox;
 class QToolButton;
+class CheckPanel;
 class DayOverview;
 class OutlinePanel;
 class PageThumbnails;
@@ -45,6 +46,7 @@ class SessionRun;
 class SteppedDriver;
 class SteppedGeneration;
 class ViewerOutline;
+struct CheckSetup;
 namespace reportengine {
 class Report;
 } // namespace reportengine
@@ -69,6 +71,9 @@ public:
     // Offers "Salvar planilha..." (menu item and tool button "Planilha"),
     // which writes once the last page is made; hidden without one.
     void setSpreadsheetExport(SpreadsheetExport spreadsheet);
+    // Offers the check against the map ("Conferência", menu item and tool
+    // button); hidden without one.
+    void setCheckSetup(const CheckSetup &setup);
 
     // The report has been generated into the viewer since the window was
     // last shown.
@@ -129,6 +134,10 @@ public:
     QToolButton *overviewButton;
     QAction *outlineAction;
     QAction *overviewAction;
+    // Checking a room against the map with a barcode reader.
+    CheckPanel *conference;
+    QToolButton *conferenceButton;
+    QAction *conferenceAction;
 
     void FormShow(QObject *sender);
     void NumEdit1Enter(QObject *sender);
