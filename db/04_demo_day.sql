@@ -544,10 +544,13 @@ BEGIN
   PERFORM r08_demo.aplica_casos_fixos();
   PERFORM r08_demo.calcula_conformidade();
 
-  RETURN format('%s day of %s: %s carcasses, %s lots, %s chilling rooms of company 1',
-                p_tamanho, d, (SELECT count(*) FROM zovek_pec.registro_abate),
-                (SELECT count(*) FROM zovek_pec.lote_abate),
-                array_length(v_cam_ids, 1));
+  RETURN format('%s day of %s, company 1: %s head in %s lots and %s chilling rooms (%s carcasses in all, '
+                'every company and day)',
+                p_tamanho, d,
+                (SELECT count(*) FROM zovek_pec.registro_abate WHERE codigo_empresa = 1 AND data_abate = d),
+                (SELECT count(DISTINCT id_lote_abate) FROM zovek_pec.registro_abate
+                  WHERE codigo_empresa = 1 AND data_abate = d),
+                array_length(v_cam_ids, 1), (SELECT count(*) FROM zovek_pec.registro_abate));
 END;
 $$;
 
@@ -694,3 +697,33 @@ CREATE FUNCTION r08_demo.calcula_conformidade() RETURNS void LANGUAGE sql AS $$
      AND (da.exige_rastreabilidade = 0 OR p.exportavel)
    WHERE coalesce(p.graxaria, 0) = 0;
 $$;
+
+-- Moves the generated day (and everything dated around it) from 2026-11-10
+-- to p_data, keeping every distance between dates: scripts/run-demo loads the
+-- day on the date the report form opens with. Returns the days moved.
+CREATE FUNCTION r08_demo.desloca_dia(p_data date) RETURNS integer LANGUAGE plpgsql AS $$
+DECLARE
+  dias constant integer := p_data - date '2026-11-10';
+  c record;
+BEGIN
+  IF dias = 0 THEN
+    RETURN 0;
+  END IF;
+  FOR c IN SELECT col.table_schema, col.table_name, col.column_name, col.data_type
+             FROM information_schema.columns col
+             JOIN information_schema.tables t
+               ON t.table_schema = col.table_schema AND t.table_name = col.table_name
+            WHERE t.table_type = 'BASE TABLE'
+              AND col.table_schema IN ('zovek', 'zovek_pec', 'zovek_pcp', 'zovek_mat', 'zovek_fis')
+              AND NOT (col.table_schema = 'zovek' AND col.table_name = 'clausula_in')
+              AND col.data_type IN ('date', 'timestamp without time zone', 'timestamp with time zone')
+  LOOP
+    IF c.data_type = 'date' THEN
+      EXECUTE format('UPDATE %I.%I SET %I = %I + %s', c.table_schema, c.table_name, c.column_name, c.column_name, dias);
+    ELSE
+      EXECUTE format('UPDATE %I.%I SET %I = %I + make_interval(days => %s)', c.table_schema, c.table_name,
+                     c.column_name, c.column_name, dias);
+    END IF;
+  END LOOP;
+  RETURN dias;
+END $$;

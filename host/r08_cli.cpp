@@ -29,24 +29,21 @@
 #include "SessionRun.h"
 #include "R08Template.h"
 #include "PartFileSignals.h"
+#include "QtMessages.h"
+#include "ReportArguments.h"
 #include "Settings.h"
 #include "U_Global_Library.h"
 
 #include "WindowSnapshots.h"
 
 #include <QApplication>
-#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
-#include <QLocale>
-#include <QRegularExpression>
-#include <QSet>
 #include <QStringList>
-#include <cmath>
 #include <cstdio>
 #include <optional>
+#include <variant>
 #include <malloc.h>
 #include <memory>
 
@@ -54,9 +51,7 @@ namespace {
 
 enum Exit { Ok = 0, Failure = 1, BadInput = 2, NothingFound = 3 };
 
-struct BadInputError {
-    QString message;
-};
+using BadInputError = CommandLine::UsageError;
 
 void say(FILE *to, const QString &text)
 {
@@ -65,154 +60,34 @@ void say(FILE *to, const QString &text)
     std::fflush(to);
 }
 
-QString usage()
+// "r08 --help", "r08 --version", "r08 report OPTIONS": the help or the
+// version as text to print, else the checked arguments of a report.
+std::variant<QString, ReportArguments> parse(const QStringList &args)
 {
-    return CommandLine::reportSynopsis(QStringLiteral("uso: "));
-}
-
-struct Options {
-    QString information; // --help or --version: printed instead of a run
-    QString connection;
-    QString line;
-    QString date;
-    QString rooms;
-    QString destinations;
-    QString lots;
-    QString pdf;
-    QString xlsx;
-    bool hideConformePara = false;
-    bool signatures = false;
-};
-
-// The options come from CommandLine's table, which the help is written from.
-Options parse(const QStringList &args)
-{
-    Options o;
-    if (const CommandLine::Option *first = args.size() == 2 ? CommandLine::find(args.at(1)) : nullptr) {
-        if (first->kind == CommandLine::Kind::Help)
-            o.information = CommandLine::programHelp();
-        else if (first->kind == CommandLine::Kind::Version)
-            o.information = CommandLine::version();
-        if (!o.information.isEmpty())
-            return o;
-    }
-    if (args.size() < 2 || args.at(1) != QLatin1String("report"))
-        throw BadInputError{usage()};
-    QHash<QString, QString> values;
-    QSet<QString> switches;
-    for (int i = 2; i < args.size(); ++i) {
-        const QString &a = args.at(i);
-        const CommandLine::Option *option = CommandLine::find(a);
-        if (!option)
-            throw BadInputError{QStringLiteral("Opção desconhecida: %1").arg(a)};
-        switch (option->kind) {
-        case CommandLine::Kind::Help:
-            o.information = CommandLine::reportHelp();
-            return o;
-        case CommandLine::Kind::Version:
-            o.information = CommandLine::version();
-            return o;
-        case CommandLine::Kind::Switch:
-            switches.insert(a);
-            break;
-        case CommandLine::Kind::Value:
-            if (values.contains(a))
-                throw BadInputError{QStringLiteral("Opção repetida: %1").arg(a)};
-            if (i + 1 >= args.size())
-                throw BadInputError{QStringLiteral("Falta o valor da opção %1").arg(a)};
-            values.insert(a, args.at(++i));
-            break;
-        }
-    }
-    bool missing = values.value(QStringLiteral("--pdf")).isEmpty() && values.value(QStringLiteral("--xlsx")).isEmpty();
-    for (const CommandLine::Option &option : CommandLine::options())
-        if (option.required && values.value(QLatin1String(option.name)).isEmpty())
-            missing = true;
-    if (missing)
-        throw BadInputError{QStringLiteral("Faltam opções obrigatórias (%1; --pdf, --xlsx ou os dois).\n")
-                                .arg(CommandLine::requiredNames())
-                            + usage()};
-    o.connection = values.value(QStringLiteral("--connection"));
-    o.line = values.value(QStringLiteral("--line"));
-    o.date = values.value(QStringLiteral("--date"));
-    o.rooms = values.value(QStringLiteral("--rooms"));
-    o.destinations = values.value(QStringLiteral("--destinations"));
-    o.lots = values.value(QStringLiteral("--lots"));
-    o.pdf = values.value(QStringLiteral("--pdf"));
-    o.xlsx = values.value(QStringLiteral("--xlsx"));
-    o.hideConformePara = switches.contains(QStringLiteral("--hide-conforme-para"));
-    o.signatures = switches.contains(QStringLiteral("--signatures"));
-    return o;
-}
-
-QDate parseDate(const QString &text)
-{
-    static const QRegularExpression shape(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})$"));
-    const QRegularExpressionMatch m = shape.match(text);
-    const QDate d = m.hasMatch() ? QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt()) : QDate();
-    if (!d.isValid())
-        throw BadInputError{QStringLiteral("Data inválida: '%1' (use dd/mm/aaaa).").arg(text)};
-    return d;
-}
-
-// The destination codes travel in the scratch table's text column.
-constexpr qsizetype DestinationMaxLength = 4000;
-
-// A comma-separated list as memo lines; with integers, every item must pass
-// the memo's integer rule.
-QStringList listLines(const QString &text, const QString &what, bool integers)
-{
-    QStringList lines;
-    if (text.trimmed().isEmpty())
-        return lines;
-    for (const QString &piece : text.split(QLatin1Char(','))) {
-        const QString item = integers ? piece : piece.trimmed();
-        if (item.trimmed().isEmpty())
-            throw BadInputError{QStringLiteral("%1: item vazio em '%2'.").arg(what, text)};
-        if (!integers && item.size() > DestinationMaxLength)
-            throw BadInputError{QStringLiteral("%1: um código tem %2 caracteres (no máximo %3).")
-                                    .arg(what)
-                                    .arg(item.size())
-                                    .arg(DestinationMaxLength)};
-        if (integers) {
-            try {
-                R08Rules::memoLineToInteger(item);
-            } catch (const ConvertError &e) {
-                throw BadInputError{QStringLiteral("%1: %2").arg(what, e.message())};
-            }
-        }
-        lines << item;
-    }
-    return lines;
+    const CommandLine::Parsed parsed = CommandLine::parse(CommandLine::reportOptions(), args);
+    const bool report = !parsed.positional.isEmpty() && parsed.positional.first() == QLatin1String("report");
+    if (parsed.version)
+        return CommandLine::version(QStringLiteral("r08"));
+    if (parsed.help)
+        return report ? CommandLine::reportHelp() : CommandLine::programHelp();
+    if (!report)
+        throw BadInputError{parsed.positional.isEmpty()
+                                ? CommandLine::reportSynopsis(QStringLiteral("uso: "))
+                                : QStringLiteral("Comando desconhecido: %1 (o único é report; veja r08 --help).")
+                                      .arg(parsed.positional.first())};
+    if (parsed.positional.size() > 1)
+        throw BadInputError{
+            QStringLiteral("Argumento a mais: %1 (veja r08 report --help).").arg(parsed.positional.at(1))};
+    return ReportArguments::from(parsed);
 }
 
 ConnectionText readConnectionFile(const QString &file)
 {
     QByteArray bytes;
     QString problem;
-    if (!ConnectionFile::read(file, bytes, problem))
+    ConnectionText text;
+    if (!ConnectionFile::read(file, bytes, problem) || !(problem = ConnectionFile::check(file, bytes, text)).isEmpty())
         throw BadInputError{problem};
-    ConnectionText text(QString::fromLocal8Bit(bytes));
-    // The connection refuses these too; here they are bad input, found early.
-    // Blanks alone count as empty.
-    const auto missing = [&](const QString &name) {
-        return BadInputError{QStringLiteral("O arquivo de conexão '%1' não tem %2.").arg(file, name)};
-    };
-    for (const QString &name : {QStringLiteral("SERVER NAME"), QStringLiteral("USER NAME"), QStringLiteral("PASSWORD")})
-        if (text.value(name).trimmed().isEmpty())
-            throw missing(name);
-    const QString serverProblem = DbConnection::serverNameProblem(text.value(QStringLiteral("SERVER NAME")));
-    if (!serverProblem.isEmpty())
-        throw BadInputError{QStringLiteral("Arquivo de conexão '%1': %2").arg(file, serverProblem)};
-    // The session would take a company that is not a number for 0; here
-    // it is a mistake in the file.
-    const QString company = text.value(QStringLiteral("DEFAULT COMPANY"));
-    bool companyOk = true;
-    const double code = QLocale::system().toDouble(company, &companyOk);
-    if (!company.isEmpty() && (!companyOk || !std::isfinite(code)))
-        throw BadInputError{QStringLiteral("O arquivo de conexão '%1' tem DEFAULT COMPANY inválido: não é o código de "
-                                           "uma empresa.")
-                                .arg(file)};
     return text;
 }
 
@@ -223,21 +98,10 @@ void connectDatabase(const ConnectionText &text)
     c->open();
 }
 
-int runReport(const Options &o)
+int runReport(const ReportArguments &o)
 {
-    // Everything the operator typed is checked before anything is opened.
-    R08RunInput input;
-    bool lineOk = false;
-    const qint64 line = o.line.trimmed().toLongLong(&lineOk);
-    if (!lineOk || line <= 0)
-        throw BadInputError{QStringLiteral("Linha de produção inválida: '%1'.").arg(o.line)};
-    input.idLinhaProducao = double(line);
-    input.dataAbate = parseDate(o.date);
-    input.camaras = listLines(o.rooms, QStringLiteral("--rooms"), true);
-    input.lotes = listLines(o.lots, QStringLiteral("--lots"), true);
-    input.destinos = listLines(o.destinations, QStringLiteral("--destinations"), false);
-    input.exibirConformePara = !o.hideConformePara;
-    input.exibirAssinatura = o.signatures;
+    const R08RunInput &input = o.input;
+    const qint64 line = o.line;
     // A report written over the connection or the settings file by a slip
     // of the keyboard would lose it.
     reportengine::AtomicFile::protect(o.connection, QStringLiteral("o arquivo de conexão"));
@@ -315,14 +179,6 @@ int runReport(const Options &o)
 
 } // namespace
 
-// Qt's own diagnostics are not for the command's user: the exit status and
-// the one line we print are the interface.
-void quietQt(QtMsgType type, const QMessageLogContext &, const QString &message)
-{
-    if (type == QtFatalMsg)
-        say(stderr, message);
-}
-
 // The PDF writer grows and frees page buffers of several megabytes, page
 // after page. With glibc's defaults each one is a fresh mapping or is handed
 // back to the system at once, and every page then pays for faulting its
@@ -340,12 +196,30 @@ void keepFreedMemory()
 int main(int argc, char **argv)
 {
     keepFreedMemory();
-    qInstallMessageHandler(quietQt);
-    // Fonts and painting need a GUI application; without a display it runs offscreen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
-        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    QtMessages::install(QStringLiteral("r08"));
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    std::variant<QString, ReportArguments> asked;
+    try {
+        asked = parse(args);
+    } catch (const BadInputError &e) {
+        say(stderr, e.message);
+        return BadInput;
+    }
+    if (const QString *information = std::get_if<QString>(&asked)) {
+        say(stdout, *information);
+        return Ok;
+    }
+    // Fonts and painting need a GUI application, never a display: a cron
+    // job or a dropped "ssh -X" session runs as well.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    std::optional<QApplication> app;
+    {
+        const QtMessages::StartingGui starting;
+        app.emplace(argc, argv);
+    }
     QApplication::setApplicationName(QStringLiteral("r08"));
     WindowSnapshots::installFromEnvironment();
     // Besides the one line of the run, a settings file ignored because of
@@ -354,13 +228,8 @@ int main(int argc, char **argv)
 
     int status = Ok;
     try {
-        const Options options = parse(QApplication::arguments());
-        if (!options.information.isEmpty()) {
-            say(stdout, options.information);
-        } else {
-            Global_Library = new TGlobal_Library();
-            status = runReport(options);
-        }
+        Global_Library = new TGlobal_Library();
+        status = runReport(std::get<ReportArguments>(asked));
     } catch (const BadInputError &e) {
         say(stderr, e.message);
         status = BadInput;

@@ -9,10 +9,14 @@
 // as a Qt host does. With --no-app it creates none and the library makes
 // (and at unload destroys) its own. --modeless shows the report form without
 // waiting and runs the event loop until the last window is closed.
-// Without --library the plug-in is looked for in the installed library folder
-// (bin/../lib), then beside the executable (the build tree).
-// Any error is printed as one line "r08-host: <message>" and the exit status is 1.
+// Without --library the plug-in is looked for in the package's private folder
+// (bin/../lib/<triplet>/r08), then beside the executable (the build tree).
+// Any error is printed as one line "r08-host: <message>": status 2 for a
+// command line refused, 1 for any other. --help and --version print on
+// standard output (CommandLine.cpp has the options).
+#include "CommandLine.h"
 #include "ConnectionFile.h"
+#include "QtMessages.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -47,12 +51,15 @@ struct Options {
     bool noApp = false;
 };
 
-[[noreturn]] void usage(const char *why)
+void say(const QString &text)
 {
-    std::fprintf(stderr,
-                 "r08-host: %s\n"
-                 "usage: r08-host --connection FILE [--company N] [--modeless] [--library PATH] [--no-app]\n",
-                 why);
+    QtMessages::say(text);
+}
+
+// A command line refused: one line, status 2.
+[[noreturn]] void refuse(const QString &why)
+{
+    say(why + QStringLiteral(" (veja r08-host --help)"));
     std::exit(2);
 }
 
@@ -62,52 +69,64 @@ QString executableDir()
     return QFileInfo(exe.canonicalFilePath()).absolutePath();
 }
 
-// Installed, the plug-in lies in the library folder, found from the bin/
-// folder by the relative path the install layout gives; in the build tree it
-// lies beside the executable.
+// Installed, the plug-in lies in the package's private folder under the
+// library folder, found from the bin/ folder by the relative path the
+// install layout gives; in the build tree it lies beside the executable.
 QString defaultLibrary()
 {
     const QString dir = executableDir();
-    QString installed = QDir::cleanPath(dir + QStringLiteral("/" R08_LIBDIR_FROM_BINDIR "/libr08.so"));
+    QString installed = QDir::cleanPath(dir + QStringLiteral("/" R08_PLUGINDIR_FROM_BINDIR "/libr08.so"));
     if (QFileInfo::exists(installed))
         return installed;
     return dir + QStringLiteral("/libr08.so");
 }
 
+// The options, or the help or version printed and the program ended.
 Options parse(int argc, char **argv)
 {
-    Options o;
-    for (int i = 1; i < argc; ++i) {
-        const QString a = QString::fromLocal8Bit(argv[i]);
-        auto next = [&]() -> QString {
-            if (i + 1 >= argc)
-                usage(qPrintable(a + QStringLiteral(" needs a value")));
-            return QString::fromLocal8Bit(argv[++i]);
-        };
-        if (a == QLatin1String("--connection"))
-            o.connection = next();
-        else if (a == QLatin1String("--library"))
-            o.library = next();
-        else if (a == QLatin1String("--company")) {
-            bool ok = false;
-            o.company = next().toDouble(&ok);
-            if (!ok)
-                usage("--company needs a number");
-            o.hasCompany = true;
-        } else if (a == QLatin1String("--modeless"))
-            o.modeless = true;
-        else if (a == QLatin1String("--no-app"))
-            o.noApp = true;
-        else if (a == QLatin1String("-h") || a == QLatin1String("--help"))
-            usage("help");
-        else
-            usage(qPrintable(QStringLiteral("unknown argument ") + a));
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    CommandLine::Parsed parsed;
+    try {
+        parsed = CommandLine::parse(CommandLine::hostOptions(), args);
+    } catch (const CommandLine::UsageError &e) {
+        refuse(e.message);
     }
+    if (parsed.help || parsed.version) {
+        const QByteArray text =
+            (parsed.help ? CommandLine::hostHelp() : CommandLine::version(QStringLiteral("r08-host"))).toUtf8();
+        std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+        std::fputc('\n', stdout);
+        std::exit(std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1);
+    }
+    if (!parsed.positional.isEmpty())
+        refuse(QStringLiteral("Argumento a mais: %1").arg(parsed.positional.first()));
+    Options o;
+    o.connection = parsed.value("--connection");
     if (o.connection.isEmpty())
-        usage("--connection FILE is required");
+        refuse(QStringLiteral("Falta a opção obrigatória --connection ARQUIVO."));
+    o.library = parsed.value("--library");
     if (o.library.isEmpty())
         o.library = defaultLibrary();
+    if (parsed.values.contains(QStringLiteral("--company"))) {
+        bool ok = false;
+        o.company = parsed.value("--company").toDouble(&ok);
+        if (!ok)
+            refuse(QStringLiteral("--company: '%1' não é um número.").arg(parsed.value("--company")));
+        o.hasCompany = true;
+    }
+    o.modeless = parsed.isOn("--modeless");
+    o.noApp = parsed.isOn("--no-app");
     return o;
+}
+
+// The report form needs a screen; QT_QPA_PLATFORM chooses one too
+// (offscreen in the tests).
+bool hasDisplay()
+{
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
+           || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
 // The database's messages may span lines; the host reports one line.
@@ -153,29 +172,41 @@ F resolve(void *handle, const char *name)
     dlerror();
     void *symbol = dlsym(handle, name);
     if (!symbol)
-        throw std::runtime_error(std::string("the library has no export ") + name);
+        throw std::runtime_error(std::string("o plug-in não exporta ") + name);
     return reinterpret_cast<F>(symbol);
 }
 } // namespace
 
 int main(int argc, char **argv)
 {
+    QtMessages::install(QStringLiteral("r08-host"));
     const Options o = parse(argc, argv);
-
-    std::unique_ptr<QApplication> app;
-    if (!o.noApp)
-        app = std::make_unique<QApplication>(argc, argv);
 
     QByteArray text; // QByteArray keeps a terminating NUL
     QString problem;
     if (!ConnectionFile::read(o.connection, text, problem)) {
-        std::fprintf(stderr, "r08-host: %s\n", qPrintable(problem));
+        say(problem);
         return 1;
+    }
+    if (!hasDisplay()) {
+        say(QStringLiteral("não há tela (DISPLAY e WAYLAND_DISPLAY vazias): o formulário precisa de uma; sem tela, "
+                           "use r08 report."));
+        return 1;
+    }
+
+    std::unique_ptr<QApplication> app;
+    {
+        // The library makes its own application with --no-app: a screen that
+        // cannot be reached is then said while it loads.
+        const QtMessages::StartingGui starting;
+        if (!o.noApp)
+            app = std::make_unique<QApplication>(argc, argv);
     }
 
     void *handle = dlopen(QFile::encodeName(o.library).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
-        std::fprintf(stderr, "r08-host: cannot load %s: %s\n", qPrintable(o.library), dlerror());
+        say(QStringLiteral("não foi possível carregar o plug-in %1: %2")
+                .arg(o.library, QString::fromLocal8Bit(dlerror())));
         return 1;
     }
 
@@ -187,7 +218,10 @@ int main(int argc, char **argv)
         auto report = resolve<ReportFn>(handle, "Ex_F_RMapeamentoCamaraResfriamentoV6");
         libExit = resolve<LibExitFn>(handle, "LibExit");
 
-        dbSync(0, 0, text.constData());
+        {
+            const QtMessages::StartingGui starting(o.noApp);
+            dbSync(0, 0, text.constData());
+        }
         if (o.hasCompany)
             setEmpresa(o.company);
         report(0, o.modeless ? 0 : 1);
@@ -196,17 +230,17 @@ int main(int argc, char **argv)
             QApplication::exec();
         }
     } catch (const std::exception &e) {
-        std::fprintf(stderr, "r08-host: %s\n", qPrintable(oneLine(e.what())));
+        say(oneLine(e.what()));
         status = 1;
     } catch (...) {
-        std::fprintf(stderr, "r08-host: unknown error\n");
+        say(QStringLiteral("erro desconhecido"));
         status = 1;
     }
     if (libExit) {
         try {
             libExit();
         } catch (const std::exception &e) {
-            std::fprintf(stderr, "r08-host: %s\n", e.what());
+            say(oneLine(e.what()));
             status = 1;
         }
     }

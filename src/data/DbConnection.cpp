@@ -4,9 +4,12 @@
 #include "PgStatement.h"
 #include "ServerWait.h"
 
+#include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 #include <QStringList>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <libpq-fe.h>
 #include <sys/prctl.h>
@@ -221,6 +224,53 @@ const QVector<QPair<QString, QString>> keepaliveOptions{{QStringLiteral("keepali
                                                         {QStringLiteral("keepalives_interval"), QStringLiteral("10")},
                                                         {QStringLiteral("keepalives_count"), QStringLiteral("6")}};
 
+// The first keyword of a connection string that libpq does not know, or "".
+// Only a keyword shaped as one (letters, digits, '_') is named: a value
+// typed in the wrong place (a password) is never repeated.
+QString unknownKeyword(const QString &text)
+{
+    QSet<QString> known;
+    if (PQconninfoOption *defaults = PQconndefaults()) {
+        for (const PQconninfoOption *o = defaults; o->keyword; ++o)
+            known.insert(QString::fromUtf8(o->keyword));
+        PQconninfoFree(defaults);
+    }
+    static const QRegularExpression keyword(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    const auto skipBlanks = [&] {
+        while (i < n && text.at(i).isSpace())
+            ++i;
+    };
+    while (true) {
+        skipBlanks();
+        if (i >= n)
+            return {};
+        const qsizetype start = i;
+        while (i < n && text.at(i) != QLatin1Char('=') && !text.at(i).isSpace())
+            ++i;
+        const QString name = text.mid(start, i - start);
+        skipBlanks();
+        if (i >= n || text.at(i) != QLatin1Char('='))
+            return {}; // not a keyword=value pair: nothing to name
+        if (!known.contains(name))
+            return keyword.match(name).hasMatch() ? name : QString();
+        ++i;
+        skipBlanks();
+        // The value: quoted, or up to the next blank; a backslash escapes.
+        const bool quoted = i < n && text.at(i) == QLatin1Char('\'');
+        if (quoted)
+            ++i;
+        while (i < n && (quoted ? text.at(i) != QLatin1Char('\'') : !text.at(i).isSpace())) {
+            if (text.at(i) == QLatin1Char('\\'))
+                ++i;
+            ++i;
+        }
+        if (quoted)
+            ++i;
+    }
+}
+
 ServerName parseServerName(const QString &database)
 {
     ServerName server;
@@ -229,9 +279,13 @@ ServerName parseServerName(const QString &database)
         return server;
     }
     QVector<QPair<QString, QString>> pairs;
-    if (!DbConnection::parseConnectionString(database, pairs))
-        throw DatabaseError(QStringLiteral("SERVER NAME inválido: texto de conexão malformado."),
+    if (!DbConnection::parseConnectionString(database, pairs)) {
+        const QString unknown = unknownKeyword(database);
+        throw DatabaseError(unknown.isEmpty()
+                                ? QStringLiteral("SERVER NAME inválido: texto de conexão malformado.")
+                                : QStringLiteral("SERVER NAME inválido: palavra-chave desconhecida '%1'.").arg(unknown),
                             DatabaseError::Stage::Connect);
+    }
     bool hostaddr = false;
     QString hosts;
     for (const auto &p : pairs) {
@@ -291,6 +345,13 @@ struct ConnFinish {
     void operator()(PGconn *conn) const { PQfinish(conn); }
 };
 } // namespace
+
+QString DbConnection::applicationName()
+{
+    // The running program's file name, as the system knows it.
+    const QString name = QString::fromLocal8Bit(program_invocation_short_name);
+    return name.isEmpty() ? QStringLiteral("r08") : name;
+}
 
 QString DbConnection::serverNameProblem(const QString &database)
 {
@@ -363,8 +424,10 @@ void DbConnection::connectSession()
         serverSettings << QStringLiteral("-c statement_timeout=%1s").arg(timeouts_.statementSeconds);
     options.append({QStringLiteral("options"), serverSettings.join(QLatin1Char(' '))});
     options.append({QStringLiteral("client_encoding"), QStringLiteral("UTF8")});
-    // The server's list of sessions names the program (unless SERVER NAME does).
-    options.append({QStringLiteral("fallback_application_name"), QStringLiteral("r08")});
+    // The server's list of sessions (pg_stat_activity) names the program,
+    // unless SERVER NAME sets application_name: "r08" for the command,
+    // "r08-host" or the ERP's own name for the plug-in.
+    options.append({QStringLiteral("fallback_application_name"), applicationName()});
     options.append({QStringLiteral("user"), user_});
 
     // libpq copies what it is given; the password's bytes are wiped here

@@ -136,6 +136,9 @@ public:
     // What makes a SERVER NAME unusable (malformed text, a port that is not
     // a port number), found without connecting, or "".
     static QString serverNameProblem(const QString &database);
+    // The name the server's list of sessions shows for this program
+    // (fallback_application_name): the running program's file name.
+    static QString applicationName();
 
 signals:
     void connected();

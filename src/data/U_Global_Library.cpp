@@ -123,11 +123,23 @@ QString TGlobal_Library::logFolder()
 {
     // The folder of the running program (the host's executable, not this library).
     const QFileInfo exe(QStringLiteral("/proc/self/exe"));
-    QString dir = exe.canonicalFilePath().isEmpty() ? QDir::currentPath()
-                                                    : QFileInfo(exe.canonicalFilePath()).absolutePath();
-    if (!dir.endsWith(QLatin1Char('/')))
-        dir += QLatin1Char('/');
-    return dir + QStringLiteral("LogPDV/");
+    return logFolderFor(exe.canonicalFilePath().isEmpty() ? QDir::currentPath()
+                                                          : QFileInfo(exe.canonicalFilePath()).absolutePath());
+}
+
+QString TGlobal_Library::logFolderFor(const QString &programFolder)
+{
+    QString beside = programFolder;
+    if (!beside.endsWith(QLatin1Char('/')))
+        beside += QLatin1Char('/');
+    beside += QStringLiteral("LogPDV/");
+    if (QDir().mkpath(beside) && QFileInfo(beside).isWritable())
+        return beside;
+    // The XDG rule: a relative XDG_STATE_HOME is ignored.
+    QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    if (!QDir::isAbsolutePath(state))
+        state = QDir::homePath() + QStringLiteral("/.local/state");
+    return QDir::cleanPath(state) + QStringLiteral("/r08/LogPDV/");
 }
 
 QString TGlobal_Library::logFileName(const QString &Nome)

@@ -39,11 +39,16 @@ public:
     // New sessions start with "DEFAULT COMPANY" again (a new connection text).
     void forgetCompany() { company_.reset(); }
     // Appends msg to the daily log LogPDV/<Nome or Notificacoes_>yyMMdd.txt
-    // beside the running program. Throws R08Error on an input/output error.
+    // (logFolder()). Throws R08Error on an input/output error.
     void SaveLog(const QString &msg, const QString &Nome = QString());
 
     // Folder and file SaveLog writes to today (for tests and support).
     static QString logFolder();
+    // LogPDV/ in programFolder when it can be made and written there (an
+    // ERP in a folder of its own); else, as for a program installed in
+    // /usr/bin, where the log would be lost, $XDG_STATE_HOME/r08/LogPDV/
+    // (~/.local/state/r08/LogPDV/ by default). Makes the first folder.
+    static QString logFolderFor(const QString &programFolder);
     static QString logFileName(const QString &Nome);
 
     // "DEFAULT COMPANY" text as a number with the user's locale; 0 when

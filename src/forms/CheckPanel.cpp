@@ -2,7 +2,6 @@
 
 #include "PageView.h"
 #include "ReportError.h"
-#include "SpreadsheetExport.h"
 #include "ViewerOutline.h"
 
 #include <QComboBox>
@@ -22,6 +21,11 @@
 namespace {
 constexpr int kPieceRole = Qt::UserRole + 1;
 constexpr int kRoomRole = Qt::UserRole + 2;
+constexpr int kEntryRole = Qt::UserRole + 3;
+// The latest reads listed; all of them are in the record and the
+// spreadsheet. A list of wrapped lines is laid out again as a whole at
+// every line added, so it is kept short enough for a reader's pace.
+constexpr int kListedReads = 200;
 
 QColor outcomeColour(CheckOutcome outcome)
 {
@@ -95,7 +99,6 @@ CheckPanel::CheckPanel(PageView *viewer, ViewerOutline *outline, QWidget *parent
 {
     setObjectName(QStringLiteral("Conferencia"));
     setToolTip(QStringLiteral("Conferência"));
-    setFixedWidth(340);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->setSpacing(4);
@@ -146,7 +149,7 @@ CheckPanel::CheckPanel(PageView *viewer, ViewerOutline *outline, QWidget *parent
     progress_->setTextElideMode(Qt::ElideMiddle);
     layout->addWidget(progress_, 3);
 
-    layout->addWidget(new QLabel(QStringLiteral("Leituras (a última primeiro):"), this));
+    layout->addWidget(new QLabel(QStringLiteral("Leituras (as últimas primeiro):"), this));
     reads_ = new QListWidget(this);
     reads_->setObjectName(QStringLiteral("LW_Leituras"));
     reads_->setFocusPolicy(Qt::NoFocus);
@@ -254,7 +257,7 @@ void CheckPanel::readText(const QString &text)
 {
     if (!setup_ || text.trimmed().isEmpty())
         return;
-    const int entry = session_.read(text, QDateTime::currentDateTime());
+    const int entry = session_.read(text, QDateTime::currentDateTimeUtc());
     showRead(entry, true);
     if (session_.reads()[size_t(entry)].outcome == CheckOutcome::Checked)
         refreshProgress();
@@ -269,10 +272,16 @@ void CheckPanel::showRead(int entry, bool answer)
     QListWidgetItem *item = readItems_[size_t(entry)];
     if (!item) {
         item = new QListWidgetItem;
+        item->setData(kEntryRole, entry);
         reads_->insertItem(0, item);
         readItems_[size_t(entry)] = item;
+        while (reads_->count() > kListedReads) {
+            QListWidgetItem *oldest = reads_->takeItem(reads_->count() - 1);
+            readItems_[size_t(oldest->data(kEntryRole).toInt())] = nullptr;
+            delete oldest;
+        }
     }
-    item->setText(QStringLiteral("%1  %2").arg(r.at.toString(QStringLiteral("HH:mm:ss")), r.message()));
+    item->setText(QStringLiteral("%1  %2").arg(r.at.toLocalTime().toString(QStringLiteral("HH:mm:ss")), r.message()));
     item->setForeground(outcomeColour(r.outcome));
     item->setData(kPieceRole, r.piece);
     if (!answer)
@@ -492,7 +501,7 @@ CheckSheets CheckPanel::sheets() const
             continue;
         CheckSheets::Row r = row(p);
         if (const CheckedPiece *c = session_.checkOf(piece)) {
-            r.at = c->at;
+            r.at = c->at.toLocalTime();
             r.read = c->read;
             sheets.checked.push_back(r);
         } else {
@@ -518,10 +527,14 @@ void CheckPanel::saveSpreadsheet()
         storeStatus_->setText(QStringLiteral("A planilha será oferecida quando a última página estiver pronta."));
         return;
     }
-    const SpreadsheetExport exporter{setup_.suggestedName,
-                                     [this](const QString &path) { setup_.writeSpreadsheet(sheets(), path); }};
-    exporter.saveFrom(window());
+    Q_EMIT saveRequested();
     input_->setFocus(Qt::OtherFocusReason);
+}
+
+void CheckPanel::writeSpreadsheet(const QString &path) const
+{
+    if (setup_.writeSpreadsheet)
+        setup_.writeSpreadsheet(sheets(), path);
 }
 
 void CheckPanel::paintOverPage(QPainter &painter, int page, QPointF origin, double pixelsPerMm) const

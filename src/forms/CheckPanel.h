@@ -58,11 +58,14 @@ public:
 
     // One read, as if typed and Enter pressed.
     void readText(const QString &text);
-    // "Salvar conferência...": the file dialog, then the spreadsheet; once
-    // the last page is made when pages are still coming.
+    // "Salvar conferência...": asks the window for the file (saveRequested),
+    // once the last page is made when pages are still coming.
     void saveSpreadsheet();
-    // The sheets of the check as it stands.
+    // The sheets of the check as it stands, and their file written at path
+    // (throws with a message for the operator); the file's name offered.
     CheckSheets sheets() const;
+    void writeSpreadsheet(const QString &path) const;
+    QString suggestedName() const { return setup_.suggestedName; }
 
     // Writes what the record on disk lacks; false when that failed.
     bool flush();
@@ -71,6 +74,11 @@ public:
     bool mayCloseWindow();
 
     void paintOverPage(QPainter &painter, int page, QPointF origin, double pixelsPerMm) const override;
+
+Q_SIGNALS:
+    // "Salvar conferência..." wants a file name (the window asks, as for its
+    // other files, and calls writeSpreadsheet).
+    void saveRequested();
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -19,7 +19,7 @@ QString pieceText(const CheckRead &r)
 
 QString timeText(const QDateTime &at)
 {
-    return at.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    return at.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
 }
 } // namespace
 

@@ -40,7 +40,7 @@ struct CheckedPiece {
     PieceKey key;
     QString kind;
     QString id;
-    QDateTime at;
+    QDateTime at; // in UTC, as every time of a check
     QString read; // what was read
 };
 

@@ -35,14 +35,28 @@ constexpr OutcomeName kOutcomes[] = {{CheckOutcome::NotOnMap, "nao-consta"},
                                      {CheckOutcome::Unrecognised, "nao-reconhecida"},
                                      {CheckOutcome::Waiting, "aguardando"}};
 
+// In UTC ("2026-11-10T08:15:02.120Z"): the same on every machine and
+// season, and cheap to write.
 QString timeText(const QDateTime &at)
 {
-    return at.toOffsetFromUtc(at.offsetFromUtc()).toString(Qt::ISODateWithMs);
+    return at.toUTC().toString(Qt::ISODateWithMs);
 }
 
 QDateTime timeOf(const QJsonValue &value)
 {
-    return QDateTime::fromString(value.toString(), Qt::ISODateWithMs).toLocalTime();
+    return QDateTime::fromString(value.toString(), Qt::ISODateWithMs).toUTC();
+}
+
+QByteArray compact(const QJsonObject &o)
+{
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+// A text as JSON writes it, quotes included.
+QByteArray quoted(const QString &text)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
 }
 
 void putPiece(QJsonObject &o, const QString &room, const PieceKey &key, const QString &kind, const QString &id)
@@ -71,17 +85,31 @@ QString CheckStore::folder()
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/conferencia");
 }
 
-QByteArray CheckStore::encode(const CheckRecord &record, const QString &title)
+QByteArray CheckStore::encode(const CheckRecord &record, const QString &title) const
 {
-    QJsonArray checks;
-    for (const CheckedPiece &c : record.checks) {
-        QJsonObject o;
-        putPiece(o, c.room, c.key, c.kind, c.id);
-        o.insert(QStringLiteral("hora"), timeText(c.at));
-        o.insert(QStringLiteral("leitura"), c.read);
-        checks.append(o);
+    // One entry per line: a person can read it, and it stays small.
+    QByteArray out;
+    out += "{\n\"" + kFormatKey.toUtf8() + "\": " + QByteArray::number(kFormat) + ",\n\"" + kTitleKey.toUtf8()
+           + "\": " + quoted(title) + ",\n\"" + kRoomKey.toUtf8() + "\": " + quoted(record.room) + ",\n\""
+           + kChecksKey.toUtf8() + "\": [";
+    if (encodedChecks_.size() > record.checks.size())
+        encodedChecks_.clear();
+    for (size_t i = 0; i < record.checks.size(); ++i) {
+        const CheckedPiece &c = record.checks[i];
+        if (i < encodedChecks_.size() && (encodedChecks_[i].at != c.at || !(encodedChecks_[i].key == c.key)))
+            encodedChecks_.resize(i);
+        if (i == encodedChecks_.size()) {
+            QJsonObject o;
+            putPiece(o, c.room, c.key, c.kind, c.id);
+            o.insert(QStringLiteral("hora"), timeText(c.at));
+            o.insert(QStringLiteral("leitura"), c.read);
+            encodedChecks_.push_back({c.at, c.key, compact(o)});
+        }
+        out += i == 0 ? "\n" : ",\n";
+        out += encodedChecks_[i].text;
     }
-    QJsonArray reads;
+    out += "\n],\n\"" + kReadsKey.toUtf8() + "\": [";
+    bool first = true;
     for (const CheckRead &r : record.reads) {
         const char *outcome = nullptr;
         for (const OutcomeName &n : kOutcomes)
@@ -95,16 +123,12 @@ QByteArray CheckStore::encode(const CheckRecord &record, const QString &title)
         o.insert(QStringLiteral("resultado"), QString::fromLatin1(outcome));
         o.insert(QStringLiteral("conferindo"), r.checkingRoom);
         putPiece(o, r.room, r.key, r.kind, r.id);
-        reads.append(o);
+        out += first ? "\n" : ",\n";
+        out += compact(o);
+        first = false;
     }
-    QJsonObject top;
-    top.insert(kFormatKey, kFormat);
-    top.insert(kTitleKey, title);
-    top.insert(kRoomKey, record.room);
-    top.insert(kChecksKey, checks);
-    top.insert(kReadsKey, reads);
-    // One entry per line: a person can read it, and it stays small.
-    return QJsonDocument(top).toJson(QJsonDocument::Indented);
+    out += "\n]\n}\n";
+    return out;
 }
 
 bool CheckStore::decode(const QByteArray &bytes, CheckRecord &record)

@@ -11,7 +11,9 @@
 // operator is told where.
 #include "CheckSession.h"
 
+#include <QByteArray>
 #include <QString>
+#include <vector>
 
 class CheckStore {
 public:
@@ -36,12 +38,20 @@ public:
     // operator (the disk full, the folder not writable...).
     void save(const CheckRecord &record, const QString &title) const;
 
-    // The record as its file holds it, and back (for tests of damaged files).
-    static QByteArray encode(const CheckRecord &record, const QString &title);
+    // The record as its file holds it, and back. Checks are only ever
+    // added to a record, so each one's text is made once and kept: a save
+    // costs about the copy of the file's bytes, also for a day checked whole.
+    QByteArray encode(const CheckRecord &record, const QString &title) const;
     // False when bytes are no record.
     static bool decode(const QByteArray &bytes, CheckRecord &record);
 
 private:
     QString name_;
     QString path_;
+    struct Encoded {
+        QDateTime at;
+        PieceKey key;
+        QByteArray text;
+    };
+    mutable std::vector<Encoded> encodedChecks_; // the text of record.checks[i]
 };

@@ -371,10 +371,9 @@ DayOverview::DayOverview(PageView *viewer, ViewerOutline *outline, QWidget *pare
     save_->setFocusPolicy(Qt::NoFocus);
     buttons->addWidget(save_);
     layout->addLayout(buttons);
-    setFixedWidth(400);
 
     connect(chart_, &OverviewChart::barClicked, this, [this](int bar) { goToBar(bar); });
-    connect(save_, &QPushButton::clicked, this, [this] { askAndSave(); });
+    connect(save_, &QPushButton::clicked, this, &DayOverview::saveRequested);
     connect(outline_, &ViewerOutline::entriesAdded, this, [this] { goToPendingBar(); });
     connect(outline_, &ViewerOutline::entriesReset, this, [this] { pending_.clear(); });
 }
@@ -417,16 +416,4 @@ void DayOverview::savePicture(const QString &path) const
         const QString why = file.errorString();
         throw ReportError(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path, why));
     }
-}
-
-void DayOverview::askAndSave()
-{
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Salvar imagem"),
-                                                QDir::home().filePath(QStringLiteral("Visão geral.png")),
-                                                QStringLiteral("Imagens PNG (*.png)"));
-    if (path.isEmpty())
-        return;
-    if (!path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
-        path += QStringLiteral(".png");
-    runGuarded([this, path] { savePicture(path); }, this);
 }

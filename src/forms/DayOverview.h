@@ -3,7 +3,7 @@
 // horizontal bar per part of the report (a room), as long as what it counts
 // (its half-carcasses), divided by kind (Habilitação) with a legend of
 // colours. A click on a bar goes to the first page of that part; "Salvar
-// imagem..." saves the picture as PNG.
+// imagem..." asks the window to save the picture as PNG.
 //
 // Painted here rather than with Qt Charts: a bar chart is a few rectangles
 // and texts, Qt Charts is superseded in later Qt versions (by Qt Graphs),
@@ -95,10 +95,13 @@ public:
     // ReportError when it cannot.
     void savePicture(const QString &path) const;
 
+Q_SIGNALS:
+    // "Salvar imagem...": the window asks where, as for its other files.
+    void saveRequested();
+
 private:
     void goToBar(int bar);
     void goToPendingBar();
-    void askAndSave();
     PageView *viewer_;
     ViewerOutline *outline_;
     QScrollArea *scroll_;

@@ -22,7 +22,6 @@ OutlinePanel::OutlinePanel(PageView *viewer, ViewerOutline *outline, QWidget *pa
     setTextElideMode(Qt::ElideRight);
     // The keys stay with the page box.
     setFocusPolicy(Qt::NoFocus);
-    setFixedWidth(280);
 
     connect(outline_, &ViewerOutline::entriesReset, this, [this] { clear(); });
     connect(outline_, &ViewerOutline::entriesAdded, this, [this](int first) { addEntries(first); });

@@ -9,7 +9,7 @@
 
 class PageThumbnails::Model : public QAbstractListModel {
 public:
-    explicit Model(PageView *viewer, QObject *parent) : QAbstractListModel(parent), viewer_(viewer)
+    Model(PageView *viewer, QWidget *list) : QAbstractListModel(list), viewer_(viewer), list_(list)
     {
         connect(viewer_, &PageView::pagesReset, this, [this] {
             beginResetModel();
@@ -56,17 +56,25 @@ public:
 private:
     QPixmap picture(int page) const
     {
+        // Painted for the screen the list is on.
+        const qreal ratio = list_->devicePixelRatioF();
+        if (ratio != picturesRatio_) {
+            pictures_.clear();
+            picturesRatio_ = ratio;
+        }
         if (const QPixmap *kept = pictures_.object(page))
             return *kept;
         const double widthMm = viewer_->pageModel().pages[size_t(page)].sizeMm.width();
-        QPixmap drawn = QPixmap::fromImage(viewer_->shownPageImage(page, pictureWidth / widthMm));
+        QPixmap drawn = QPixmap::fromImage(viewer_->shownPageImage(page, pictureWidth / widthMm, ratio));
         pictures_.insert(page, new QPixmap(drawn));
         return drawn;
     }
 
     PageView *viewer_;
+    QWidget *list_;
     int pages_ = 0;
     mutable QCache<int, QPixmap> pictures_{120};
+    mutable qreal picturesRatio_ = 1.0;
 };
 
 // Every page has the same place in the list, known without drawing it: the
@@ -101,7 +109,6 @@ PageThumbnails::PageThumbnails(PageView *viewer, QWidget *parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     // The keys stay with the page box.
     setFocusPolicy(Qt::NoFocus);
-    setFixedWidth(pictureWidth + 50);
     setToolTip(QStringLiteral("Miniaturas"));
     connect(this, &QListView::clicked, this, [this](const QModelIndex &index) { viewer_->gotoPage(index.row() + 1); });
     connect(viewer_, &PageView::pageChanged, this, [this](int pageNo) { markPage(pageNo); });

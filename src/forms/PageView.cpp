@@ -14,6 +14,14 @@
 
 using namespace reportengine;
 
+namespace {
+// The size a picture painted for a device pixel ratio takes on the screen.
+QSize shownSize(const QImage &image)
+{
+    return image.deviceIndependentSize().toSize();
+}
+} // namespace
+
 class PageView::Canvas : public QWidget {
 public:
     explicit Canvas(PageView *view) : QWidget(view), view_(view) {}
@@ -273,30 +281,41 @@ void PageView::render()
         updateStatus();
         return;
     }
-    const QSize wanted(qRound(pageMm.width() * pixelsPerMm_), qRound(pageMm.height() * pixelsPerMm_));
-    if (image_.size() != wanted || renderedPage_ != page_ || renderedSerial_ != modelSerial_) {
-        image_ = shownPageImage(page_, pixelsPerMm_);
+    // Painted pixel for pixel of the screen: at a scale of 1.5 or 2 the text
+    // is as sharp as at 1.
+    const qreal ratio = devicePixelRatioF();
+    const QSize wanted(qRound(pageMm.width() * pixelsPerMm_ * ratio), qRound(pageMm.height() * pixelsPerMm_ * ratio));
+    if (image_.size() != wanted || image_.devicePixelRatio() != ratio || renderedPage_ != page_
+        || renderedSerial_ != modelSerial_) {
+        image_ = shownPageImage(page_, pixelsPerMm_, ratio);
         renderedPage_ = page_;
         renderedSerial_ = modelSerial_;
     }
-    canvas_->resize(image_.width() + 2 * deadSpace_, image_.height() + 2 * deadSpace_);
+    const QSize shown = shownSize(image_);
+    canvas_->resize(shown.width() + 2 * deadSpace_, shown.height() + 2 * deadSpace_);
     canvas_->update();
     updateStatus();
 }
 
-QImage PageView::shownPageImage(int page, double pixelsPerMm) const
+QImage PageView::shownPageImage(int page, double pixelsPerMm, qreal devicePixelRatio) const
 {
     if (page < 0 || page >= model_.pageCount())
         return {};
+    const double dotsPerInch = pixelsPerMm * devicePixelRatio * 25.4;
     const Page &shown = model_.pages[size_t(page)];
-    if (shown.lateItems == 0)
-        return Report::pageImage(shown, model_.resources, pixelsPerMm * 25.4);
-    // Shown before the page count is known: "..." stands in for it.
-    Page copy = shown;
-    for (PageItem &item : copy.items)
-        if (item.late != LateText::None)
-            item.text = lateText(item, page + 1, -1, model_.resources.locale);
-    return Report::pageImage(copy, model_.resources, pixelsPerMm * 25.4);
+    QImage image;
+    if (shown.lateItems == 0) {
+        image = Report::pageImage(shown, model_.resources, dotsPerInch);
+    } else {
+        // Shown before the page count is known: "..." stands in for it.
+        Page copy = shown;
+        for (PageItem &item : copy.items)
+            if (item.late != LateText::None)
+                item.text = lateText(item, page + 1, -1, model_.resources.locale);
+        image = Report::pageImage(copy, model_.resources, dotsPerInch);
+    }
+    image.setDevicePixelRatio(devicePixelRatio);
+    return image;
 }
 
 QImage PageView::currentPageImage() const
@@ -342,7 +361,7 @@ QRect PageView::pageRect(int page) const
     if (!continuous_) {
         if (page != page_ || image_.isNull())
             return {};
-        return QRect(QPoint(deadSpace_, deadSpace_), image_.size());
+        return QRect(QPoint(deadSpace_, deadSpace_), shownSize(image_));
     }
     if (page < 0 || size_t(page) >= pageTops_.size())
         return {};
@@ -388,10 +407,12 @@ void PageView::followScroll()
 
 const QImage &PageView::cachedPageImage(int page) const
 {
-    if (cacheSerial_ != modelSerial_ || cachePixelsPerMm_ != laidOutPixelsPerMm_) {
+    const qreal ratio = devicePixelRatioF();
+    if (cacheSerial_ != modelSerial_ || cachePixelsPerMm_ != laidOutPixelsPerMm_ || cacheDevicePixelRatio_ != ratio) {
         imageCache_.clear();
         cacheSerial_ = modelSerial_;
         cachePixelsPerMm_ = laidOutPixelsPerMm_;
+        cacheDevicePixelRatio_ = ratio;
     }
     auto found = imageCache_.find(page);
     if (found != imageCache_.end())
@@ -405,7 +426,7 @@ const QImage &PageView::cachedPageImage(int page) const
                 farthest = it;
         imageCache_.erase(farthest);
     }
-    return imageCache_.emplace(page, shownPageImage(page, laidOutPixelsPerMm_)).first->second;
+    return imageCache_.emplace(page, shownPageImage(page, laidOutPixelsPerMm_, ratio)).first->second;
 }
 
 void PageView::paintCanvas(QPainter &painter, const QRect &exposed) const
@@ -414,6 +435,9 @@ void PageView::paintCanvas(QPainter &painter, const QRect &exposed) const
     if (!continuous_) {
         if (image_.isNull())
             return;
+        // Moved to a screen of another scale: painted again for it.
+        if (image_.devicePixelRatio() != devicePixelRatioF())
+            QMetaObject::invokeMethod(const_cast<PageView *>(this), &PageView::render, Qt::QueuedConnection);
         const QRect rect = pageRect(page_);
         painter.fillRect(rect.translated(3, 3), shadow);
         painter.drawImage(rect.topLeft(), image_);

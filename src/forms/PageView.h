@@ -65,7 +65,8 @@ public:
     void setZoomPercentage(int percent);
     // Effective percentage of the page shown (also for page width / whole page).
     int zoomPercentage() const;
-    // Device pixels per millimetre of the page image shown.
+    // Pixels (of the widget's coordinates) per millimetre of the page shown;
+    // its picture has devicePixelRatio() times as many.
     double pixelsPerMm() const { return pixelsPerMm_; }
 
     // Empty space around the page, in pixels.
@@ -78,11 +79,13 @@ public:
     void setContinuous(bool on);
 
     QString statusText() const { return status_; }
-    // The picture of the page shown (at the current zoom).
+    // The picture of the page shown (at the current zoom), painted for the
+    // screen's device pixel ratio (the image carries it).
     QImage currentPageImage() const;
-    // Picture of page (0-based) as shown: before the page count is known it
-    // reads "..." in its place.
-    QImage shownPageImage(int page, double pixelsPerMm) const;
+    // Picture of page (0-based) as shown, pixelsPerMm logical pixels per
+    // millimetre painted for a screen of that device pixel ratio: before the
+    // page count is known it reads "..." in its place.
+    QImage shownPageImage(int page, double pixelsPerMm, qreal devicePixelRatio = 1.0) const;
 
     // Search hits marked on the pages (in reading order, as TextSearch gives
     // them); current (an index into hits, -1 for none) has its own colour.
@@ -162,6 +165,7 @@ private:
     mutable std::map<int, QImage> imageCache_; // continuous: pages drawn lately
     mutable quint64 cacheSerial_ = 0;
     mutable double cachePixelsPerMm_ = 0.0;
+    mutable qreal cacheDevicePixelRatio_ = 0.0;
     std::vector<reportengine::TextHit> hits_;
     int currentHit_ = -1;
     int zoomWheel_ = 0; // Ctrl+wheel turned short of a whole step

@@ -7,7 +7,16 @@ namespace {
 const QString ZoomKey = QStringLiteral("view/zoom");
 const QString ThumbnailsKey = QStringLiteral("view/thumbnails");
 const QString ContinuousKey = QStringLiteral("view/continuous");
+const QString PanelsGroup = QStringLiteral("panels/");
+const QString GeometryKey = QStringLiteral("window/geometry");
+const QString SaveFolderKey = QStringLiteral("save/folder");
+// Where the folder was kept when only PDFs were saved.
 const QString PdfFolderKey = QStringLiteral("pdf/folder");
+
+QSettings settings()
+{
+    return {PreviewSettings::filePath(), QSettings::IniFormat};
+}
 } // namespace
 
 QString PreviewSettings::filePath()
@@ -18,28 +27,51 @@ QString PreviewSettings::filePath()
 
 PreviewView PreviewSettings::view()
 {
-    const QSettings settings(filePath(), QSettings::IniFormat);
+    const QSettings kept = settings();
     PreviewView view;
-    view.zoomItem = settings.value(ZoomKey).toString();
-    view.thumbnails = settings.value(ThumbnailsKey, false).toBool();
-    view.continuous = settings.value(ContinuousKey, false).toBool();
+    view.zoomItem = kept.value(ZoomKey).toString();
+    view.thumbnails = kept.value(ThumbnailsKey, false).toBool();
+    view.continuous = kept.value(ContinuousKey, false).toBool();
     return view;
 }
 
 void PreviewSettings::saveView(const PreviewView &view)
 {
-    QSettings settings(filePath(), QSettings::IniFormat);
-    settings.setValue(ZoomKey, view.zoomItem);
-    settings.setValue(ThumbnailsKey, view.thumbnails);
-    settings.setValue(ContinuousKey, view.continuous);
+    QSettings kept = settings();
+    kept.setValue(ZoomKey, view.zoomItem);
+    kept.setValue(ThumbnailsKey, view.thumbnails);
+    kept.setValue(ContinuousKey, view.continuous);
 }
 
-QString PreviewSettings::pdfFolder()
+int PreviewSettings::panelWidth(const QString &key, int fallback)
 {
-    return QSettings(filePath(), QSettings::IniFormat).value(PdfFolderKey).toString();
+    bool ok = false;
+    const int width = settings().value(PanelsGroup + key).toInt(&ok);
+    return ok && width > 0 ? width : fallback;
 }
 
-void PreviewSettings::savePdfFolder(const QString &folder)
+void PreviewSettings::savePanelWidth(const QString &key, int width)
 {
-    QSettings(filePath(), QSettings::IniFormat).setValue(PdfFolderKey, folder);
+    settings().setValue(PanelsGroup + key, width);
+}
+
+QRect PreviewSettings::windowGeometry()
+{
+    return settings().value(GeometryKey).toRect();
+}
+
+void PreviewSettings::saveWindowGeometry(const QRect &geometry)
+{
+    settings().setValue(GeometryKey, geometry);
+}
+
+QString PreviewSettings::saveFolder()
+{
+    const QSettings kept = settings();
+    return kept.value(SaveFolderKey, kept.value(PdfFolderKey)).toString();
+}
+
+void PreviewSettings::saveSaveFolder(const QString &folder)
+{
+    settings().setValue(SaveFolderKey, folder);
 }

@@ -1,8 +1,10 @@
 #pragma once
 // What the preview window remembers for each user between openings: the
-// zoom item, the thumbnails panel, continuous pages, and the folder a PDF
+// zoom item, the thumbnails panel, continuous pages, the widths of the side
+// panels, the place of the window when not maximised, and the folder a file
 // was last saved in. Kept with QSettings in <config>/r08/preview.conf, where
 // <config> is $XDG_CONFIG_HOME or ~/.config (looked up at every use).
+#include <QRect>
 #include <QString>
 
 struct PreviewView {
@@ -16,9 +18,16 @@ namespace PreviewSettings {
 // no thumbnails) when nothing was.
 PreviewView view();
 void saveView(const PreviewView &view);
-// The folder of the last PDF saved (empty when none).
-QString pdfFolder();
-void savePdfFolder(const QString &folder);
+// The width a side panel (named by key) was left at; fallback when none.
+int panelWidth(const QString &key, int fallback);
+void savePanelWidth(const QString &key, int width);
+// Where the window stands when not maximised (empty when never kept).
+QRect windowGeometry();
+void saveWindowGeometry(const QRect &geometry);
+// The folder of the last file saved (PDF, spreadsheet or picture; empty
+// when none).
+QString saveFolder();
+void saveSaveFolder(const QString &folder);
 // The settings file.
 QString filePath();
 } // namespace PreviewSettings

@@ -13,14 +13,17 @@
 #include "ReportError.h"
 #include "ReportPrinting.h"
 #include "PageView.h"
+#include "PopupEscape.h"
 #include "RunServerWait.h"
 #include "SessionRun.h"
 #include "DbConnection.h"
 #include "SteppedGeneration.h"
 #include "SteppedDriver.h"
 #include "SteppedRun.h"
+#include "SidePanels.h"
 #include "ToolBarStrip.h"
 #include "ViewerOutline.h"
+#include "WindowPlacement.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -126,6 +129,7 @@ TCF_Preview7::TCF_Preview7(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Visualização"));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
     buildLayout();
+    PopupEscape::install(this);
     CF_Preview7 = this;
 }
 
@@ -144,8 +148,8 @@ void TCF_Preview7::buildLayout()
     main->setSpacing(0);
     QHBoxLayout *toolBar = buildToolBar();
     main->addWidget(ToolBar1);
-    QHBoxLayout *pages = buildPages();
-    main->addLayout(pages, 1);
+    buildPages();
+    main->addWidget(sidePanels, 1);
     findBar = new PreviewFindBar(ppViewer1, this);
     main->addWidget(findBar);
     buildStatusLine();
@@ -155,7 +159,8 @@ void TCF_Preview7::buildLayout()
     connectCommands();
     connectViewToggles();
     connectPageView();
-    buildSidePanels(toolBar, pages);
+    buildSidePanels(toolBar);
+    buildZoomKeys();
 
     NumEdit1->installEventFilter(this);
     setFocusProxy(NumEdit1);
@@ -251,9 +256,9 @@ void TCF_Preview7::buildZoomPanel()
     zoom->addWidget(continuousButton);
 }
 
-// The generation, the page view and the thumbnails beside it. Returns the
-// row that holds them (the side panels join it).
-QHBoxLayout *TCF_Preview7::buildPages()
+// The generation, the page view and the thumbnails beside it, in the
+// splitter the other side panels join.
+void TCF_Preview7::buildPages()
 {
     // Made before the view, so a run still suspended is unwound (when the
     // window goes) while the view it feeds is there.
@@ -265,13 +270,13 @@ QHBoxLayout *TCF_Preview7::buildPages()
     ppViewer1->setFocusPolicy(Qt::NoFocus);
     ppViewer1->setDeadSpace(30);
     ppViewer1->setZoomSetting(PageView::ZoomSetting::PageWidth);
+    // A page stays readable beside the widest panels.
+    ppViewer1->setMinimumWidth(240);
+    sidePanels = new SidePanels(ppViewer1, this);
     thumbnails = new PageThumbnails(ppViewer1, this);
     thumbnails->hide();
-    auto *pages = new QHBoxLayout;
-    pages->setSpacing(0);
-    pages->addWidget(thumbnails);
-    pages->addWidget(ppViewer1, 1);
-    return pages;
+    sidePanels->addPanel(thumbnails, SidePanels::Side::Left, QStringLiteral("thumbnails"),
+                         PageThumbnails::pictureWidth + 50, PageThumbnails::pictureWidth + 50, 400);
 }
 
 // Panel1 under the pages, with L_Status.
@@ -399,15 +404,16 @@ void TCF_Preview7::connectPageView()
 
 // The parts of the report beside the pages, and the overview after them;
 // a tool button and a menu item show and hide each, as the thumbnails.
-void TCF_Preview7::buildSidePanels(QHBoxLayout *toolBar, QHBoxLayout *pages)
+void TCF_Preview7::buildSidePanels(QHBoxLayout *toolBar)
 {
     outline = new ViewerOutline(ppViewer1, this);
     outlinePanel = new OutlinePanel(ppViewer1, outline, this);
     outlinePanel->hide();
-    pages->insertWidget(pages->indexOf(ppViewer1), outlinePanel);
+    sidePanels->addPanel(outlinePanel, SidePanels::Side::Left, QStringLiteral("outline"), 280, 140, 600);
     overview = new DayOverview(ppViewer1, outline, this);
     overview->hide();
-    pages->addWidget(overview);
+    connect(overview, &DayOverview::saveRequested, this, [this] { saveOverview(); });
+    sidePanels->addPanel(overview, SidePanels::Side::Right, QStringLiteral("overview"), 400, 260, 900);
 
     const auto toggle = [&](QWidget *panel, const QString &name, const QString &caption, const QIcon &icon,
                             QAction *&action, QToolButton *&button) {
@@ -430,7 +436,8 @@ void TCF_Preview7::buildSidePanels(QHBoxLayout *toolBar, QHBoxLayout *pages)
            overviewButton);
     conference = new CheckPanel(ppViewer1, outline, this);
     conference->hide();
-    pages->addWidget(conference);
+    connect(conference, &CheckPanel::saveRequested, this, [this] { saveCheck(); });
+    sidePanels->addPanel(conference, SidePanels::Side::Right, QStringLiteral("conference"), 340, 280, 700);
     toggle(conference, QStringLiteral("Conferencia"), QStringLiteral("Conferência"),
            style()->standardIcon(QStyle::SP_DialogApplyButton), conferenceAction, conferenceButton);
     setCheckSetup({});
@@ -438,6 +445,28 @@ void TCF_Preview7::buildSidePanels(QHBoxLayout *toolBar, QHBoxLayout *pages)
         if (!on)
             NumEdit1->setFocus(Qt::OtherFocusReason);
     });
+}
+
+// The zoom keys of every document viewer; Ctrl+= too, where + needs Shift.
+void TCF_Preview7::buildZoomKeys()
+{
+    const auto key = [this](const QString &name, const QString &caption, const QList<QKeySequence> &keys) {
+        auto *action = new QAction(caption, this);
+        action->setObjectName(name);
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+        return action;
+    };
+    zoomInAction = key(QStringLiteral("AumentarZoom1"), QStringLiteral("Aumentar zoom"),
+                       QKeySequence::keyBindings(QKeySequence::ZoomIn) << QKeySequence(Qt::CTRL | Qt::Key_Equal));
+    zoomOutAction = key(QStringLiteral("DiminuirZoom1"), QStringLiteral("Diminuir zoom"),
+                        QKeySequence::keyBindings(QKeySequence::ZoomOut));
+    zoomResetAction = key(QStringLiteral("ZoomPadrao1"), QStringLiteral("Zoom padrão"),
+                          {QKeySequence(Qt::CTRL | Qt::Key_0)});
+    connect(zoomInAction, &QAction::triggered, this, [this] { zoomBySteps(1); });
+    connect(zoomOutAction, &QAction::triggered, this, [this] { zoomBySteps(-1); });
+    connect(zoomResetAction, &QAction::triggered, this, [this] { resetZoom(); });
 }
 
 void TCF_Preview7::guarded(const std::function<void()> &action)
@@ -456,7 +485,7 @@ bool TCF_Preview7::Execute(Report *report, std::function<bool()> prepare, std::f
     prepare_ = std::move(prepare);
     nothingFound_ = std::move(nothingFound);
     prepared_ = !prepare_;
-    setWindowState(windowState() | Qt::WindowMaximized);
+    placeWindow();
     // A session closed on purpose meanwhile (DBSyncXE, LibExit) stops the
     // run first, while the session can still cancel what it waits for.
     if (DbConnection *connection = SessionRun::libraryConnection())
@@ -466,6 +495,48 @@ bool TCF_Preview7::Execute(Report *report, std::function<bool()> prepare, std::f
     const ServerWait::Scope waiting(&wait);
     exec();
     return ppViewer1->isComplete();
+}
+
+// Maximised on the screen of the window it was opened from; restored, it
+// stands where it was left, or centred there at a size to work with.
+void TCF_Preview7::placeWindow()
+{
+    const QRect kept = PreviewSettings::windowGeometry();
+    const QRect free = WindowPlacement::activeScreen(this)->availableGeometry();
+    QRect place;
+    if (kept.isValid() && free.contains(kept.center()))
+        place = kept.intersected(free);
+    else
+        place = WindowPlacement::centred(kept.isValid() ? kept.size() : free.size() * 4 / 5, this);
+    setGeometry(place);
+    normalPlace_ = place;
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+// Where the window stands restored, followed as the operator moves it.
+void TCF_Preview7::followNormalPlace()
+{
+    if (isVisible() && !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
+        normalPlace_ = geometry();
+}
+
+void TCF_Preview7::moveEvent(QMoveEvent *event)
+{
+    QDialog::moveEvent(event);
+    followNormalPlace();
+}
+
+void TCF_Preview7::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    followNormalPlace();
+}
+
+void TCF_Preview7::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        followNormalPlace();
 }
 
 bool TCF_Preview7::isPreparing() const
@@ -593,6 +664,7 @@ void TCF_Preview7::FormShow(QObject *)
         const QSignalBlocker block(AdrockComboBox1);
         AdrockComboBox1->setCurrentIndex(qMax(0, AdrockComboBox1->findText(remembered.zoomItem)));
     }
+    openingZoomItem_ = AdrockComboBox1->currentText();
     applyZoomItem();
     thumbnailsAction->setChecked(remembered.thumbnails);
     continuousAction->setChecked(remembered.continuous);
@@ -646,7 +718,7 @@ void TCF_Preview7::generationEnded()
         }
         if (spreadsheetWhenDone_) {
             spreadsheetWhenDone_ = false;
-            spreadsheet_.saveFrom(this);
+            saveSpreadsheet();
         }
         return;
     }
@@ -686,6 +758,8 @@ void TCF_Preview7::done(int result)
         generation->cancel();
         return;
     }
+    if (isVisible() && normalPlace_.isValid())
+        PreviewSettings::saveWindowGeometry(normalPlace_);
     QDialog::done(result);
 }
 
@@ -798,7 +872,7 @@ bool TCF_Preview7::eventFilter(QObject *watched, QEvent *event)
             auto *key = static_cast<QKeyEvent *>(event);
             const QKeySequence pressed(key->keyCombination());
             for (QAction *action : actions()) {
-                if (action->shortcut() == pressed) {
+                if (action->shortcuts().contains(pressed)) {
                     event->ignore();
                     return true;
                 }
@@ -897,6 +971,11 @@ void TCF_Preview7::zoomBySteps(int steps)
         AdrockComboBox1->setCurrentIndex(chosen);
 }
 
+void TCF_Preview7::resetZoom()
+{
+    AdrockComboBox1->setCurrentIndex(qMax(0, AdrockComboBox1->findText(openingZoomItem_)));
+}
+
 void TCF_Preview7::rememberView()
 {
     if (restoringView_)
@@ -947,7 +1026,31 @@ void TCF_Preview7::saveSpreadsheetClick()
             startGeneration();
         return;
     }
-    spreadsheet_.saveFrom(this);
+    saveSpreadsheet();
+}
+
+void TCF_Preview7::saveSpreadsheet()
+{
+    const QString path = askSavePath(QStringLiteral("Salvar planilha"), QStringLiteral("xlsx"),
+                                     QStringLiteral("Planilhas do Excel (*.xlsx)"));
+    if (!path.isEmpty())
+        saveTo(path, [this, path] { spreadsheet_.write(path); });
+}
+
+void TCF_Preview7::saveCheck()
+{
+    const QString path = askSavePath(QStringLiteral("Salvar conferência"), QStringLiteral("xlsx"),
+                                     QStringLiteral("Planilhas do Excel (*.xlsx)"), conference->suggestedName());
+    if (!path.isEmpty())
+        saveTo(path, [this, path] { conference->writeSpreadsheet(path); });
+}
+
+void TCF_Preview7::saveOverview()
+{
+    const QString path = askSavePath(QStringLiteral("Salvar imagem"), QStringLiteral("png"),
+                                     QStringLiteral("Imagens PNG (*.png)"));
+    if (!path.isEmpty())
+        saveTo(path, [this, path] { overview->savePicture(path); });
 }
 
 void TCF_Preview7::savePdf()
@@ -955,24 +1058,40 @@ void TCF_Preview7::savePdf()
     const Report *report = generation->report();
     if (!report || ppViewer1->pageModel().isEmpty())
         return;
-    QString name = !pdfName.isEmpty()                  ? pdfName
-                   : report->documentTitle().isEmpty() ? report->name()
-                                                       : report->documentTitle();
+    const QString path = askSavePath(QStringLiteral("Salvar em PDF"), QStringLiteral("pdf"),
+                                     QStringLiteral("Documentos PDF (*.pdf)"));
+    if (!path.isEmpty())
+        saveTo(path, [this, report, path] { report->writePdf(ppViewer1->pageModel(), path); });
+}
+
+// The file dialog of every save: the name proposed is the window's (with the
+// file's extension), in the folder last saved in. Empty when cancelled.
+QString TCF_Preview7::askSavePath(const QString &caption, const QString &extension, const QString &filter,
+                                  const QString &proposed)
+{
+    QString name = proposed.isEmpty() ? saveName : proposed;
+    if (name.isEmpty()) {
+        const Report *report = generation->report();
+        name = !report ? windowTitle() : report->documentTitle().isEmpty() ? report->name() : report->documentTitle();
+    }
     name.replace(QLatin1Char('/'), QLatin1Char('-'));
     // The folder last saved in, as long as it is there.
-    QString folder = PreviewSettings::pdfFolder();
+    QString folder = PreviewSettings::saveFolder();
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QDir::homePath();
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Salvar em PDF"),
-                                                QDir(folder).filePath(name + QStringLiteral(".pdf")),
-                                                QStringLiteral("Documentos PDF (*.pdf)"));
-    if (path.isEmpty())
+    const QString suffix = QLatin1Char('.') + extension;
+    QString path = QFileDialog::getSaveFileName(this, caption, QDir(folder).filePath(name + suffix), filter);
+    if (!path.isEmpty() && !path.endsWith(suffix, Qt::CaseInsensitive))
+        path += suffix;
+    return path;
+}
+
+// Writes a file the dialog named; the status line says where it went.
+void TCF_Preview7::saveTo(const QString &path, const std::function<void()> &write)
+{
+    if (!runGuarded(write, this))
         return;
-    if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
-        path += QStringLiteral(".pdf");
-    if (!runGuarded([this, report, path] { report->writePdf(ppViewer1->pageModel(), path); }, this))
-        return;
-    PreviewSettings::savePdfFolder(QFileInfo(path).absolutePath());
+    PreviewSettings::saveSaveFolder(QFileInfo(path).absolutePath());
     L_Status->setText(QStringLiteral("Salvo em %1").arg(QDir::toNativeSeparators(path)));
 }
 
@@ -992,7 +1111,8 @@ void TCF_Preview7::Imprime1Click(QObject *)
 void TCF_Preview7::Sair1Click(QObject *)
 {
     // The first Esc closes the panel it is pressed in (the check's, the
-    // find bar), the next ones the other, then the window.
+    // find bar), the next ones the other, then the window (a list or a menu
+    // open closes on its own first: PopupEscape).
     if (conference->isVisible() && (conference->isAncestorOf(focusWidget()) || findBar->isHidden())) {
         conferenceAction->setChecked(false);
         return;

@@ -23,6 +23,7 @@
 #include "SpreadsheetExport.h"
 
 #include <QDialog>
+#include <QRect>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -42,6 +43,7 @@ class OutlinePanel;
 class PageThumbnails;
 class PreviewFindBar;
 class PageView;
+class SidePanels;
 class SessionRun;
 class SteppedDriver;
 class SteppedGeneration;
@@ -78,9 +80,10 @@ public:
     // The report has been generated into the viewer since the window was
     // last shown.
     bool Executed = false;
-    // The name "Salvar PDF..." proposes, without ".pdf" (empty: the
-    // report's title); the folder is the one last saved in.
-    QString pdfName;
+    // The name "Salvar PDF...", "Salvar planilha..." and "Salvar imagem..."
+    // propose, without the extension (empty: the report's title); the
+    // folder is the one last saved in.
+    QString saveName;
 
     // Components, by their form names.
     QFrame *ToolBar1; // the tool bar
@@ -119,11 +122,18 @@ public:
     QAction *continuousAction;
     QToolButton *spreadsheetButton;
     QAction *saveSpreadsheetAction;
+    // Ctrl++ and Ctrl+- step through the zoom list's percentages; Ctrl+0
+    // goes back to the zoom the window opened with (the user's own).
+    QAction *zoomInAction;
+    QAction *zoomOutAction;
+    QAction *zoomResetAction;
 
     // Lays the report out into ppViewer1, page by page between the window's
     // events.
     SteppedGeneration *generation;
 
+    // The pages and the side panels beside them, in a splitter.
+    SidePanels *sidePanels;
     // The parts of the report ("Câmaras") and the day at a glance ("Visão
     // geral"), side panels shown and hidden like the thumbnails. The caller
     // gives the overview its data (overview->setData).
@@ -161,6 +171,9 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -169,22 +182,33 @@ private:
     void buildCommandButtons();
     void buildPagingPanel();
     void buildZoomPanel();
-    QHBoxLayout *buildPages();
+    void buildPages();
     void buildStatusLine();
     void buildPopupMenu();
     void connectCommands();
     void connectViewToggles();
     void connectPageView();
-    void buildSidePanels(QHBoxLayout *toolBar, QHBoxLayout *pages);
+    void buildSidePanels(QHBoxLayout *toolBar);
+    void buildZoomKeys();
+    void placeWindow();
+    void followNormalPlace();
     void guarded(const std::function<void()> &action);
     void startGeneration();
     void generationEnded();
     void printPages();
     void savePdf();
     void savePdfClick();
+    void saveSpreadsheet();
     void saveSpreadsheetClick();
+    void saveOverview();
+    void saveCheck();
+    // proposed: the name offered, when not the window's.
+    QString askSavePath(const QString &caption, const QString &extension, const QString &filter,
+                        const QString &proposed = {});
+    void saveTo(const QString &path, const std::function<void()> &write);
     void openFind();
     void applyZoomItem();
+    void resetZoom();
     void zoomBySteps(int steps);
     void rememberView();
     void startPreparation();
@@ -206,6 +230,8 @@ private:
     bool spreadsheetWhenDone_ = false;
     SpreadsheetExport spreadsheet_;
     bool restoringView_ = false;
+    QString openingZoomItem_; // the zoom the window opened with
+    QRect normalPlace_;       // where the window stands when not maximised
     // The statements and the generation read through one session; a lost
     // one fails the run, and the next action runs it all again.
     std::unique_ptr<SessionRun> sessionRun_;

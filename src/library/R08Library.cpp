@@ -18,6 +18,7 @@
 #include "LibraryGlobals.h"
 #include "QtFootprint.h"
 #include "QtLanguage.h"
+#include "QtWarningsLog.h"
 #include "Settings.h"
 #include "SqlQuery.h"
 #include "U_Global_Library.h"
@@ -152,6 +153,7 @@ void start()
             }
         }
     });
+    QtWarningsLog::install();
     // "Salvar PDF..." and "Salvar planilha..." never write over the settings file.
     reportengine::AtomicFile::protect(Settings::settingsFilePath(), QStringLiteral("o arquivo de configurações"));
     if (qobject_cast<QApplication *>(QCoreApplication::instance()))
@@ -164,6 +166,7 @@ void finish()
     if (state) {
         WindowSnapshots::uninstall();
         releaseSearchDialogs();
+        QtWarningsLog::uninstall();
         delete Global_Library;
         Global_Library = nullptr;
         for (const QPointer<QDialog> &form : std::as_const(state->forms))

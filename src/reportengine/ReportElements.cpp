@@ -39,6 +39,15 @@ QString resolveFontFamily(const QString &family)
         const QString substitute = substitutes.value(family.toLower());
         if (!substitute.isEmpty() && installed.contains(substitute, Qt::CaseInsensitive))
             result = substitute;
+        else
+            // The pages would then be laid out in whatever font the system
+            // picks, with other widths (and maybe more pages).
+            qWarning("%s", qUtf8Printable(
+                               QStringLiteral("a fonte '%1' não está instalada%2: o relatório usa outra "
+                                              "(instale fonts-liberation).")
+                                   .arg(family, substitute.isEmpty()
+                                                    ? QString()
+                                                    : QStringLiteral(", nem '%1', que a substitui").arg(substitute))));
     }
     resolved.insert(family, result);
     return result;

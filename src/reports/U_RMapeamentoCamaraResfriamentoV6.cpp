@@ -450,7 +450,7 @@ Report *TF_RMapeamentoCamaraResfriamentoV6::ppRel()
     return &report_->ppRel();
 }
 
-QString TF_RMapeamentoCamaraResfriamentoV6::pdfName() const
+QString TF_RMapeamentoCamaraResfriamentoV6::saveName() const
 {
     // "R08 ABATE BOVINOS - LINHA 1 2026-11-10": the line as the list shows it.
     QStringList parts{QStringLiteral("R08"), DBLookupComboBoxLinha->currentText().simplified(),
@@ -488,15 +488,14 @@ void TF_RMapeamentoCamaraResfriamentoV6::previewReport(Report *report, const std
     // fails; it sets and clears CF_Preview7 itself. It opens at once and runs
     // the report's statements while it is shown.
     std::unique_ptr<TCF_Preview7> window(new TCF_Preview7(this));
-    window->pdfName = pdfName();
+    window->saveName = saveName();
     PageView *viewer = window->ppViewer1;
     connect(viewer, &PageView::statusChanged, window.get(), [viewer, &firstPageShown] {
         if (viewer->pageCount() > 0 || !viewer->morePagesComing())
             firstPageShown();
     });
     // The rows of the pages can also leave as a spreadsheet.
-    window->setSpreadsheetExport(
-        {report->documentTitle(), [this](const QString &path) { R08Spreadsheet::save(*data_, path); }});
+    window->setSpreadsheetExport({[this](const QString &path) { R08Spreadsheet::save(*data_, path); }});
     R08Overview::followGeneration(window.get(), *data_);
     const R08RunInput input = runInput();
     // The map as the checklist of a room, kept per line and date.

@@ -59,8 +59,8 @@ public:
     }
     // The production line chosen (0 when the list is empty).
     double lineKeyValue() const;
-    // The name the preview's "Salvar PDF..." proposes: "R08 <line> <yyyy-mm-dd>".
-    QString pdfName() const;
+    // The name the preview proposes for its files: "R08 <line> <yyyy-mm-dd>".
+    QString saveName() const;
 
     // Handlers.
     void FormShow();

@@ -41,6 +41,31 @@ private slots:
         QCOMPARE(TGlobal_Library::logFolder(), QCoreApplication::applicationDirPath() + QStringLiteral("/LogPDV/"));
     }
 
+    // Beside the program when the folder can be written there; else (an
+    // installed program in /usr/bin, here /proc, which nobody may write)
+    // under the user's state folder, so the log is not lost.
+    void logFolderFallsBackToTheStateFolder()
+    {
+        QTemporaryDir program;
+        QCOMPARE(TGlobal_Library::logFolderFor(program.path()), program.path() + QStringLiteral("/LogPDV/"));
+        QVERIFY(QFileInfo(program.path() + QStringLiteral("/LogPDV")).isDir());
+
+        QTemporaryDir state;
+        const QByteArray oldState = qgetenv("XDG_STATE_HOME");
+        const QByteArray oldHome = qgetenv("HOME");
+        const auto restore = qScopeGuard([&] {
+            qputenv("XDG_STATE_HOME", oldState);
+            qputenv("HOME", oldHome);
+        });
+        qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
+        QCOMPARE(TGlobal_Library::logFolderFor(QStringLiteral("/proc")), state.path() + QStringLiteral("/r08/LogPDV/"));
+        // A relative XDG_STATE_HOME is ignored, as the XDG rule says.
+        qputenv("XDG_STATE_HOME", "relative/state");
+        qputenv("HOME", QFile::encodeName(state.path()));
+        QCOMPARE(TGlobal_Library::logFolderFor(QStringLiteral("/proc")),
+                 state.path() + QStringLiteral("/.local/state/r08/LogPDV/"));
+    }
+
     void saveLogLineRules_data()
     {
         QTest::addColumn<QString>("message");

@@ -62,6 +62,28 @@ long="$DIR/$(printf 'x%.0s' $(seq 1 100))"
 out=$("$DEMO" "$long" small 2>&1) && fail "over-long socket path accepted"
 grep -q "too long" <<<"$out" || fail "no clear message for the long path: $out"
 
+# check: the path rules alone, before anything is built or created.
+longer="$DIR/$(printf 'y%.0s' $(seq 1 100))"
+"$DEMO" "$longer" check 2>/dev/null && fail "check passed an over-long socket path"
+[ ! -e "$longer" ] || fail "check created the folder"
+"$DEMO" "$DIR/with blank" check 2>/dev/null && fail "check passed a path with a blank"
+"$DEMO" "$DIR" check || fail "check refused a good path"
+
+# R08_DEMO_DATE moves the day and every date around it; a bad one is refused
+# and the loaded day stays.
+R08_DEMO_DATE=2027-02-28 R08_DEMO_SEED=8425 "$DEMO" "$DIR" small >/dev/null || fail "load on another date"
+days=$(psql -X -qtA -h "$DIR" -U postgres r08 -c \
+  "SELECT string_agg(data_abate || ':' || n, ' ' ORDER BY data_abate) FROM
+     (SELECT data_abate, count(*) n FROM zovek_pec.registro_abate WHERE codigo_empresa = 1 GROUP BY 1) t")
+[ "$days" = "2027-02-27:4 2027-02-28:30" ] || fail "moved day holds $days"
+n=$(psql -X -qtA -h "$DIR" -U postgres r08 -c \
+  "SELECT count(*) FROM zovek_pec.historico_abertura_camara WHERE data_abertura < DATE '2027-01-01'")
+[ "$n" = 0 ] || fail "$n opening records kept the old date"
+out=$(R08_DEMO_DATE=2027-02-30 "$DEMO" "$DIR" small 2>&1) && fail "impossible date accepted"
+grep -q "R08_DEMO_DATE" <<<"$out" || fail "no clear message for a bad date: $out"
+[ -z "$(psql -X -qtA -h "$DIR" -U postgres postgres -c "SELECT datname FROM pg_database WHERE datname = 'r08_loading'")" ] \
+  || fail "a loading copy was left behind"
+
 "$DEMO" "$DIR" stop | grep -q stopped || fail "stop"
 "$DEMO" "$DIR" stop | grep -q "no cluster running" || fail "second stop"
 echo "demo-db script test passed"

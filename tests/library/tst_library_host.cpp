@@ -36,17 +36,19 @@ class TestHost : public QObject {
     }
     QString writeFile(const QString &name, const QByteArray &content)
     {
-        const QString path = dir.filePath(name);
+        QString path = dir.filePath(name);
         QFile f(path);
         f.open(QIODevice::WriteOnly);
         f.write(content);
+        // As a connection file must be kept: its owner's alone.
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         return path;
     }
     static QStringList hostLines(const QString &err)
     {
         QStringList lines;
         for (const QString &l : err.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            if (l.startsWith(QLatin1String("r08-host")) || l.startsWith(QLatin1String("usage")))
+            if (l.startsWith(QLatin1String("r08-host")) || l.startsWith(QLatin1String("uso")))
                 lines << l;
         return lines;
     }
@@ -96,7 +98,7 @@ private slots:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("no connection") << QStringList() << 2 << "--connection FILE is required";
+        QTest::newRow("no connection") << QStringList() << 2 << "Falta a opção obrigatória --connection ARQUIVO.";
         QTest::newRow("missing file") << QStringList{QStringLiteral("--connection"),
                                                      QStringLiteral("/nonexistent/connection.txt")}
                                       << 1 << "Não foi possível ler o arquivo de conexão '/nonexistent/connection.txt'";
@@ -110,11 +112,11 @@ private slots:
                                     << "O arquivo de conexão '%1/big.txt' é grande demais (no máximo 64 KB).";
         QTest::newRow("bad company") << QStringList{QStringLiteral("--connection"), QStringLiteral("x"),
                                                     QStringLiteral("--company"), QStringLiteral("um")}
-                                     << 2 << "--company needs a number";
+                                     << 2 << "--company: 'um' não é um número.";
         QTest::newRow("missing library") << QStringList{QStringLiteral("--connection"), TestEnv::connectionFile(),
                                                         QStringLiteral("--library"),
                                                         QStringLiteral("/nonexistent/libr08.so")}
-                                         << 1 << "cannot load /nonexistent/libr08.so";
+                                         << 1 << "não foi possível carregar o plug-in /nonexistent/libr08.so";
     }
     void badArguments()
     {

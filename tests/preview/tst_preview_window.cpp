@@ -1,11 +1,15 @@
 // The preview window driven by real key presses, opened modally as the
 // callers open it; each test drives it from a timer while Execute runs.
+#include "DayOverview.h"
 #include "ErrorDisplay.h"
+#include "FileDialogKeys.h"
 #include "ModalDriver.h"
+#include "OutlinePanel.h"
 #include "PageView.h"
 #include "PageThumbnails.h"
 #include "PreviewSettings.h"
 #include "SampleReport.h"
+#include "SidePanels.h"
 #include "TestEnv.h"
 #include "U_Preview7.h"
 
@@ -17,8 +21,13 @@
 #include <QToolButton>
 #include <QMessageBox>
 #include <QProcess>
+#include <QAbstractItemView>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QSplitterHandle>
 #include <QTemporaryDir>
 #include <QWheelEvent>
 #include <QtTest>
@@ -71,6 +80,16 @@ void turnWheel(TCF_Preview7 &w, int notches, Qt::KeyboardModifiers modifiers)
     QApplication::sendEvent(pages, &wheel);
 }
 
+// A right click as the window system reports it: the press, then the
+// request for a context menu there.
+void rightClick(QWidget *widget, QPoint at)
+{
+    QTest::mousePress(widget, Qt::RightButton, {}, at);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &menu);
+    QTest::mouseRelease(widget, Qt::RightButton, {}, at);
+}
+
 int pdfPages(const QString &path)
 {
     QProcess process;
@@ -95,6 +114,13 @@ private Q_SLOTS:
     void ctrlWheelStepsThroughZoomItems();
     void viewRememberedBetweenOpenings();
     void escapeCloses();
+    void escapeClosesTheOpenListFirst_data();
+    void escapeClosesTheOpenListFirst();
+    void zoomKeys_data();
+    void zoomKeys();
+    void sidePanelWidthKeptForTheNextWindow();
+    void restoredWindowHasAUsefulSize();
+    void threeSaversProposeOneNameAndFolder();
     void ctrlPPrintsAndStaysOpen();
     void menuShortcutsMoveTheFocus();
     void generationErrorIsShownAndRetried();
@@ -337,6 +363,11 @@ void TestPreview::viewRememberedBetweenOpenings()
         QVERIFY(w.continuousButton->isChecked());
         QVERIFY(w.continuousAction->isChecked());
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.NumEdit1));
+        // Ctrl+0 goes back to the zoom remembered, the user's own.
+        QTest::keyClick(w.NumEdit1, Qt::Key_Plus, Qt::ControlModifier);
+        QCOMPARE(w.AdrockComboBox1->currentText(), QStringLiteral("100%"));
+        QTest::keyClick(w.NumEdit1, Qt::Key_0, Qt::ControlModifier);
+        QCOMPARE(w.AdrockComboBox1->currentText(), QStringLiteral("75%"));
         // Back to one page at a time from the menu's item.
         w.continuousAction->trigger();
         QVERIFY(!w.continuousButton->isChecked());
@@ -356,6 +387,222 @@ void TestPreview::escapeCloses()
         visibleAfterEscape = w.isVisible();
     }));
     QVERIFY(!visibleAfterEscape);
+}
+
+// Esc with the zoom list dropped down, or the window's menu open, closes
+// that only; the next Esc closes the window.
+void TestPreview::escapeClosesTheOpenListFirst_data()
+{
+    QTest::addColumn<bool>("menu");
+    QTest::newRow("zoom list dropped down with Alt+Down") << false;
+    QTest::newRow("window's menu opened with the mouse") << true;
+}
+
+void TestPreview::escapeClosesTheOpenListFirst()
+{
+    QFETCH(bool, menu);
+    SampleReport sample(manyPages());
+    bool onlyTheListClosed = false, closedAfter = false;
+    QVERIFY(runPreview(sample.report, [&](TCF_Preview7 &w) {
+        if (menu) {
+            rightClick(w.ppViewer1->viewport(), w.ppViewer1->viewport()->rect().center());
+            QVERIFY(w.PopupMenu1->isVisible());
+        } else {
+            QTest::keyClick(w.NumEdit1, Qt::Key_Z, Qt::ControlModifier);
+            QTest::keyClick(w.AdrockComboBox1, Qt::Key_Down, Qt::AltModifier);
+            QVERIFY(w.AdrockComboBox1->view()->isVisible());
+        }
+        QWidget *list = QApplication::activePopupWidget();
+        QVERIFY(list && list->isVisible());
+        // The keys go to the list while it is open.
+        QTest::keyClick(list->focusWidget() ? list->focusWidget() : list, Qt::Key_Escape);
+        onlyTheListClosed = QApplication::activePopupWidget() == nullptr && !list->isVisible() && w.isVisible();
+        QCOMPARE(w.AdrockComboBox1->currentText(), QStringLiteral("Largura da Página"));
+        QTest::keyClick(menu ? static_cast<QWidget *>(w.NumEdit1) : w.AdrockComboBox1, Qt::Key_Escape);
+        closedAfter = !w.isVisible();
+    }));
+    QVERIFY(onlyTheListClosed);
+    QVERIFY(closedAfter);
+}
+
+// Ctrl++ and Ctrl+- step through the zoom list's percentages from the zoom
+// shown, as the wheel does; Ctrl+0 goes back to the zoom the window opened
+// with. The list shows the item, and the page box keeps the keys.
+void TestPreview::zoomKeys_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("expected");
+    const int ctrl = int(Qt::ControlModifier);
+    QTest::newRow("Ctrl++ from 100%") << "100%" << int(Qt::Key_Plus) << ctrl << "150%";
+    QTest::newRow("Ctrl+= from 50%") << "50%" << int(Qt::Key_Equal) << ctrl << "75%";
+    QTest::newRow("Ctrl++ on the keypad") << "75%" << int(Qt::Key_Plus) << (ctrl | int(Qt::KeypadModifier)) << "100%";
+    QTest::newRow("Ctrl+- from 100%") << "100%" << int(Qt::Key_Minus) << ctrl << "75%";
+    QTest::newRow("Ctrl+- past the smallest") << "10%" << int(Qt::Key_Minus) << ctrl << "10%";
+    QTest::newRow("Ctrl+0 back to the opening zoom") << "150%" << int(Qt::Key_0) << ctrl << "Largura da Página";
+}
+
+void TestPreview::zoomKeys()
+{
+    QFETCH(QString, from);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, expected);
+    SampleReport sample(manyPages());
+    QVERIFY(runPreview(sample.report, [&](TCF_Preview7 &w) {
+        w.AdrockComboBox1->setCurrentText(from);
+        QTest::keyClick(w.NumEdit1, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(w.AdrockComboBox1->currentText(), expected);
+        if (expected.endsWith(QLatin1Char('%')))
+            QCOMPARE(w.ppViewer1->zoomPercentage(), expected.chopped(1).toInt());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.NumEdit1));
+        QCOMPARE(w.NumEdit1->value(), 1);
+    }));
+}
+
+// The width the thumbnails' edge is dragged to (with the mouse, on the
+// splitter's handle) is the width of the thumbnails in the next window; the
+// pages take what is left.
+void TestPreview::sidePanelWidthKeptForTheNextWindow()
+{
+    int dragged = 0;
+    SampleReport sample(manyPages());
+    QVERIFY(runPreview(sample.report, [&](TCF_Preview7 &w) {
+        QTest::mouseClick(w.thumbnailsButton, Qt::LeftButton);
+        QVERIFY(w.thumbnails->isVisible());
+        const int before = w.thumbnails->width();
+        QCOMPARE(before, 160);
+        const int pagesBefore = w.ppViewer1->width();
+        // The handle on the panel's right edge (those of hidden panels are hidden).
+        QSplitterHandle *handle = nullptr;
+        for (int i = w.sidePanels->indexOf(w.thumbnails) + 1; !handle && i < w.sidePanels->count(); ++i)
+            if (w.sidePanels->handle(i)->isVisible())
+                handle = w.sidePanels->handle(i);
+        QVERIFY(handle);
+        const QPoint grip = handle->rect().center();
+        QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+        QTest::mouseMove(handle, grip + QPoint(40, 0));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(40, 0));
+        dragged = w.thumbnails->width();
+        QCOMPARE(dragged, before + 40);
+        QCOMPARE(w.ppViewer1->width(), pagesBefore - 40);
+        // Dragged past its limit, a panel stops there.
+        QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+        QTest::mouseMove(handle, grip - QPoint(400, 0));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, grip - QPoint(400, 0));
+        QCOMPARE(w.thumbnails->width(), w.thumbnails->minimumWidth());
+        QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+        QTest::mouseMove(handle, grip + QPoint(dragged - w.thumbnails->minimumWidth(), 0));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(dragged - w.thumbnails->minimumWidth(), 0));
+        QCOMPARE(w.thumbnails->width(), dragged);
+        // Hidden and shown again, it keeps its width.
+        w.thumbnailsAction->trigger();
+        QVERIFY(!w.thumbnails->isVisible());
+        w.thumbnailsAction->trigger();
+        QVERIFY(QTest::qWaitFor([&] { return w.thumbnails->width() == dragged; }, 5000));
+    }));
+    SampleReport again(manyPages());
+    QVERIFY(runPreview(again.report, [&](TCF_Preview7 &w) {
+        QVERIFY(w.thumbnails->isVisible());
+        QCOMPARE(w.thumbnails->width(), dragged);
+        // Another panel opens beside it; where the window is too narrow for
+        // both widths the panels give way so that the pages keep two fifths
+        // of it, and the widths kept stay as they were.
+        QTest::mouseClick(w.outlineButton, Qt::LeftButton);
+        QVERIFY(w.outlinePanel->isVisible());
+        const int room = w.sidePanels->width() - 2 * w.sidePanels->handleWidth();
+        QVERIFY(QTest::qWaitFor([&] { return w.ppViewer1->width() >= room * 2 / 5 - 1; }, 5000));
+        QVERIFY(w.outlinePanel->width() >= w.outlinePanel->minimumWidth());
+        QCOMPARE(w.sidePanels->panelWidth(w.thumbnails), dragged);
+        QCOMPARE(w.sidePanels->panelWidth(w.outlinePanel), 280);
+    }));
+}
+
+// Restored from maximised, the window keeps a size to work with, centred
+// on the screen; where it was left restored is where the next one stands.
+void TestPreview::restoredWindowHasAUsefulSize()
+{
+    SampleReport sample(manyPages());
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect left = screen.adjusted(10, 20, -100, -60);
+    // Restored: the window system gives the window its place back.
+    const auto restore = [](TCF_Preview7 &w, const std::function<bool()> &placed) {
+        QVERIFY(w.windowState() & Qt::WindowMaximized);
+        w.showNormal();
+        QVERIFY(QTest::qWaitFor([&] { return !(w.windowState() & Qt::WindowMaximized) && placed(); }, 5000));
+    };
+    QVERIFY(runPreview(sample.report, [&](TCF_Preview7 &w) {
+        restore(w, [&] { return w.width() < screen.width(); });
+        const QRect normal = w.geometry();
+        QVERIFY2(normal.width() >= screen.width() * 3 / 4 && normal.height() >= screen.height() * 3 / 4,
+                 qPrintable(QStringLiteral("%1x%2").arg(normal.width()).arg(normal.height())));
+        // Centred (give or take the window's frame).
+        QVERIFY(qAbs(normal.center().x() - screen.center().x()) <= 30);
+        QVERIFY(qAbs(normal.center().y() - screen.center().y()) <= 30);
+        w.setGeometry(left);
+        QVERIFY(QTest::qWaitFor([&] { return w.geometry() == left; }, 5000));
+    }));
+    SampleReport again(manyPages());
+    QVERIFY(runPreview(again.report, [&](TCF_Preview7 &w) { restore(w, [&] { return w.geometry() == left; }); }));
+}
+
+// "Salvar PDF...", "Salvar planilha..." and "Salvar imagem..." propose the
+// window's name with their own extension, in the folder last saved in
+// (whichever of them saved there), and the status line says where the file
+// went.
+void TestPreview::threeSaversProposeOneNameAndFolder()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString home = QFileInfo(QDir::homePath()).canonicalFilePath();
+    const QString name = QStringLiteral("R08 ABATE BOVINOS - LINHA 1 2026-11-10");
+    QStringList proposed, folders, titles, status;
+    const auto answer = [&](const QString &folder) {
+        ModalDriver::when([](QWidget *modal) { return modal->inherits("QFileDialog"); },
+                          [&, folder](QWidget *modal) {
+                              auto *dialog = static_cast<QFileDialog *>(modal);
+                              titles << dialog->windowTitle();
+                              folders << QFileInfo(dialog->directory().absolutePath()).canonicalFilePath();
+                              proposed << dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
+                              // The name proposed, in the folder chosen.
+                              answerFileDialog(modal, QDir(folder).filePath(proposed.last()));
+                          });
+    };
+    SampleReport sample(manyPages());
+    QVERIFY(runPreview(sample.report, [&](TCF_Preview7 &w) {
+        w.saveName = name;
+        w.setSpreadsheetExport({[](const QString &path) {
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write("planilha") != 8)
+                throw std::runtime_error("not written");
+        }});
+        answer(dir.path());
+        QTest::keyClick(w.NumEdit1, Qt::Key_S, Qt::ControlModifier);
+        status << w.L_Status->text();
+        answer(dir.path());
+        QTest::mouseClick(w.spreadsheetButton, Qt::LeftButton);
+        status << w.L_Status->text();
+        QTest::mouseClick(w.overviewButton, Qt::LeftButton);
+        answer(dir.path());
+        QTest::mouseClick(w.overview->saveButton(), Qt::LeftButton);
+        status << w.L_Status->text();
+    }));
+    QCOMPARE(lastApplicationError(), QString());
+    QCOMPARE(titles, (QStringList{QStringLiteral("Salvar em PDF"), QStringLiteral("Salvar planilha"),
+                                  QStringLiteral("Salvar imagem")}));
+    QCOMPARE(proposed, (QStringList{name + QStringLiteral(".pdf"), name + QStringLiteral(".xlsx"),
+                                    name + QStringLiteral(".png")}));
+    const QString saved = QFileInfo(dir.path()).canonicalFilePath();
+    QCOMPARE(folders, (QStringList{home, saved, saved}));
+    QStringList expected;
+    for (const QString &extension : {QStringLiteral(".pdf"), QStringLiteral(".xlsx"), QStringLiteral(".png")}) {
+        const QString file = dir.filePath(name + extension);
+        QVERIFY2(QFileInfo(file).size() > 0, qPrintable(file));
+        expected << QStringLiteral("Salvo em %1").arg(file);
+    }
+    QCOMPARE(status, expected);
+    QVERIFY(!QImage(dir.filePath(name + QStringLiteral(".png"))).isNull());
 }
 
 void TestPreview::ctrlPPrintsAndStaysOpen()

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
@@ -29,6 +30,8 @@ private slots:
     void longLotListIsCutInTheHeaderOnly();
     void ignoredSettingsFileIsSaidOnce_data();
     void ignoredSettingsFileIsSaidOnce();
+    void sessionNamedInTheServerList();
+    void missingFontIsSaid();
 
 private:
     QString cli;
@@ -44,6 +47,8 @@ void TestR08Cli::initTestCase()
     QVERIFY(bad.open(QIODevice::WriteOnly));
     bad.write("SERVER NAME=host=" + tmp.filePath(QStringLiteral("no-server")).toLocal8Bit()
               + " dbname=r08\nUSER NAME=r08_app\nPASSWORD=x\n");
+    // Kept as a connection file must be: its owner's alone.
+    QVERIFY(bad.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
 }
 
 void TestR08Cli::exitStatus_data()
@@ -174,6 +179,93 @@ void TestR08Cli::exitStatus()
     }
     // No temporary file is left beside the target.
     QCOMPARE(QDir(tmp.path()).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden).size(), 0);
+}
+
+namespace {
+// psql as the cluster's superuser, on the test cluster's socket.
+QStringList superuserPsql()
+{
+    return {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-tA"),      QStringLiteral("-h"),
+            TestEnv::dbDir(),     QStringLiteral("-U"), QStringLiteral("postgres"), QStringLiteral("r08")};
+}
+} // namespace
+
+// A database administrator tells the report's sessions from the others in
+// pg_stat_activity: a lock held on the production lines keeps r08's first
+// statement waiting while the list is read.
+void TestR08Cli::sessionNamedInTheServerList()
+{
+    const auto query = [](const QString &sql) {
+        QProcess psql;
+        psql.start(QStringLiteral("psql"), superuserPsql() + QStringList{QStringLiteral("-c"), sql});
+        psql.waitForFinished();
+        return QString::fromUtf8(psql.readAllStandardOutput()).trimmed();
+    };
+    QProcess locker;
+    locker.start(QStringLiteral("psql"), superuserPsql());
+    QVERIFY(locker.waitForStarted());
+    const auto release = qScopeGuard([&] {
+        locker.closeWriteChannel(); // psql ends, and the server rolls its transaction back
+        locker.waitForFinished();
+    });
+    locker.write("BEGIN;\nLOCK TABLE zovek_pcp.linha_producao IN ACCESS EXCLUSIVE MODE;\n");
+    QTRY_COMPARE_WITH_TIMEOUT(query(QStringLiteral("SELECT count(*) FROM pg_locks l JOIN pg_class c ON c.oid = "
+                                                   "l.relation WHERE c.relname = 'linha_producao' AND l.granted "
+                                                   "AND l.mode = 'AccessExclusiveLock'")),
+                              QStringLiteral("1"), 30000);
+    QProcess report;
+    report.start(cli, {QStringLiteral("report"), QStringLiteral("--connection"), TestEnv::connectionFile(),
+                       QStringLiteral("--line=1"), QStringLiteral("--date=10/11/2026"),
+                       QStringLiteral("--pdf=") + tmp.filePath(QStringLiteral("named.pdf"))});
+    QVERIFY(report.waitForStarted());
+    const auto waitingSession = [] {
+        QProcess list;
+        list.start(QStringLiteral("psql"),
+                   superuserPsql()
+                       + QStringList{QStringLiteral("-c"), QStringLiteral("SELECT application_name FROM "
+                                                                          "pg_stat_activity WHERE usename = "
+                                                                          "'r08_app' AND wait_event_type = 'Lock'")});
+        list.waitForFinished();
+        return QString::fromUtf8(list.readAllStandardOutput()).trimmed();
+    };
+    QString name;
+    QTRY_VERIFY_WITH_TIMEOUT(!(name = waitingSession()).isEmpty(), 30000);
+    QCOMPARE(name, QStringLiteral("r08"));
+    locker.closeWriteChannel();
+    QVERIFY(locker.waitForFinished());
+    QVERIFY(report.waitForFinished(60000));
+    QVERIFY2(report.exitCode() == 0, report.readAllStandardError().constData());
+}
+
+// Without Liberation Sans the pages take another font, with other widths:
+// the command says so (Qt's warnings reach stderr) and still writes them.
+void TestR08Cli::missingFontIsSaid()
+{
+    QTemporaryDir fonts;
+    QFile conf(fonts.filePath(QStringLiteral("fonts.conf")));
+    QVERIFY(conf.open(QIODevice::WriteOnly));
+    conf.write(QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
+                              "<dir>/usr/share/fonts/truetype/dejavu</dir>\n<cachedir>%1</cachedir>\n</fontconfig>\n")
+                   .arg(fonts.filePath(QStringLiteral("cache")))
+                   .toUtf8());
+    conf.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FONTCONFIG_FILE"), conf.fileName());
+    QProcess p;
+    p.setProcessEnvironment(env);
+    const QString pdf = tmp.filePath(QStringLiteral("fallback.pdf"));
+    p.start(cli, {QStringLiteral("report"), QStringLiteral("--connection"), TestEnv::connectionFile(),
+                  QStringLiteral("--line"), QStringLiteral("1"), QStringLiteral("--date"), QStringLiteral("10/11/2026"),
+                  QStringLiteral("--pdf"), pdf});
+    QVERIFY(p.waitForFinished(60000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(p.exitCode() == 0, qPrintable(err));
+    QVERIFY(QFile::exists(pdf));
+    QVERIFY2(err.contains(QStringLiteral("r08: a fonte 'Arial' não está instalada, nem 'Liberation Sans', que a "
+                                         "substitui: o relatório usa outra (instale fonts-liberation).\n")),
+             qPrintable(err));
+    for (const QString &line : err.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        QVERIFY2(line.startsWith(QLatin1String("r08: ")), qPrintable(err));
 }
 
 namespace {
@@ -393,6 +485,14 @@ void TestR08Cli::badInputFoundBeforeTheDatabase_data()
     QTest::newRow("port not a number") << QStringList{QStringLiteral("--connection"), QStringLiteral("%1/badport.txt")}
                                        << QStringList() << ""
                                        << "Porta inválida em SERVER NAME: o valor de port não é um número de porta.";
+    QTest::newRow("unknown keyword in SERVER NAME")
+        << QStringList{QStringLiteral("--connection"), QStringLiteral("%1/bogus.txt")} << QStringList() << ""
+        << "SERVER NAME inválido: palavra-chave desconhecida 'bogus'.";
+    // It holds the password: refused like the settings file, naming the mode to set.
+    QTest::newRow("connection file others may read")
+        << QStringList{QStringLiteral("--connection"), QStringLiteral("%1/shared.txt")} << QStringList() << ""
+        << "/shared.txt' tem a senha e não é só seu (modo 0604): ele deve pertencer a você e só você pode lê-lo e "
+           "gravá-lo (chmod 600 '";
 }
 
 void TestR08Cli::badInputFoundBeforeTheDatabase()
@@ -421,10 +521,15 @@ void TestR08Cli::badInputFoundBeforeTheDatabase()
           std::pair{"companyinf.txt", server + login + "DEFAULT COMPANY=inf\n"},
           std::pair{"companynan.txt", server + login + "DEFAULT COMPANY=nan\n"},
           std::pair{"badport.txt", "SERVER NAME=host=/tmp port=Wr0ng-Secret-77 dbname=r08\n" + login},
-          std::pair{"big.txt", server + login + QByteArray(64 * 1024, '#')}}) {
+          std::pair{"bogus.txt", "SERVER NAME=host=/tmp bogus=1 dbname=r08\n" + login},
+          std::pair{"shared.txt", server + login}, std::pair{"big.txt", server + login + QByteArray(64 * 1024, '#')}}) {
         QFile f(dir.filePath(QLatin1String(name)));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(text);
+        // Each one its owner's alone but the one that shows why it must be.
+        QVERIFY(f.setPermissions(QByteArrayView(name) == "shared.txt"
+                                     ? QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther
+                                     : QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     }
     // Other names of the connection file, a settings file, a file of
     // someone else's (read-only) in a folder anyone may write, with a link

@@ -518,8 +518,7 @@ namespace {
 // The report's side of "Salvar planilha...", as the report form gives it.
 SpreadsheetExport spreadsheetOf(R08DataSets &data)
 {
-    return {QStringLiteral("R08 - Mapeamento de Câmaras de Resfriamento"),
-            [&data](const QString &path) { R08Spreadsheet::save(data, path); }};
+    return {[&data](const QString &path) { R08Spreadsheet::save(data, path); }};
 }
 
 // Rows of the "Mapeamento" sheet under its headings, as openpyxl reads them.

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QPainter>
 #include <QTest>
 #include <QPushButton>
 #include <QToolButton>
@@ -44,8 +45,7 @@ void withPreview(SceneContext &ctx, const QString &scene, const std::function<vo
     TCF_Preview7 window;
     // As the report form opens it: the spreadsheet of its rows is offered,
     // and the overview follows the report.
-    window.setSpreadsheetExport(
-        {demo.report().documentTitle(), [&demo](const QString &path) { R08Spreadsheet::save(demo.data(), path); }});
+    window.setSpreadsheetExport({[&demo](const QString &path) { R08Spreadsheet::save(demo.data(), path); }});
     R08Overview::followGeneration(&window, demo.data());
     DataSet *rooms = demo.data().cds_Relatorio;
     window.setCheckSetup(
@@ -163,6 +163,39 @@ const SceneRegistration previewOverview(QStringLiteral("preview-overview"), [](S
         // The picture "Salvar imagem..." writes.
         const QString png = ctx.outDir() + QStringLiteral("/VisaoGeral-imagem.png");
         w->overview->savePicture(png);
+    });
+});
+
+// All three side panels open at their first widths: the page keeps room.
+const SceneRegistration previewPanels(QStringLiteral("preview-panels"), [](SceneContext &ctx) {
+    withPreview(ctx, QStringLiteral("preview-panels"), [&ctx](TCF_Preview7 *w) {
+        for (QToolButton *button : {w->thumbnailsButton, w->outlineButton, w->overviewButton})
+            QTest::mouseClick(button, Qt::LeftButton);
+        ctx.save(w, QStringLiteral("CF_Preview7-panels"));
+    });
+});
+
+// The first page as a screen scaled by two shows it at page width: painted
+// pixel for pixel (the text as sharp as at a scale of 1), next to the same
+// page painted at a scale of 1 and stretched, as it was before.
+const SceneRegistration previewScaled(QStringLiteral("preview-scaled-2x"), [](SceneContext &ctx) {
+    withPreview(ctx, QStringLiteral("preview-scaled-2x"), [&ctx](TCF_Preview7 *w) {
+        PageView *view = w->ppViewer1;
+        QImage sharp = view->shownPageImage(0, view->pixelsPerMm(), 2.0);
+        sharp.setDevicePixelRatio(1.0); // pixel for pixel in the picture saved
+        const QImage stretched = view->shownPageImage(0, view->pixelsPerMm(), 1.0)
+                                     .scaled(sharp.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        // The top left quarter of each, side by side.
+        const QRect part(0, 0, sharp.width() / 2, sharp.height() / 3);
+        QImage both(part.width() * 2 + 8, part.height(), QImage::Format_RGB32);
+        both.fill(Qt::darkGray);
+        QPainter painter(&both);
+        painter.drawImage(QPoint(0, 0), sharp, part);
+        painter.drawImage(QPoint(part.width() + 8, 0), stretched, part);
+        painter.end();
+        const QString file = ctx.outDir() + QStringLiteral("/CF_Preview7-scaled-2x.png");
+        if (!both.save(file))
+            ctx.fail(QStringLiteral("preview-scaled-2x: %1 not written").arg(file));
     });
 });
 
