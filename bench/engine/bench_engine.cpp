@@ -3,8 +3,12 @@
 // header repeated per column, a lot total per group, and page header and
 // footer on every page. Prints one line:
 //   engine_10k_lines_seconds=X pages=N peak_mb=M
-// and, on stderr, the CPU time and what painting a page picture for the
-// screen at 100% costs (page_picture_ms, over the first pages).
+// and, on stderr, the CPU time (of every thread). The whole process does
+// what "r08 report" does to its pages and nothing more, so its time and
+// memory are the report's. With --pictures it then lays the pages out once
+// more and says what painting a page picture for the screen at 100% costs
+// (page_picture_ms, over the first pages), a figure of its own.
+//   r08-bench-engine [LINES [PDF]] [--pictures]
 #include "Report.h"
 
 #include <QElapsedTimer>
@@ -34,7 +38,9 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    const int lines = argc > 1 ? QByteArray(argv[1]).toInt() : 10000;
+    QStringList args = app.arguments().mid(1);
+    const bool pictures = args.removeAll(QStringLiteral("--pictures")) > 0;
+    const int lines = !args.isEmpty() ? args[0].toInt() : 10000;
 
     TablePipeline rooms(QStringLiteral("rooms"), {QStringLiteral("ROOM"), QStringLiteral("NAME")});
     rooms.appendRow({1, QStringLiteral("Câmara 01")});
@@ -110,7 +116,7 @@ int main(int argc, char **argv)
     count->setDisplayFormat(QStringLiteral("#,0;-#,0"));
 
     QTemporaryDir dir;
-    const QString path = argc > 2 ? QString::fromLocal8Bit(argv[2]) : dir.filePath(QStringLiteral("bench.pdf"));
+    const QString path = args.size() > 1 ? args[1] : dir.filePath(QStringLiteral("bench.pdf"));
     QElapsedTimer timer;
     timer.start();
     const std::clock_t cpuStart = std::clock();
@@ -120,16 +126,19 @@ int main(int argc, char **argv)
     const double cpuSeconds = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     // Details on stderr; the one result line on stdout.
     std::fprintf(stderr, "cpu_seconds=%.3f\n", cpuSeconds);
+    std::printf("engine_10k_lines_seconds=%.3f pages=%d peak_mb=%.0f\n", seconds, pages, peakMb());
+    std::fflush(stdout);
+    if (!pictures)
+        return 0;
     // Pictures as the preview paints them; the first one warms the font
     // caches up and is not counted.
     const PageModel model = report.generate();
-    const int pictures = qMin(model.pageCount(), 21);
+    const int shown = qMin(model.pageCount(), 21);
     Report::pageImage(model, 0, 96);
     timer.restart();
-    for (int page = 1; page < pictures; ++page)
+    for (int page = 1; page < shown; ++page)
         Report::pageImage(model, page, 96);
-    if (pictures > 1)
-        std::fprintf(stderr, "page_picture_ms=%.1f\n", timer.nsecsElapsed() / 1e6 / (pictures - 1));
-    std::printf("engine_10k_lines_seconds=%.3f pages=%d peak_mb=%.0f\n", seconds, pages, peakMb());
+    if (shown > 1)
+        std::fprintf(stderr, "page_picture_ms=%.1f\n", timer.nsecsElapsed() / 1e6 / (shown - 1));
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "SmallFile.h"
 
+#include "SystemReason.h"
+
 #include <QFile>
 #include <cerrno>
 #include <cstring>
@@ -11,7 +13,7 @@ namespace SmallFile {
 
 QString Contents::reason() const
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return SystemReason::text(error);
 }
 
 Contents read(const QString &path, qint64 maxBytes)

@@ -109,6 +109,7 @@ void Block::clipTo(double limit, const std::function<double(const PageItem &, co
                         lines.back() = clipLine(lines.back() + QChar(0x2026), item.rect.width(),
                                                 [&](const QString &line) { return widthOf(item, line); });
                     item.text = lines.join(QLatin1Char('\n'));
+                    item.lineWidthMm = -1.0f;
                 }
             }
             item.rect.setBottom(limit);

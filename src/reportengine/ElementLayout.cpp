@@ -167,6 +167,10 @@ void BandLayout::emitText(Prepared &p, PageItem item, Block &block)
     item.alignment = text->alignment();
     item.font = qint16(p.font->index);
     item.lineHeightMm = float(p.font->metrics->lineHeightMm());
+    // Measured already while the line was fitted to its box (a cached width):
+    // painting places it without measuring again.
+    if (item.late == LateText::None && !item.text.isEmpty() && !item.text.contains(QLatin1Char('\n')))
+        item.lineWidthMm = float(p.font->metrics->widthMm(item.text));
     block.items.push_back(std::move(item));
 }
 

@@ -22,4 +22,11 @@ inline QString writeFailure(QFileDevice &file)
     return file.errorString();
 }
 
+// "Não foi possível gravar o arquivo <path>", with the reason when known.
+inline QString cannotWrite(const QString &path, const QString &why)
+{
+    return why.isEmpty() ? QStringLiteral("Não foi possível gravar o arquivo %1").arg(path)
+                         : QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path, why);
+}
+
 } // namespace reportengine::internal

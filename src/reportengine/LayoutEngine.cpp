@@ -434,6 +434,7 @@ void LayoutEngine::putItem(PageItem item, QPointF offset)
     item.rect.translate(offset);
     if (item.late == LateText::PageNumber) {
         item.text = lateText(item, pagesDone_ + 1, -1, resources_.locale);
+        item.lineWidthMm = -1.0f;
         item.late = LateText::None;
     } else if (item.late != LateText::None) {
         ++page_.lateItems;

@@ -30,6 +30,7 @@ void Page::bindPageCount(int pageNo, int pageCount, const QLocale &locale)
     for (PageItem &item : items) {
         if (item.late == LateText::PageCount || item.late == LateText::PageNoDesc) {
             item.text = lateText(item, pageNo, pageCount, locale);
+            item.lineWidthMm = -1.0f;
             item.late = LateText::None;
         }
     }

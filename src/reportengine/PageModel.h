@@ -48,6 +48,7 @@ struct PageItem {
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
     float penWidthPt = 0.0f;   // Box frame / Line width, points
     float lineHeightMm = 0.0f; // Text: distance between line tops
+    float lineWidthMm = -1.0f; // Text of one line: its width as layout measured it (< 0: not measured)
     qint16 font = 0;           // index into PageResources::fonts
     qint16 image = -1;         // index into PageResources::images
     LateText late = LateText::None;

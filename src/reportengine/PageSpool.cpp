@@ -14,7 +14,7 @@ namespace {
 struct StoredItem {
     double x, y, w, h;
     QRgb color, fill;
-    float penWidthPt, lineHeightMm;
+    float penWidthPt, lineHeightMm, lineWidthMm;
     quint32 name;
     quint32 textLength;
     quint16 alignment;
@@ -58,21 +58,11 @@ void PageSpool::push(const Page &page)
             found = nameIndex_.insert(item.name, quint32(names_.size()));
             names_.push_back(item.name);
         }
-        const StoredItem stored{item.rect.x(),
-                                item.rect.y(),
-                                item.rect.width(),
-                                item.rect.height(),
-                                item.color.rgba(),
-                                item.fill.rgba(),
-                                item.penWidthPt,
-                                item.lineHeightMm,
-                                found.value(),
-                                quint32(item.text.size()),
-                                quint16(int(item.alignment)),
-                                item.font,
-                                item.image,
-                                quint8(item.kind),
-                                quint8(item.late)};
+        const StoredItem stored{
+            item.rect.x(),     item.rect.y(),    item.rect.width(),         item.rect.height(),
+            item.color.rgba(), item.fill.rgba(), item.penWidthPt,           item.lineHeightMm,
+            item.lineWidthMm,  found.value(),    quint32(item.text.size()), quint16(int(item.alignment)),
+            item.font,         item.image,       quint8(item.kind),         quint8(item.late)};
         append(buffer_, stored);
         buffer_.append(reinterpret_cast<const char *>(item.text.constData()),
                        item.text.size() * qsizetype(sizeof(QChar)));
@@ -119,6 +109,7 @@ Page PageSpool::read(size_t index)
         item.fill = QColor::fromRgba(s.fill);
         item.penWidthPt = s.penWidthPt;
         item.lineHeightMm = s.lineHeightMm;
+        item.lineWidthMm = s.lineWidthMm;
         item.name = names_[s.name];
         item.text = QString(reinterpret_cast<const QChar *>(at), qsizetype(s.textLength));
         at += qsizetype(s.textLength) * qsizetype(sizeof(QChar));

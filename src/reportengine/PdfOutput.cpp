@@ -1,58 +1,34 @@
 #include "PdfOutput_p.h"
 
-#include "DevicePageWriter_p.h"
 #include "EngineInternal_p.h"
 #include "ReportError.h"
-#include "TextMetrics_p.h"
+#include "ParallelPdfWriter_p.h"
 
 #include <QFile>
-#include <QPdfWriter>
-#include <optional>
+#include <QFileInfo>
 
 namespace reportengine {
 
 namespace {
-QString cannotWrite(const QString &path, const QString &why)
+// The document's file: written whole once its pages are painted, then
+// given its outline and metadata.
+void writeDocument(const QString &part, const QString &path, const ParallelPdfWriter &pages,
+                   const PdfArchive::Metadata &metadata)
 {
-    return why.isEmpty() ? QStringLiteral("Não foi possível gravar o arquivo %1").arg(path)
-                         : QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path, why);
+    QFile file(part);
+    // Read as well: the outline and the metadata are added to the finished document.
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Truncate))
+        throw ReportError(internal::cannotWrite(path, file.errorString()));
+    pages.writeDocument(file);
+    PdfArchive::finish(file, pages.outline(), metadata);
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        throw ReportError(internal::cannotWrite(path, file.errorString()));
 }
-
-// A PDF document being written to a file, closed and checked at the end.
-class PdfFile {
-public:
-    explicit PdfFile(const QString &path) : file_(path)
-    {
-        // Read as well: the outline and the metadata are added to the finished document.
-        if (!file_.open(QIODevice::ReadWrite | QIODevice::Truncate))
-            throw ReportError(cannotWrite(path, file_.errorString()));
-        writer_.emplace(&file_);
-        writer_->setResolution(TextMetrics::referenceDpi);
-        writer_->setPdfVersion(QPagedPaintDevice::PdfVersion_A1b);
-    }
-    QPdfWriter &writer() { return *writer_; }
-    // Ends the document and adds its outline and metadata.
-    void close(const std::vector<OutlineEntry> &outline, const PdfArchive::Metadata &metadata)
-    {
-        writer_.reset();
-        // The reason is taken before closing, which forgets it.
-        const bool ok = file_.flush() && file_.error() == QFileDevice::NoError;
-        const QString why = ok ? QString() : internal::writeFailure(file_);
-        if (ok)
-            PdfArchive::finish(file_, outline, metadata);
-        file_.close();
-        if (!ok || file_.error() != QFileDevice::NoError)
-            throw ReportError(cannotWrite(file_.fileName(), why.isEmpty() ? file_.errorString() : why));
-    }
-
-private:
-    QFile file_;
-    std::optional<QPdfWriter> writer_;
-};
 } // namespace
 
-PdfOutput::PdfOutput(MetadataSource metadata, AtomicFile::PartFileObserver partFileChanged)
-    : metadata_(std::move(metadata)), partFileChanged_(std::move(partFileChanged))
+PdfOutput::PdfOutput(MetadataSource metadata, AtomicFile::PartFileObserver partFileChanged, int threads)
+    : metadata_(std::move(metadata)), partFileChanged_(std::move(partFileChanged)), threads_(threads)
 {}
 
 int PdfOutput::write(const QString &path, const PageSource &source) const
@@ -62,10 +38,9 @@ int PdfOutput::write(const QString &path, const PageSource &source) const
         path,
         [&](const QString &part) {
             try {
-                PdfFile pdf(part);
-                DevicePageWriter writer(pdf.writer());
+                ParallelPdfWriter writer(QFileInfo(part).absolutePath(), path, threads_);
                 pages = source(writer);
-                pdf.close(writer.outline(), metadata_());
+                writeDocument(part, path, writer, metadata_());
             } catch (const ReportError &e) {
                 // The reader knows the target, not the hidden file.
                 throw ReportError(e.message().replace(part, path));

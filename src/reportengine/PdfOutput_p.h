@@ -1,7 +1,7 @@
 #pragma once
-// Pages written to a PDF file: each painted at the layout's reference
-// resolution as it arrives, in Qt's PDF/A-1b mode; once the last one is
-// painted, the outline entries of the pages become the file's bookmarks and
+// Pages written to a PDF file: painted at the layout's reference resolution
+// in Qt's PDF/A-1b mode, in threads of their own while layout goes on
+// (ParallelPdfWriter); once the last one is painted, the outline entries of the pages become the file's bookmarks and
 // the document gets its metadata (PdfArchive). The file appears complete or
 // not at all (AtomicFile).
 #include "AtomicFile.h"
@@ -18,7 +18,8 @@ public:
     // written (the report's events may have filled it in meanwhile).
     using MetadataSource = std::function<PdfArchive::Metadata()>;
 
-    explicit PdfOutput(MetadataSource metadata, AtomicFile::PartFileObserver partFileChanged = {});
+    // threads: the painter threads (0: as many as the machine gives, up to 3).
+    explicit PdfOutput(MetadataSource metadata, AtomicFile::PartFileObserver partFileChanged = {}, int threads = 0);
 
     // Writes the pages of source to a PDF file at path; returns the page
     // count source gives. Throws what source throws, and ReportError naming
@@ -28,6 +29,7 @@ public:
 private:
     MetadataSource metadata_;
     AtomicFile::PartFileObserver partFileChanged_;
+    int threads_;
 };
 
 } // namespace reportengine

@@ -214,13 +214,12 @@ std::vector<PdfUpdate::TextMap> PdfUpdate::fontTextMaps() const
     std::vector<TextMap> maps;
     std::set<PdfObjectId> seen;
     try {
-        for (QPDFObjectHandle &page : reader_->pages) {
-            QPDFObjectHandle resources = QPDFPageObjectHelper(page).getAttribute("/Resources", false);
+        const auto addFonts = [&](QPDFObjectHandle resources) {
             if (!resources.isDictionary() || !resources.hasKey("/Font"))
-                continue;
+                return;
             QPDFObjectHandle fonts = resources.getKey("/Font");
             if (!fonts.isDictionary())
-                continue;
+                return;
             for (auto &[name, font] : fonts.getDictAsMap()) {
                 if (!font.isDictionary() || !font.hasKey("/ToUnicode"))
                     continue;
@@ -231,6 +230,17 @@ std::vector<PdfUpdate::TextMap> PdfUpdate::fontTextMaps() const
                 maps.push_back({idOf(map), QByteArray(reinterpret_cast<const char *>(data->getBuffer()),
                                                       qsizetype(data->getSize()))});
             }
+        };
+        for (QPDFObjectHandle &page : reader_->pages) {
+            QPDFObjectHandle resources = QPDFPageObjectHelper(page).getAttribute("/Resources", false);
+            addFonts(resources);
+            // The forms a page draws (a page's end painted apart) have fonts of their own.
+            if (!resources.isDictionary() || !resources.hasKey("/XObject")
+                || !resources.getKey("/XObject").isDictionary())
+                continue;
+            for (auto &[name, object] : resources.getKey("/XObject").getDictAsMap())
+                if (object.isStream() && object.getDict().getKey("/Subtype").isNameAndEquals("/Form"))
+                    addFonts(object.getDict().getKey("/Resources"));
         }
     } catch (const std::exception &e) {
         throw ReportError(cannotWrite(name_, QString::fromLocal8Bit(e.what())));

@@ -31,6 +31,15 @@ public:
         penColor_ = color;
         penWidth_ = widthPt;
     }
+    // Texts are filled with the pen's colour alone: a text keeps the pen of
+    // the box or line before it when the colours match, instead of switching
+    // pens twice per table cell.
+    void textPen(const QColor &color)
+    {
+        if (hasPen_ && penWidth_ >= 0 && color == penColor_)
+            return;
+        pen(color, 0);
+    }
     void noPen()
     {
         if (hasPen_ && penWidth_ < 0)
@@ -162,7 +171,7 @@ void ReportPainter::paintPage(QPainter &painter, const Page &page, const PageRes
                 metrics = &TextMetrics::forFont(resources.fonts[size_t(item.font)]);
                 currentFont = item.font;
             }
-            state.pen(item.color, 0);
+            state.textPen(item.color);
             // Lines are placed with the reference metrics used by layout, so
             // every device puts the text at the same place.
             const int lineCount = int(item.text.count(QLatin1Char('\n'))) + 1;
@@ -194,7 +203,7 @@ QPointF ReportPainter::lineTopLeftMm(const PageItem &item, const FontMetricsMm &
         top += item.rect.height() - lineHeight * lineCount;
     double x = item.rect.left();
     if (item.alignment & (Qt::AlignRight | Qt::AlignHCenter)) {
-        const double width = metrics.widthMm(line);
+        const double width = lineCount == 1 && item.lineWidthMm >= 0 ? double(item.lineWidthMm) : metrics.widthMm(line);
         x = (item.alignment & Qt::AlignRight) ? item.rect.right() - width
                                               : item.rect.left() + (item.rect.width() - width) / 2.0;
     }

@@ -40,7 +40,9 @@ double FontMetricsMm::widthMm(const QString &text) const
 
 const FontMetricsMm &TextMetrics::forFont(const QFont &font)
 {
-    static std::unordered_map<std::string, std::unique_ptr<FontMetricsMm>> cache;
+    // One cache a thread: pages are painted in threads of their own, and a
+    // font's metrics are no object two threads may use.
+    thread_local std::unordered_map<std::string, std::unique_ptr<FontMetricsMm>> cache;
     const std::string key = font.key().toStdString();
     auto it = cache.find(key);
     if (it == cache.end())

@@ -30,7 +30,8 @@ class TextMetrics {
 public:
     // Resolution texts are measured at; the PDF is written at it too.
     static constexpr int referenceDpi = 1200;
-    // Metrics of a font; the reference stays valid for the process lifetime.
+    // Metrics of a font, for the calling thread; the reference stays valid
+    // for the thread's lifetime.
     static const FontMetricsMm &forFont(const QFont &font);
 };
 

@@ -1,6 +1,7 @@
 #include "XlsxBook.h"
 
 #include "Errors.h"
+#include "SystemReason.h"
 #include "XlsxReadBack.h"
 
 #include <QDir>
@@ -8,7 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 #include <utility>
@@ -81,8 +81,7 @@ CNumericLocale::CNumericLocale()
         const int error = errno;
         if (process)
             freelocale(process);
-        throw R08Error(QStringLiteral("Não foi possível preparar a planilha: %1")
-                           .arg(QString::fromLocal8Bit(std::strerror(error))));
+        throw R08Error(QStringLiteral("Não foi possível preparar a planilha: %1").arg(SystemReason::text(error)));
     }
     previous_ = uselocale(numeric_);
 }
@@ -129,8 +128,7 @@ void Book::close(const QVector<QVector<int>> &cellsPerRow)
     }
     if (error != LXW_NO_ERROR) {
         // The system's reason where there is one ("No space left on device").
-        const QString why = errno != 0 ? QString::fromLocal8Bit(std::strerror(errno))
-                                       : QString::fromUtf8(lxw_strerror(error));
+        const QString why = errno != 0 ? SystemReason::text(errno) : QString::fromUtf8(lxw_strerror(error));
         throw R08Error(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(shownAs_, why));
     }
     // The package's own writes are checked as they go, the temporary

@@ -337,8 +337,8 @@ void TestR08CliFaults::frozenBackend()
 
 // Past the file size limit (ulimit -f) a write fails: a clean write error
 // with the system's reason, instead of SIGXFSZ ending the run. The pages
-// waiting for the page count are the first file to reach the limit; their
-// temporary file goes too.
+// painted while layout goes on are the first to reach the limit; they go,
+// and so do the page ends waiting for the page count in the temporary folder.
 void TestR08CliFaults::fileSizeLimit()
 {
     QTemporaryDir temp, runtime; // Qt would make its runtime folder in TMPDIR
@@ -353,7 +353,7 @@ void TestR08CliFaults::fileSizeLimit()
     });
     p.start(cli, reportArgs());
     QVERIFY(p.waitForFinished(120000));
-    checkFailure(p, 1, QStringLiteral("Não foi possível guardar as páginas do relatório em %1: ").arg(temp.path()),
+    checkFailure(p, 1, QStringLiteral("Não foi possível gravar o arquivo %1: ").arg(target),
                  QString::fromLocal8Bit(std::strerror(EFBIG)));
     checkNothingLeftBehind();
     QCOMPARE(QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
