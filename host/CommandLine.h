@@ -3,6 +3,8 @@
 // accepts exactly these, and the help texts are written from them. Options
 // are read as GNU tools read them: "--name value" or "--name=value", "--"
 // ends the options, "-h" is "--help".
+#include "R08Error.h"
+
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -27,9 +29,10 @@ struct Option {
     const char *description; // one line of the help (UTF-8)
 };
 
-// A command line the parser refuses, as one line ("Opção desconhecida: --x").
-struct UsageError {
-    QString message;
+// A command line the parser refuses, as one line ("Opção desconhecida: --x"):
+// bad input, one of the system's errors.
+struct UsageError : R08Error {
+    using R08Error::R08Error;
 };
 
 // What a command line asked for.

@@ -104,16 +104,16 @@ int runReport(const ReportArguments &o)
     const qint64 line = o.line;
     // A report written over the connection or the settings file by a slip
     // of the keyboard would lose it.
-    reportengine::AtomicFile::protect(o.connection, QStringLiteral("o arquivo de conexão"));
-    reportengine::AtomicFile::protect(Settings::settingsFilePath(), QStringLiteral("o arquivo de configurações"));
+    support::AtomicFile::protect(o.connection, QStringLiteral("o arquivo de conexão"));
+    support::AtomicFile::protect(Settings::settingsFilePath(), QStringLiteral("o arquivo de configurações"));
     for (const QString &target : {o.pdf, o.xlsx}) {
         if (target.isEmpty())
             continue;
-        const QString outputProblem = reportengine::AtomicFile::targetProblem(target);
+        const QString outputProblem = support::AtomicFile::targetProblem(target);
         if (!outputProblem.isEmpty())
             throw BadInputError{outputProblem};
     }
-    if (!o.pdf.isEmpty() && !o.xlsx.isEmpty() && reportengine::AtomicFile::sameTarget(o.pdf, o.xlsx))
+    if (!o.pdf.isEmpty() && !o.xlsx.isEmpty() && support::AtomicFile::sameTarget(o.pdf, o.xlsx))
         throw BadInputError{QStringLiteral("--pdf e --xlsx não podem ser o mesmo arquivo.")};
     try {
         Settings::timeouts();
@@ -204,7 +204,7 @@ int main(int argc, char **argv)
     try {
         asked = parse(args);
     } catch (const BadInputError &e) {
-        say(stderr, e.message);
+        say(stderr, e.message());
         return BadInput;
     }
     if (const QString *information = std::get_if<QString>(&asked)) {
@@ -231,7 +231,7 @@ int main(int argc, char **argv)
         Global_Library = new TGlobal_Library();
         status = runReport(std::get<ReportArguments>(asked));
     } catch (const BadInputError &e) {
-        say(stderr, e.message);
+        say(stderr, e.message());
         status = BadInput;
     } catch (const DatabaseError &e) {
         say(stderr, e.summary() + QLatin1Char(' ') + e.messageOnOneLine());

@@ -91,7 +91,7 @@ Options parse(int argc, char **argv)
     try {
         parsed = CommandLine::parse(CommandLine::hostOptions(), args);
     } catch (const CommandLine::UsageError &e) {
-        refuse(e.message);
+        refuse(e.message());
     }
     if (parsed.help || parsed.version) {
         const QByteArray text =

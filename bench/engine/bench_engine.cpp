@@ -57,6 +57,8 @@ int main(int argc, char **argv)
 
     Report report(QStringLiteral("bench"));
     report.setPageSetup(PageSetup::a4(Orientation::Landscape));
+    report.setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    report.setPageNoDescFormat(QStringLiteral("Página %1 de %2"));
     report.setPipeline(&rooms);
     Band *header = report.addBand(BandKind::PageHeader, QStringLiteral("header"), 20);
     header->add<Label>(QStringLiteral("title"), QRectF(150, 0, 130, 7), QStringLiteral("Mapeamento"))

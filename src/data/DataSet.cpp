@@ -323,18 +323,6 @@ void DataSet::next()
         moveTo(current_, false, true);
 }
 
-void DataSet::prior()
-{
-    if (visible_.isEmpty()) {
-        moveTo(-1, true, true);
-        return;
-    }
-    if (current_ > 0)
-        moveTo(current_ - 1, false, false);
-    else
-        moveTo(current_, true, false);
-}
-
 bool DataSet::eof() const
 {
     return !open_ || eof_;

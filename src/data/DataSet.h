@@ -92,7 +92,6 @@ public:
     bool isEmpty() const { return recordCount() == 0; }
     void first();
     void next();
-    void prior();
     void last();
     bool eof() const;  // past the last row, or empty
     bool bof() const;  // before the first row, or empty

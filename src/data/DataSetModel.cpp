@@ -22,11 +22,6 @@ DataSetModel::DataSetModel(DataSet *dataSet, QObject *parent) : QAbstractTableMo
     });
 }
 
-void DataSetModel::setEditableFields(const QStringList &names)
-{
-    editable_ = names;
-}
-
 void DataSetModel::setCheckFields(const QStringList &names, const QVariant &checkedValue,
                                   const QVariant &uncheckedValue)
 {
@@ -34,13 +29,6 @@ void DataSetModel::setCheckFields(const QStringList &names, const QVariant &chec
     checks_ = names;
     checked_ = checkedValue;
     unchecked_ = uncheckedValue;
-    endResetModel();
-}
-
-void DataSetModel::setRowStyler(std::function<QVariant(int, int)> styler)
-{
-    beginResetModel();
-    styler_ = std::move(styler);
     endResetModel();
 }
 
@@ -62,12 +50,6 @@ static bool nameIn(const QStringList &list, const QString &name)
     return false;
 }
 
-bool DataSetModel::isEditable(int column) const
-{
-    DataSetField *f = dataSet_ ? dataSet_->field(column) : nullptr;
-    return f && (nameIn(editable_, f->name()) || nameIn(checks_, f->name()));
-}
-
 bool DataSetModel::isCheck(int column) const
 {
     DataSetField *f = dataSet_ ? dataSet_->field(column) : nullptr;
@@ -83,11 +65,6 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
 {
     if (!dataSet_ || !index.isValid())
         return {};
-    if (styler_) {
-        QVariant styled = styler_(index.row(), role);
-        if (styled.isValid())
-            return styled;
-    }
     QVariant v = dataSet_->value(index.row(), index.column());
     if (isCheck(index.column())) {
         if (role == Qt::CheckStateRole) {
@@ -131,23 +108,18 @@ Qt::ItemFlags DataSetModel::flags(const QModelIndex &index) const
         return f;
     if (isCheck(index.column()))
         f |= Qt::ItemIsUserCheckable;
-    else if (isEditable(index.column()))
-        f |= Qt::ItemIsEditable;
     return f;
 }
 
 bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (!dataSet_ || !index.isValid() || !isEditable(index.column()))
+    if (!dataSet_ || !index.isValid() || !isCheck(index.column()))
         return false;
     QVariant v = value;
-    if (role == Qt::CheckStateRole) {
-        if (!isCheck(index.column()))
-            return false;
+    if (role == Qt::CheckStateRole)
         v = value.value<Qt::CheckState>() == Qt::Checked || value.toInt() == Qt::Checked ? checked_ : unchecked_;
-    } else if (role != Qt::EditRole) {
+    else if (role != Qt::EditRole)
         return false;
-    }
     DataSetField *f = dataSet_->field(index.column());
     if (dataSet_->recNo() != index.row())
         dataSet_->setRecNo(index.row());

@@ -2,12 +2,11 @@
 // A Qt item model over a DataSet, for every grid: one column per field with
 // the field's name as header, rows = the data set's visible rows. It resets
 // when the data set opens, closes, reorders or follows its master, and
-// reports posted edits. Cells are read-only unless their column is made
-// editable; a boolean column shows a check box.
+// reports posted edits. Cells are read-only except check-box columns, which
+// the operator toggles.
 #include <QAbstractTableModel>
 #include <QSet>
 #include <QStringList>
-#include <functional>
 
 class DataSet;
 
@@ -18,14 +17,9 @@ public:
 
     DataSet *dataSet() const { return dataSet_; }
 
-    // Columns (field names, any letter case) that setData may change.
-    void setEditableFields(const QStringList &names);
-    // Columns shown as a check box: checked when the value is true or a
+    // Columns (field names, any letter case) shown as a check box: checked when the value is true or a
     // non-zero number; toggling writes checkedValue / uncheckedValue.
     void setCheckFields(const QStringList &names, const QVariant &checkedValue = 1, const QVariant &uncheckedValue = 0);
-    // Extra roles per row (background, foreground, font...): return an
-    // invalid QVariant to fall back to the default.
-    void setRowStyler(std::function<QVariant(int row, int role)> styler);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -42,13 +36,10 @@ signals:
     void currentRowChanged(int row);
 
 private:
-    bool isEditable(int column) const;
     bool isCheck(int column) const;
 
     DataSet *dataSet_;
-    QStringList editable_;
     QStringList checks_;
     QVariant checked_ = 1;
     QVariant unchecked_ = 0;
-    std::function<QVariant(int, int)> styler_;
 };

@@ -493,6 +493,7 @@ void DbConnection::closeSession()
     // sent and not read is kept alive until all are done: it is on the list
     // too, and its last owner may be this reference.
     const std::shared_ptr<PgStatementRun> unread = std::exchange(unread_, nullptr);
+    reading_ = nullptr;
     for (PgStatementRun *statement : std::exchange(statements_, {}))
         PgStatement::abandon(*statement);
     if (unread)
@@ -523,7 +524,7 @@ void DbConnection::removeStatement(PgStatementRun *statement)
 QDeadlineTimer DbConnection::statementDeadline() const
 {
     const int seconds = timeouts_.statementSeconds;
-    const QDeadlineTimer statement = seconds > 0 ? QDeadlineTimer(qint64(seconds) * 1000 + PgStatement::DeadlineGraceMs)
+    const QDeadlineTimer statement = seconds > 0 ? QDeadlineTimer(qint64(seconds) * 1000 + timeouts_.deadlineGraceMs)
                                                  : QDeadlineTimer(QDeadlineTimer::Forever);
     if (!connecting_ || connectDeadline_.isForever())
         return statement;

@@ -49,10 +49,15 @@ public:
     void setPassword(const QString &password);
     // How long a connection attempt, a wait for a lock and a statement may
     // take before the server gives up, in seconds; 0 waits without end.
+    // The client's own waits, in milliseconds: how long past the statement
+    // timeout it still waits for the server, and how long a cancelled
+    // statement's answer is waited for (the cancel request included).
     struct Timeouts {
         int connectSeconds = 0;
         int lockSeconds = 0;
         int statementSeconds = 0;
+        int deadlineGraceMs = 5000;
+        int cancelWaitMs = 2000;
     };
     // Applies from the next connection on (a change closes an open one).
     void setTimeouts(const Timeouts &timeouts);
@@ -97,6 +102,10 @@ public:
     // without a connection (PgStatement::abandon), so none outlives it.
     void addStatement(PgStatementRun *statement);
     void removeStatement(PgStatementRun *statement);
+    // The statement whose answer is being read now (on this stack or on a
+    // parked one), or null. One answer at a time: the session has one.
+    PgStatementRun *statementReading() const { return reading_; }
+    void setStatementReading(PgStatementRun *statement) { reading_ = statement; }
     // When a statement's wait must end: the statement timeout plus a grace
     // (never, when the timeout is 0); while the session opens, the end of
     // the connect timeout.
@@ -171,4 +180,5 @@ private:
     QString runLoss_;
     std::shared_ptr<PgStatementRun> unread_;
     std::vector<PgStatementRun *> statements_;
+    PgStatementRun *reading_ = nullptr;
 };

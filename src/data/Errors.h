@@ -1,15 +1,11 @@
 #pragma once
-// The exceptions of the system. Everything that leaves an export or reaches
-// the error display derives from std::exception; what() is UTF-8 text that
-// never carries a password.
-#include <QString>
-#include <stdexcept>
+// The data layer's exceptions. Its failures derive from R08Error (the root
+// of the system's errors); what() is UTF-8 text that never carries a
+// password.
+#include "R08Error.h"
 
-class R08Error : public std::runtime_error {
-public:
-    explicit R08Error(const QString &message) : std::runtime_error(message.toStdString()) {}
-    QString message() const { return QString::fromUtf8(what()); }
-};
+#include <QString>
+#include <exception>
 
 // A statement or connection failed; what() is the database's message. The
 // operator first reads summary(), a sentence in Portuguese that says what

@@ -298,7 +298,7 @@ public:
         done_ = true;
         error_ = QStringLiteral("The statement was cancelled before its rows were read.");
         if (connection_)
-            cancelAndDrain(*connection_, conn_, CancelWaitMs);
+            cancelAndDrain(*connection_, conn_, connection_->timeouts().cancelWaitMs);
         restoreMode();
     }
 
@@ -320,7 +320,14 @@ private:
         if (done_)
             return;
         done_ = true;
-        const auto restore = qScopeGuard([this] { restoreMode(); });
+        // Marks the session busy with this answer until it is read, also
+        // while the wait has parked this stack and another one runs.
+        connection_->setStatementReading(this);
+        const auto restore = qScopeGuard([this] {
+            if (connection_ && connection_->statementReading() == this)
+                connection_->setStatementReading(nullptr);
+            restoreMode();
+        });
         try {
             readAnswer();
         } catch (...) {
@@ -328,7 +335,7 @@ private:
                 error_ = QStringLiteral("The statement was given up.");
             if (!connection_)
                 throw; // the session is gone already
-            const bool drained = cancelAndDrain(*connection_, conn_, CancelWaitMs);
+            const bool drained = cancelAndDrain(*connection_, conn_, connection_->timeouts().cancelWaitMs);
             if (deadlinePassed_ && !drained)
                 throw DatabaseError(QStringLiteral("O banco de dados não respondeu a tempo, nem ao pedido de "
                                                    "cancelamento; a conexão foi fechada."));
@@ -439,10 +446,6 @@ private:
     DbConnection *connection_;
     PGconn *conn_;
     bool wasNonBlocking_ = false;
-    // How long a cancelled statement's answer is waited for, the request
-    // to the server included.
-    static constexpr int CancelWaitMs = 2000;
-
     bool done_ = false;
     bool deadlinePassed_ = false;
     std::exception_ptr failure_;
@@ -454,6 +457,17 @@ private:
 };
 
 namespace {
+// The session reads one answer at a time. A statement that comes while
+// another one's answer is being read (its stack parked on the wait) is
+// refused: waiting its turn here would block the thread that the parked
+// stack needs in order to finish, so the caller must go on after it.
+void refuseWhileAnotherReads(const DbConnection *connection)
+{
+    if (connection && connection->statementReading())
+        throw DatabaseError(QStringLiteral("Outra consulta ainda está em andamento nesta conexão; aguarde o fim dela "
+                                           "e tente de novo."));
+}
+
 // A statement sent earlier and not read yet goes first: its answer is read
 // and kept for whoever sent it.
 void readUnread(DbConnection &connection)
@@ -465,6 +479,7 @@ void readUnread(DbConnection &connection)
 
 SqlResult PgStatement::run(DbConnection &connection, const QString &text)
 {
+    refuseWhileAnotherReads(&connection);
     readUnread(connection);
     PgStatementRun statement(connection, connection.pgConnection());
     statement.send(text);
@@ -473,6 +488,7 @@ SqlResult PgStatement::run(DbConnection &connection, const QString &text)
 
 std::shared_ptr<PgStatementRun> PgStatement::send(DbConnection &connection, const QString &text)
 {
+    refuseWhileAnotherReads(&connection);
     readUnread(connection);
     auto statement = std::make_shared<PgStatementRun>(connection, connection.pgConnection());
     statement->send(text);
@@ -482,6 +498,7 @@ std::shared_ptr<PgStatementRun> PgStatement::send(DbConnection &connection, cons
 
 SqlResult PgStatement::take(DbConnection *connection, const std::shared_ptr<PgStatementRun> &sent)
 {
+    refuseWhileAnotherReads(connection);
     if (connection && connection->unreadStatement() == sent)
         connection->unreadStatement().reset();
     return sent->take();
@@ -489,6 +506,7 @@ SqlResult PgStatement::take(DbConnection *connection, const std::shared_ptr<PgSt
 
 void PgStatement::receive(DbConnection *connection, const std::shared_ptr<PgStatementRun> &sent)
 {
+    refuseWhileAnotherReads(connection);
     if (connection && connection->unreadStatement() == sent)
         connection->unreadStatement().reset();
     sent->receive();

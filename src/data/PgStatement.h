@@ -14,6 +14,9 @@
 class DbConnection;
 class PgStatementRun;
 
+// The session reads one answer at a time: run(), send(), take() and
+// receive() throw DatabaseError at once while another statement's answer is
+// being read on the same connection (its stack parked on the wait).
 class PgStatement {
 public:
     // Throws DatabaseError with the server's message, or what the wait threw.
@@ -33,7 +36,4 @@ public:
     static void cancel(DbConnection *connection, const std::shared_ptr<PgStatementRun> &sent);
     // The session closed under a statement: it forgets its connection.
     static void abandon(PgStatementRun &sent);
-    // How long a wait may last past the server's own statement timeout
-    // before the client gives up on the server.
-    static constexpr int DeadlineGraceMs = 5000;
 };

@@ -110,22 +110,34 @@ QString setting(const char *envName, const QString &key)
     return fileValue(key);
 }
 
-// maximum: the largest value the server takes for the setting.
-int seconds(const char *envName, const QString &key, int byDefault, int maximum = 9999999)
+// A whole number of units (seconds, milliseconds); maximum: the largest
+// value the server takes for the setting.
+int wholeNumber(const char *envName, const QString &key, int byDefault, const QString &unit, int maximum = 9999999)
 {
     const QString text = setting(envName, key).trimmed();
     if (text.isEmpty())
         return byDefault;
     static const QRegularExpression digits(QStringLiteral("^\\d{1,7}$"));
     if (!digits.match(text).hasMatch())
-        throw ConvertError(QStringLiteral("%1 (%2): '%3' não é um número de segundos válido.")
-                               .arg(QString::fromLatin1(envName), key, text));
+        throw ConvertError(QStringLiteral("%1 (%2): '%3' não é um número de %4 válido.")
+                               .arg(QString::fromLatin1(envName), key, text, unit));
     const int value = text.toInt();
     if (value > maximum)
-        throw ConvertError(QStringLiteral("%1 (%2): '%3' passa do máximo de %4 segundos.")
+        throw ConvertError(QStringLiteral("%1 (%2): '%3' passa do máximo de %4 %5.")
                                .arg(QString::fromLatin1(envName), key, text)
-                               .arg(maximum));
+                               .arg(maximum)
+                               .arg(unit));
     return value;
+}
+
+int seconds(const char *envName, const QString &key, int byDefault, int maximum = 9999999)
+{
+    return wholeNumber(envName, key, byDefault, QStringLiteral("segundos"), maximum);
+}
+
+int milliseconds(const char *envName, const QString &key, int byDefault)
+{
+    return wholeNumber(envName, key, byDefault, QStringLiteral("milissegundos"));
 }
 } // namespace
 
@@ -157,6 +169,8 @@ DbConnection::Timeouts Settings::timeouts()
     // The server keeps these two in milliseconds, in a 32-bit integer.
     t.lockSeconds = seconds("R08_LOCK_TIMEOUT", QStringLiteral("lock_timeout"), 30, ServerMaxSeconds);
     t.statementSeconds = seconds("R08_STATEMENT_TIMEOUT", QStringLiteral("statement_timeout"), 600, ServerMaxSeconds);
+    t.deadlineGraceMs = milliseconds("R08_DEADLINE_GRACE_MS", QStringLiteral("deadline_grace_ms"), t.deadlineGraceMs);
+    t.cancelWaitMs = milliseconds("R08_CANCEL_WAIT_MS", QStringLiteral("cancel_wait_ms"), t.cancelWaitMs);
     return t;
 }
 

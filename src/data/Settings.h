@@ -19,7 +19,11 @@
 //     R08_LOCK_TIMEOUT       / lock_timeout       (default 30)
 //     R08_STATEMENT_TIMEOUT  / statement_timeout  (default 600)
 // 0 waits without end. The lock and statement timeouts may not pass what the
-// server takes (ServerMaxSeconds).
+// server takes (ServerMaxSeconds). The client's own waits, in milliseconds:
+//     R08_DEADLINE_GRACE_MS  / deadline_grace_ms  (default 5000: how long
+//                              past the statement timeout the client waits)
+//     R08_CANCEL_WAIT_MS     / cancel_wait_ms     (default 2000: how long a
+//                              cancelled statement's answer is waited for)
 #include "DbConnection.h"
 
 #include <QString>

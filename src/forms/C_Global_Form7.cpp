@@ -1,7 +1,9 @@
 #include "C_Global_Form7.h"
 
+#include "FocusMark.h"
 #include "FormFonts.h"
 #include "ToolBarStrip.h"
+#include "WindowPlacement.h"
 
 #include "Errors.h"
 
@@ -12,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QPlainTextEdit>
+#include <QShowEvent>
 #include <QTableView>
 #include <QTextEdit>
 #include <QToolBar>
@@ -63,6 +66,7 @@ TCF_Global_Form7::TCF_Global_Form7(QWidget *parent) : QDialog(parent)
     formLayout->addWidget(clientPanel_, 1);
 
     setClientSize(615, 335);
+    focusMark_ = new FocusMark(this);
 }
 
 TCF_Global_Form7::~TCF_Global_Form7() = default;
@@ -84,6 +88,12 @@ void TCF_Global_Form7::showEvent(QShowEvent *event)
     const auto widgets = findChildren<QWidget *>();
     for (QWidget *w : widgets)
         watch(w);
+    // Centred on the screen the operator works on, once: moved afterwards,
+    // the form stays where it was put.
+    if (!placed_ && !event->spontaneous()) {
+        placed_ = true;
+        WindowPlacement::centre(this);
+    }
     QDialog::showEvent(event);
 }
 

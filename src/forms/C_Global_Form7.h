@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QStringList>
 
+class FocusMark;
 class QFrame;
 class QToolBar;
 class QAction;
@@ -41,6 +42,8 @@ public:
 
     // The area below the tool bar strip, where derived forms lay out their controls.
     QWidget *ClientPanel() const { return clientPanel_; }
+    // The frame around the control that has the focus.
+    FocusMark *focusMark() const { return focusMark_; }
     // Fixed client area (the form is not resizable).
     void setClientSize(int width, int height);
 
@@ -59,4 +62,6 @@ protected:
 private:
     void watch(QObject *object);
     QWidget *clientPanel_ = nullptr;
+    FocusMark *focusMark_ = nullptr;
+    bool placed_ = false;
 };

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QPrintDialog>
+#include <QPointer>
 #include <QPrinter>
 #include <QScopeGuard>
 #include <QShortcutEvent>
@@ -128,7 +129,14 @@ void TCF_Print_Form7::runAction(QObject *sender, const NotifyEvent &action)
             if (BotaoClicado)
                 throw SilentAbort();
             BotaoClicado = true;
-            const auto reset = qScopeGuard([this] { BotaoClicado = false; });
+            // The action's nested loops (the preview, the waiting box, the
+            // print dialog) may see the form deleted (a modeless form closed
+            // by code): the flag is then gone with it.
+            const QPointer<TCF_Print_Form7> self(this);
+            const auto reset = qScopeGuard([self] {
+                if (self)
+                    self->BotaoClicado = false;
+            });
             if (action)
                 action(sender);
         },

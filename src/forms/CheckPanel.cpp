@@ -1,7 +1,7 @@
 #include "CheckPanel.h"
 
 #include "PageView.h"
-#include "ReportError.h"
+#include "R08Error.h"
 #include "ViewerOutline.h"
 
 #include <QComboBox>
@@ -462,7 +462,7 @@ bool CheckPanel::flush()
         store_->save(session_.record(), setup_.title);
         session_.setClean();
         saveProblem_.clear();
-    } catch (const reportengine::ReportError &e) {
+    } catch (const R08Error &e) {
         saveProblem_ = e.message();
     }
     storeStatus_->setText(storeText());

@@ -1,7 +1,7 @@
 #include "CheckStore.h"
 
 #include "AtomicFile.h"
-#include "ReportError.h"
+#include "R08Error.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,8 +10,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
-
-using reportengine::ReportError;
 
 namespace {
 constexpr int kFormat = 1;
@@ -220,20 +218,20 @@ void CheckStore::save(const CheckRecord &record, const QString &title) const
 {
     const QString where = QDir::toNativeSeparators(path_);
     if (!QDir().mkpath(QFileInfo(path_).absolutePath()))
-        throw ReportError(
+        throw R08Error(
             QStringLiteral("Não foi possível gravar a conferência em %1: a pasta não pôde ser criada.").arg(where));
     const QByteArray bytes = encode(record, title);
     try {
-        reportengine::AtomicFile::write(path_, [&](const QString &part) {
+        support::AtomicFile::write(path_, [&](const QString &part) {
             QFile file(part);
             if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()
                 || !file.flush())
-                throw ReportError(file.errorString());
+                throw R08Error(file.errorString());
             file.close();
             if (file.error() != QFileDevice::NoError)
-                throw ReportError(file.errorString());
+                throw R08Error(file.errorString());
         });
-    } catch (const ReportError &e) {
-        throw ReportError(QStringLiteral("Não foi possível gravar a conferência em %1: %2").arg(where, e.message()));
+    } catch (const R08Error &e) {
+        throw R08Error(QStringLiteral("Não foi possível gravar a conferência em %1: %2").arg(where, e.message()));
     }
 }

@@ -5,7 +5,7 @@
 // closing and opening the preview of the same run again takes it up.
 //
 // The record is the operator's work: every save replaces the file whole or
-// not at all (reportengine::AtomicFile), so a full disk or a crash leaves
+// not at all (support::AtomicFile), so a full disk or a crash leaves
 // the last good record; a file that cannot be read (damaged, not a record)
 // is never written over: it is put aside under a name of its own, and the
 // operator is told where.
@@ -34,7 +34,7 @@ public:
     Loaded load();
 
     // Writes the record, whole or not at all; title says what it is a
-    // check of. Throws reportengine::ReportError with a message for the
+    // check of. Throws R08Error with a message for the
     // operator (the disk full, the folder not writable...).
     void save(const CheckRecord &record, const QString &title) const;
 

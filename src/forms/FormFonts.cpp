@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-using reportengine::heapText;
+using support::heapText;
 
 namespace {
 QFont font(const QString &family, int pixelSize, bool bold)

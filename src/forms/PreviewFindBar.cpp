@@ -167,6 +167,12 @@ void PreviewFindBar::pagesAdded()
     updateResult();
 }
 
+void PreviewFindBar::setWaitingForPages(bool waiting)
+{
+    waitingForPages_ = waiting;
+    updateResult();
+}
+
 void PreviewFindBar::pagesReset()
 {
     index_.clear();
@@ -233,7 +239,9 @@ void PreviewFindBar::updateResult()
     if (edit_->text().trimmed().isEmpty())
         result_->clear();
     else if (hits_.empty())
-        result_->setText(QStringLiteral("Nenhuma ocorrência"));
+        // A page still to come may hold it.
+        result_->setText(viewer_->morePagesComing() || waitingForPages_ ? QStringLiteral("procurando...")
+                                                                        : QStringLiteral("Nenhuma ocorrência"));
     else
         result_->setText(QStringLiteral("ocorrência %1 de %2").arg(current_ + 1).arg(int(hits_.size())));
 }

@@ -7,6 +7,8 @@
 // shown when the search began. A text without a match puts the view back
 // where it was then. Going to a match (Enter, F3) or another page, or typing
 // another word over the last one, starts the next search from the page shown.
+// Without a match so far it reads "procurando..." while pages are still to
+// come, and "Nenhuma ocorrência" once the last page is made.
 #include "TextSearch.h"
 
 #include <QFrame>
@@ -36,6 +38,9 @@ public:
     void findPrevious();
 
     int hitCount() const { return int(hits_.size()); }
+    // The pages' statements are running: pages are to come though none is
+    // being made yet.
+    void setWaitingForPages(bool waiting);
     int currentHit() const { return current_; }
 
 protected:
@@ -65,4 +70,5 @@ private:
     QPoint startScroll_;
     bool moving_ = false; // the bar itself is moving the view
     QString lastText_;    // the text of the last search
+    bool waitingForPages_ = false;
 };

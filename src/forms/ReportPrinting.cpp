@@ -1,6 +1,7 @@
 #include "ReportPrinting.h"
 
 #include "PageModel.h"
+#include "PageSink.h"
 #include "Report.h"
 #include "WaitingRun.h"
 
@@ -10,6 +11,17 @@
 namespace ReportPrinting {
 
 namespace {
+// Keeps every page, and gives the waiting box a turn after each one: laying
+// a large day out takes a second or two between its statements.
+class PausingCollector : public reportengine::PageCollector {
+public:
+    void addPage(reportengine::Page &&page, const reportengine::PageResources &resources) override
+    {
+        PageCollector::addPage(std::move(page), resources);
+        WaitingRun::pause();
+    }
+};
+
 struct PageRange {
     int from = 0, to = 0; // 1-based, 0: all
 };
@@ -52,9 +64,10 @@ bool printReport(reportengine::Report &report, QWidget *parent)
     // answering, and Cancelar stops the job. Every page is made before the
     // first one goes out, so that a run that fails (a lost session, say)
     // sends no page: the printer gets the whole report or nothing.
-    reportengine::PageModel pages;
-    if (!WaitingRun::run(parent, QStringLiteral("Imprimindo o relatório..."), [&] { pages = report.generate(); }))
+    PausingCollector collector;
+    if (!WaitingRun::run(parent, QStringLiteral("Imprimindo o relatório..."), [&] { report.generate(collector); }))
         return false;
+    const reportengine::PageModel pages = collector.take();
     report.printTo(pages, printer, range.from, range.to);
     return true;
 }

@@ -1,17 +1,19 @@
 #include "RunServerWait.h"
 
-#include "ReportError.h"
+#include "GenerationCancelled.h"
 #include "SteppedRun.h"
 
 #include <QSocketNotifier>
 #include <QTimer>
 
-using reportengine::SteppedRun;
+using support::SteppedRun;
 
 bool RunServerWait::waitForSocket(int socket, bool forWrite, int timeoutMs)
 {
     SteppedRun *run = SteppedRun::current();
-    if (!run)
+    // Outside a run, or where the run may not switch (a statement in a catch
+    // block or a destructor), the thread waits on the spot.
+    if (!run || !run->mayYield())
         return ServerWait::pollSocket(socket, forWrite, timeoutMs);
     if (ServerWait::pollSocket(socket, forWrite, 0))
         return true;
@@ -30,12 +32,13 @@ bool RunServerWait::waitForSocket(int socket, bool forWrite, int timeoutMs)
         deadline.start(timeoutMs);
     }
     if (!run->park())
-        throw reportengine::GenerationCancelled();
+        throw support::GenerationCancelled();
     return ready;
 }
 
 void RunServerWait::pause()
 {
-    if (SteppedRun *run = SteppedRun::current())
+    // A run being stopped gets GenerationCancelled here.
+    if (SteppedRun *run = SteppedRun::current(); run && run->mayYield())
         run->yield();
 }

@@ -4,7 +4,7 @@
 
 #include <QTimer>
 
-using reportengine::SteppedRun;
+using support::SteppedRun;
 
 SteppedDriver::SteppedDriver(QObject *parent) : QObject(parent) {}
 
@@ -51,6 +51,9 @@ void SteppedDriver::unwind()
 {
     if (!run_ || run_->isRunning())
         return;
+    // Each yield from now on throws GenerationCancelled, each park returns
+    // false: the body unwinds instead of going on with its work.
+    run_->stop();
     while (run_->resume()) {}
     finish();
 }

@@ -12,7 +12,7 @@
 #include <functional>
 #include <memory>
 
-namespace reportengine {
+namespace support {
 class SteppedRun;
 }
 
@@ -25,7 +25,7 @@ public:
 
     // Starts body and returns: its first slice runs at the loop's next turn.
     // Does nothing while another body is active.
-    void start(std::function<void(reportengine::SteppedRun &)> body);
+    void start(std::function<void(support::SteppedRun &)> body);
     // Started and not finished yet.
     bool isActive() const { return run_ != nullptr; }
     // Its first slice has run.
@@ -33,10 +33,11 @@ public:
     // A slice is running now: the caller is inside the body.
     bool isInSlice() const;
 
-    // Unwinds the body at once: resumed without an answer, a waiting
-    // statement is cancelled on the server and the body runs to its end
-    // (a body offers its own way to stop at its next yield). finished()
-    // follows before this returns. Does nothing from inside the body.
+    // Unwinds the body at once: the run is stopped (SteppedRun::stop()), so
+    // a waiting statement is cancelled on the server and each later yield
+    // throws GenerationCancelled, and the body is resumed to its end.
+    // finished() follows before this returns. Does nothing from inside the
+    // body.
     void unwind();
     // Forgets a body whose first slice has not run; finished() is not
     // emitted.
@@ -50,5 +51,5 @@ private:
     void step();
     void finish();
 
-    std::unique_ptr<reportengine::SteppedRun> run_;
+    std::unique_ptr<support::SteppedRun> run_;
 };

@@ -2,13 +2,14 @@
 
 #include "PageSink.h"
 #include "Report.h"
-#include "ReportError.h"
+#include "GenerationCancelled.h"
 #include "SteppedDriver.h"
 #include "SteppedRun.h"
 
 #include <QElapsedTimer>
 
 using namespace reportengine;
+using support::SteppedRun;
 
 // Passes the pages on as the engine makes them, and hands the thread back to
 // the window's events every few pages.
@@ -38,7 +39,7 @@ private:
         if (!generation_.cancelRequested_)
             run_.yield();
         if (generation_.cancelRequested_)
-            throw GenerationCancelled();
+            throw support::GenerationCancelled();
         slice_.restart();
     }
 
@@ -89,7 +90,7 @@ void SteppedGeneration::end(std::exception_ptr error)
     if (error) {
         try {
             std::rethrow_exception(error);
-        } catch (const GenerationCancelled &) {
+        } catch (const support::GenerationCancelled &) {
             cancelled_ = true;
             error = nullptr;
         } catch (...) {}

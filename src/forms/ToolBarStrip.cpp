@@ -107,5 +107,8 @@ QToolButton *stripButton(QWidget *parent, const QString &name, const QString &ca
     QPalette pal = button->palette();
     pal.setColor(QPalette::ButtonText, QColor(0, 0, 128)); // navy
     button->setPalette(pal);
+    // A speed button never takes the focus: Tab stays among the form's
+    // controls, and its mnemonic (Alt+V...) still presses it.
+    button->setFocusPolicy(Qt::NoFocus);
     return button;
 }

@@ -10,7 +10,7 @@
 #include "PreviewFindBar.h"
 #include "PreviewSettings.h"
 #include "Report.h"
-#include "ReportError.h"
+#include "GenerationCancelled.h"
 #include "ReportPrinting.h"
 #include "PageView.h"
 #include "PopupEscape.h"
@@ -37,6 +37,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -49,7 +50,7 @@
 #include <map>
 
 using reportengine::Report;
-using reportengine::SteppedRun;
+using support::SteppedRun;
 
 TCF_Preview7 *CF_Preview7 = nullptr;
 
@@ -202,11 +203,11 @@ void TCF_Preview7::buildCommandButtons()
                            QStringLiteral("Imprimir o relatório"), Glyphs::printer());
     saveButton = toolButton(ToolBar1, QStringLiteral("B_SalvarPdf"), QStringLiteral("PDF"),
                             QStringLiteral("Salvar em PDF"),
-                            QIcon::fromTheme(reportengine::heapText(QStringLiteral("document-save-as")),
+                            QIcon::fromTheme(support::heapText(QStringLiteral("document-save-as")),
                                              style()->standardIcon(QStyle::SP_DialogSaveButton)));
     spreadsheetButton = toolButton(ToolBar1, QStringLiteral("B_Planilha"), QStringLiteral("Planilha"),
                                    QStringLiteral("Salvar planilha"),
-                                   QIcon::fromTheme(reportengine::heapText(QStringLiteral("x-office-spreadsheet")),
+                                   QIcon::fromTheme(support::heapText(QStringLiteral("x-office-spreadsheet")),
                                                     style()->standardIcon(QStyle::SP_FileIcon)));
     spreadsheetButton->hide();
     thumbnailsButton = toolButton(ToolBar1, QStringLiteral("B_Miniaturas"), QStringLiteral("Miniaturas"),
@@ -493,7 +494,14 @@ bool TCF_Preview7::Execute(Report *report, std::function<bool()> prepare, std::f
     // Statements run while the window is shown wait without blocking it.
     RunServerWait wait;
     const ServerWait::Scope waiting(&wait);
+    // The window may be deleted during exec(), or hidden without done() (its
+    // owner closed by code): its runs stop here, while what they read is
+    // still there, and nothing is left parked on the session.
+    const QPointer<TCF_Preview7> self(this);
     exec();
+    if (!self)
+        return false;
+    stopForClosingSession();
     return ppViewer1->isComplete();
 }
 
@@ -563,6 +571,7 @@ void TCF_Preview7::startPreparation()
     if (prepared_ || preparation_->isActive())
         return;
     L_Status->setText(QStringLiteral("Consultando o banco de dados..."));
+    findBar->setWaitingForPages(true);
     beginSessionRun();
     // The first statement goes out once the window has shown its status.
     preparation_->start([this](SteppedRun &) { prepared_ = prepare_(); });
@@ -614,13 +623,14 @@ void TCF_Preview7::showIncompleteRun(const QString &why)
 
 void TCF_Preview7::endPreparation(const std::exception_ptr &error)
 {
+    findBar->setWaitingForPages(false);
     if (error || !prepared_) {
         sessionRun_.reset();
         bool cancelled = false;
         try {
             if (error)
                 std::rethrow_exception(error);
-        } catch (const reportengine::GenerationCancelled &) {
+        } catch (const support::GenerationCancelled &) {
             cancelled = true;
         } catch (...) {}
         if (!cancelled && error)

@@ -14,7 +14,7 @@
 // - Objects of the library whose deletion was posted (deleteLater) are
 //   deleted now, while their destructors are still mapped.
 // Font families and icon names kept by Qt's caches are heap copies where
-// the library makes them (reportengine::heapText), so they need nothing here.
+// the library makes them (support::heapText), so they need nothing here.
 #include <QLocale>
 
 class QTranslator;

@@ -124,7 +124,8 @@ void ShowReportForm(QDialog *form, bool modal)
     const double server = GetServerDateTime();
     const double local = localClock(server);
     if (server - 0.125 > local || server + 0.125 < local) {
-        QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(),
+        // Titled as the form it stands for, as every box of the library.
+        QMessageBox box(QMessageBox::Warning, form->windowTitle(),
                         QStringLiteral("Data/hora do servidor é muito diferente do computador local."), QMessageBox::Ok,
                         state->owner);
         box.setObjectName(QStringLiteral("ClockWarningBox"));
@@ -155,7 +156,7 @@ void start()
     });
     QtWarningsLog::install();
     // "Salvar PDF..." and "Salvar planilha..." never write over the settings file.
-    reportengine::AtomicFile::protect(Settings::settingsFilePath(), QStringLiteral("o arquivo de configurações"));
+    support::AtomicFile::protect(Settings::settingsFilePath(), QStringLiteral("o arquivo de configurações"));
     if (qobject_cast<QApplication *>(QCoreApplication::instance()))
         ensureApplication();
     SetShortDateFormat(QStringLiteral("dd/mm/yyyy"));

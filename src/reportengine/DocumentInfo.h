@@ -12,7 +12,7 @@ struct DocumentInfo {
     QString subject;      // what the document is about
     QString author;       // who made it
     QStringList keywords; // what to find it by, one term each
-    QString creator;      // the program that made its content; empty: the engine
+    QString creator;      // the program that made its content; empty: left out
     QString language;     // a language tag ("pt-BR"); empty: the report's locale
 };
 

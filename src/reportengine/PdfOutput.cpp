@@ -27,14 +27,14 @@ void writeDocument(const QString &part, const QString &path, const ParallelPdfWr
 }
 } // namespace
 
-PdfOutput::PdfOutput(MetadataSource metadata, AtomicFile::PartFileObserver partFileChanged, int threads)
+PdfOutput::PdfOutput(MetadataSource metadata, support::AtomicFile::PartFileObserver partFileChanged, int threads)
     : metadata_(std::move(metadata)), partFileChanged_(std::move(partFileChanged)), threads_(threads)
 {}
 
 int PdfOutput::write(const QString &path, const PageSource &source) const
 {
     int pages = 0;
-    AtomicFile::write(
+    support::AtomicFile::write(
         path,
         [&](const QString &part) {
             try {

@@ -19,7 +19,8 @@ public:
     using MetadataSource = std::function<PdfArchive::Metadata()>;
 
     // threads: the painter threads (0: as many as the machine gives, up to 3).
-    explicit PdfOutput(MetadataSource metadata, AtomicFile::PartFileObserver partFileChanged = {}, int threads = 0);
+    explicit PdfOutput(MetadataSource metadata, support::AtomicFile::PartFileObserver partFileChanged = {},
+                       int threads = 0);
 
     // Writes the pages of source to a PDF file at path; returns the page
     // count source gives. Throws what source throws, and ReportError naming
@@ -28,7 +29,7 @@ public:
 
 private:
     MetadataSource metadata_;
-    AtomicFile::PartFileObserver partFileChanged_;
+    support::AtomicFile::PartFileObserver partFileChanged_;
     int threads_;
 };
 

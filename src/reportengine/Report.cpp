@@ -13,8 +13,7 @@
 namespace reportengine {
 
 Report::Report(QString name)
-    : ReportComponent(std::move(name)), locale_(QLocale::Portuguese, QLocale::Brazil),
-      pageNoDesc_(QStringLiteral("Página %1 de %2"))
+    : ReportComponent(std::move(name)), locale_(QLocale::c()), pageNoDesc_(QStringLiteral("Page %1 of %2"))
 {}
 
 Report::~Report() = default;
@@ -137,24 +136,42 @@ PdfArchive::Metadata Report::pdfMetadata() const
     PdfArchive::Metadata metadata;
     metadata.info = info_;
     metadata.info.title = outputTitle();
-    if (metadata.info.creator.isEmpty())
-        metadata.info.creator = QStringLiteral("r08 report engine");
     if (metadata.info.language.isEmpty())
         metadata.info.language = locale_.name().replace(QLatin1Char('_'), QLatin1Char('-'));
     metadata.created = printTime_;
     return metadata;
 }
 
-int Report::writePdf(const QString &path, const AtomicFile::PartFileObserver &partFileChanged)
+namespace {
+// A file that cannot be written is the engine's failure to its callers: what
+// the band events and pipelines throw goes on as it is.
+template <class Write>
+auto asReportError(Write write)
 {
-    return PdfOutput([this] { return pdfMetadata(); }, partFileChanged).write(path, [this](PageSink &sink) {
-        return generate(sink);
+    try {
+        return write();
+    } catch (const support::AtomicFile::FileError &e) {
+        throw ReportError(e.message());
+    }
+}
+} // namespace
+
+int Report::writePdf(const QString &path, const support::AtomicFile::PartFileObserver &partFileChanged)
+{
+    return asReportError([&] {
+        return PdfOutput([this] { return pdfMetadata(); }, partFileChanged).write(path, [this](PageSink &sink) {
+            return generate(sink);
+        });
     });
 }
 
 void Report::writePdf(const PageModel &model, const QString &path) const
 {
-    PdfOutput([this] { return pdfMetadata(); }).write(path, [&model](PageSink &sink) { return replay(model, sink); });
+    asReportError([&] {
+        PdfOutput([this] { return pdfMetadata(); }).write(path, [&model](PageSink &sink) {
+            return replay(model, sink);
+        });
+    });
 }
 
 void Report::setUpPrinter(QPrinter &printer, const PageModel *pages) const

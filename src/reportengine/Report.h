@@ -112,10 +112,12 @@ public:
     ReportComponent *findComponent(const QString &name) const;
 
     // ---- settings ----------------------------------------------------------
-    // Locale for numbers (decimal and thousands separators); pt_BR default.
+    // Locale for numbers (decimal and thousands separators) and the PDF's
+    // language. The engine's default is the C locale: a template says its own.
     QLocale locale() const { return locale_; }
     void setLocale(const QLocale &locale) { locale_ = locale; }
-    // Wording of SystemVariableKind::PageNoDesc; %1 page, %2 page count.
+    // Wording of SystemVariableKind::PageNoDesc; %1 page, %2 page count
+    // ("Page %1 of %2" unless the template says otherwise).
     QString pageNoDescFormat() const { return pageNoDesc_; }
     void setPageNoDescFormat(const QString &format) { pageNoDesc_ = format; }
     // Date-time printed by PrintDateTime variables; invalid (the default)
@@ -150,7 +152,7 @@ public:
     // file beside it (AtomicFile), which partFileChanged hears of. Throws
     // ReportError when the file cannot be written; an existing file is then
     // untouched.
-    int writePdf(const QString &path, const AtomicFile::PartFileObserver &partFileChanged = {});
+    int writePdf(const QString &path, const support::AtomicFile::PartFileObserver &partFileChanged = {});
     // Writes pages already generated, as above.
     void writePdf(const PageModel &model, const QString &path) const;
 

@@ -55,7 +55,7 @@ QString resolveFontFamily(const QString &family)
 
 QFont makeFont(const QString &family, double pointSize, bool bold)
 {
-    QFont font(heapText(resolveFontFamily(family)));
+    QFont font(support::heapText(resolveFontFamily(family)));
     font.setPointSizeF(pointSize);
     font.setBold(bold);
     font.setStyleHint(QFont::SansSerif);

@@ -2,7 +2,6 @@
 
 #include "AtomicFile.h"
 #include "Errors.h"
-#include "ReportError.h"
 #include "XlsxBook.h"
 
 #include <QFileInfo>
@@ -123,15 +122,11 @@ private:
 
 void save(const CheckSheets &sheets, const QString &path)
 {
-    const QString problem = reportengine::AtomicFile::targetProblem(path);
+    const QString problem = support::AtomicFile::targetProblem(path);
     if (!problem.isEmpty())
         throw R08Error(problem);
-    try {
-        reportengine::AtomicFile::write(QFileInfo(path).absoluteFilePath(),
-                                        [&](const QString &part) { Writer(sheets, part, path).run(); });
-    } catch (const reportengine::ReportError &e) {
-        throw R08Error(e.message());
-    }
+    support::AtomicFile::write(QFileInfo(path).absoluteFilePath(),
+                               [&](const QString &part) { Writer(sheets, part, path).run(); });
 }
 
 } // namespace CheckSpreadsheet

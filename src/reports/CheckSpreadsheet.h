@@ -11,7 +11,7 @@
 
 namespace CheckSpreadsheet {
 
-// Writes the sheets at path, atomically (reportengine::AtomicFile): a failure
+// Writes the sheets at path, atomically (support::AtomicFile): a failure
 // leaves no file and an existing one untouched. Throws R08Error with a
 // message for the operator.
 void save(const CheckSheets &sheets, const QString &path);

@@ -366,14 +366,3 @@ void R08DataSets::cancelSentStatements()
     Q_ClassificadoOutrasCamaras.cancelSent();
     Q_Resumo.cancelSent();
 }
-
-void R08DataSets::closeReportData()
-{
-    cancelSentStatements();
-    otherRoomsPending_ = false;
-    runSession_ = 0;
-    for (DataSet *ds :
-         {cds_Relatorio, cds_classificado, cds_Resumo, cds_lotes, cds_Legenda, cds_LegendaAnomalias, cds_ConformePara})
-        ds->close();
-    legendsOfRun_ = false;
-}

@@ -137,8 +137,6 @@ public:
     // (the rooms', the other rooms' and the summary's, when the run stopped
     // early).
     void cancelSentStatements();
-    // Closes every report data set (not the production-line list).
-    void closeReportData();
 
 private:
     void sendAhead();

@@ -49,8 +49,8 @@ public:
     void readCompanyParameters(const QVariant &codigoEmpresa, bool withBandFlag);
 
     // The run up to the output: lists 1, 3 and 4, the filter switches, the
-    // room data set, the half-carcasses of all rooms in one fetch and the
-    // summary. Returns false when no room row was found; then nothing but
+    // room data set, the first room's half-carcasses (the other rooms' are
+    // sent ahead and added when the layout reaches them) and the summary. Returns false when no room row was found; then nothing but
     // cds_Relatorio was opened. Throws ConvertError for a lot or room line
     // that is not an integer (before any report query runs) and
     // DatabaseError for database failures.

@@ -5,7 +5,6 @@
 #include "Errors.h"
 #include "Formats.h"
 #include "R08DataSets.h"
-#include "ReportError.h"
 #include "XlsxBook.h"
 
 #include <QDateTime>
@@ -352,16 +351,11 @@ void write(R08DataSets &data, const QString &path)
 
 void save(R08DataSets &data, const QString &path, const std::function<void(const QString &)> &partFileChanged)
 {
-    const QString problem = reportengine::AtomicFile::targetProblem(path);
+    const QString problem = support::AtomicFile::targetProblem(path);
     if (!problem.isEmpty())
         throw R08Error(problem);
-    try {
-        reportengine::AtomicFile::write(
-            QFileInfo(path).absoluteFilePath(), [&](const QString &part) { writeAs(data, part, path); },
-            partFileChanged);
-    } catch (const reportengine::ReportError &e) {
-        throw R08Error(e.message());
-    }
+    support::AtomicFile::write(
+        QFileInfo(path).absoluteFilePath(), [&](const QString &part) { writeAs(data, part, path); }, partFileChanged);
 }
 
 } // namespace R08Spreadsheet

@@ -25,7 +25,7 @@ QString summarySheet();
 QString legendsSheet();
 
 // Writes the workbook of the run whose rows data holds (R08Run::prepare
-// found rows) at path, atomically (reportengine::AtomicFile): a failure
+// found rows) at path, atomically (support::AtomicFile): a failure
 // leaves no file and an existing one untouched. Throws R08Error with a
 // message for the operator. partFileChanged hears the hidden part file as
 // AtomicFile::write says.

@@ -345,6 +345,8 @@ void R08Report::build()
     Report &rel = *ppRel_;
     rel.setPageSetup(PageSetup::a4(Orientation::Landscape, 6.35));
     rel.setDocumentTitle(QStringLiteral("R08 - Mapeamento de Câmaras de Resfriamento"));
+    rel.setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    rel.setPageNoDescFormat(QStringLiteral("Página %1 de %2"));
     rel.setPrintDialogEnabled(true);
 
     auto pipeline = [&](DataSet *set, const char *userName) {
@@ -538,8 +540,11 @@ void R08Report::buildHalfCarcassList(Band *detail)
 
     Band *columnFooter = child->addBand(BandKind::ColumnFooter, QStringLiteral("ppColumnFooterBand1"), 0);
     columnFooter->setAlignToBottom(true);
-    Band *summary = child->addBand(BandKind::Summary, QStringLiteral("ppSummaryBand6"), 0);
-    summary->setBeforePrint([this, summary] { ppSummaryBand6BeforePrint(summary); });
+    // Nothing is re-queried at the end of a room: the run fetched the first
+    // room's half-carcasses and sends the other rooms' while the first pages
+    // are laid out; the master link follows the room row, and the lots are
+    // read when a room header prints.
+    child->addBand(BandKind::Summary, QStringLiteral("ppSummaryBand6"), 0);
 }
 
 // Page footer: company, user, emission date-time and page N of M.
@@ -728,13 +733,6 @@ void R08Report::ppDetailBand6BeforePrint(ReportComponent *)
     const bool rendering = !graxaria.isNull() && graxaria.toDouble() == 1.0;
     ppRel_->get<Shape>(QStringLiteral("ppShape45"))->setFillColor(rendering ? Qt::red : Qt::white);
     ppRel_->get<DataText>(QStringLiteral("ppDBText4"))->setColor(rendering ? Qt::white : Qt::black);
-}
-
-void R08Report::ppSummaryBand6BeforePrint(ReportComponent *)
-{
-    // Nothing to re-query at the end of a room: the half-carcasses of every
-    // room were fetched once by the run and the master link already follows
-    // the room row; the lots are read when the next room header prints.
 }
 
 void R08Report::ppSummaryBand5BeforePrint(ReportComponent *)

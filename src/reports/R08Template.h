@@ -61,8 +61,6 @@ public:
     // Every half-carcass line: red Conforme Para cell with white text for a
     // piece sent to rendering (GRAXARIA = 1), white and black otherwise.
     void ppDetailBand6BeforePrint(reportengine::ReportComponent *Sender = nullptr);
-    // End of a room's half-carcass list.
-    void ppSummaryBand6BeforePrint(reportengine::ReportComponent *Sender = nullptr);
     // Summary totals: legend lists 5, 6, 7 and the three legends reopened.
     void ppSummaryBand5BeforePrint(reportengine::ReportComponent *Sender = nullptr);
 

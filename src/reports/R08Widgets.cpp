@@ -1,5 +1,6 @@
 #include "R08Widgets.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QLineEdit>
@@ -8,6 +9,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 #include "R08Run.h"
 
@@ -124,6 +127,17 @@ bool R08DateEdit::focusNextPrevChild(bool next)
 
 void R08DateEdit::keyPressEvent(QKeyEvent *event)
 {
+    // F4 and Alt+Down drop the calendar down, as they drop a list down
+    // (Qt's editor would step the date on Alt+Down).
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if ((event->key() == Qt::Key_F4 && modifiers == Qt::NoModifier)
+        || (event->key() == Qt::Key_Down && modifiers == Qt::AltModifier)) {
+        if (!typed_.isEmpty())
+            finishTyping();
+        openCalendar();
+        event->accept();
+        return;
+    }
     const QString key = event->text();
     const bool digit = key.size() == 1 && key.at(0).isDigit()
                        && !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
@@ -171,7 +185,25 @@ void R08DateEdit::focusInEvent(QFocusEvent *event)
     if (invalid) {
         showText(shown);
         lineEdit()->selectAll();
+    } else if (event->reason() == Qt::BacktabFocusReason && !isEmpty()) {
+        // Qt's editor selects the year coming back with Shift+Tab; a date
+        // is typed from its day, as after Tab.
+        setSelectedSection(QDateTimeEdit::DaySection);
     }
+}
+
+void R08DateEdit::openCalendar()
+{
+    // The editor opens its calendar when its drop-down button is pressed:
+    // pressed where that button is drawn.
+    QStyleOptionComboBox option;
+    option.initFrom(this);
+    option.editable = true;
+    option.subControls = QStyle::SC_All;
+    const QRect button = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, this);
+    const QPointF at = QRectF(button).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QDateEdit::mousePressEvent(&press);
 }
 
 void R08DateEdit::mousePressEvent(QMouseEvent *event)
@@ -308,8 +340,12 @@ void R08DateEdit::fixup(QString &input) const
 
 void R08LookupComboBox::hidePopup()
 {
+    // Qt hides the list also when the box itself hides (its window closed by
+    // code, say, while a preview runs): no choice was made then.
+    const bool listWasOpen = view() && view()->window()->isVisible();
     QComboBox::hidePopup();
     // A choice made in the list (Enter, click) is applied right after the
     // list hides: tell once the box shows the chosen line.
-    QMetaObject::invokeMethod(this, &R08LookupComboBox::closeUp, Qt::QueuedConnection);
+    if (listWasOpen)
+        QMetaObject::invokeMethod(this, &R08LookupComboBox::closeUp, Qt::QueuedConnection);
 }

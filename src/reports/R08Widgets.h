@@ -39,7 +39,8 @@ protected:
 // cannot hold and, leaving, puts the previous date back without a word.)
 //
 // Tab and Shift+Tab leave the editor at once; the arrow keys and typing move
-// between its parts.
+// between its parts; a date typed after either starts at the day. F4 and
+// Alt+Down open the calendar.
 class R08DateEdit : public QDateEdit {
     Q_OBJECT
 public:
@@ -77,6 +78,7 @@ private:
     void finishTyping();
     void showText(const QString &text);
     void refreshMark();
+    void openCalendar();
 
     QString typed_; // digits typed so far
     int start_ = 0; // the digit (0 to 7) where they began

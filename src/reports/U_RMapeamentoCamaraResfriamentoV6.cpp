@@ -169,8 +169,11 @@ void TF_RMapeamentoCamaraResfriamentoV6::buildControls()
 void TF_RMapeamentoCamaraResfriamentoV6::showEvent(QShowEvent *event)
 {
     TCF_Print_Form7::showEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
         runGuarded([this] { FormShow(); }, this);
+        // The first control of the tab order: where an operator starts.
+        DBLookupComboBoxLinha->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -486,22 +489,26 @@ void TF_RMapeamentoCamaraResfriamentoV6::previewReport(Report *report, const std
 {
     // The preview window lives for the duration of Execute, also when it
     // fails; it sets and clears CF_Preview7 itself. It opens at once and runs
-    // the report's statements while it is shown.
-    std::unique_ptr<TCF_Preview7> window(new TCF_Preview7(this));
+    // the report's statements while it is shown. Its one owner is this form
+    // (its parent, so it stacks above it): it is deleted here when Execute
+    // returns, or with the form when the form goes first, during Execute.
+    const QPointer<TCF_Preview7> window(new TCF_Preview7(this));
+    const auto release = qScopeGuard([&window] { delete window.data(); });
+    const QPointer<TF_RMapeamentoCamaraResfriamentoV6> self(this);
     window->saveName = saveName();
     PageView *viewer = window->ppViewer1;
-    connect(viewer, &PageView::statusChanged, window.get(), [viewer, &firstPageShown] {
+    connect(viewer, &PageView::statusChanged, window.data(), [viewer, &firstPageShown] {
         if (viewer->pageCount() > 0 || !viewer->morePagesComing())
             firstPageShown();
     });
     // The rows of the pages can also leave as a spreadsheet.
     window->setSpreadsheetExport({[this](const QString &path) { R08Spreadsheet::save(*data_, path); }});
-    R08Overview::followGeneration(window.get(), *data_);
+    R08Overview::followGeneration(window.data(), *data_);
     const R08RunInput input = runInput();
     // The map as the checklist of a room, kept per line and date.
     window->setCheckSetup(
         R08Check::setup(input.idLinhaProducao, DBLookupComboBoxLinha->currentText(), input.dataAbate));
-    TCF_Preview7 *shown = window.get();
+    TCF_Preview7 *shown = window.data();
     window->Execute(
         report,
         [this, input] {
@@ -514,8 +521,10 @@ void TF_RMapeamentoCamaraResfriamentoV6::previewReport(Report *report, const std
             firstPageShown();
             QMessageBox::information(shown, windowTitle(), R08Run::noDataMessage(), QMessageBox::Ok);
         });
-    // A report closed before its summary leaves nothing running on the server.
-    data_->cancelSentStatements();
+    // A report closed before its summary leaves nothing running on the
+    // server (a form deleted meanwhile took its data sets with it).
+    if (self)
+        data_->cancelSentStatements();
 }
 
 void TF_RMapeamentoCamaraResfriamentoV6::B_VisualizaClick(QObject *sender)

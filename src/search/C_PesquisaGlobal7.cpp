@@ -126,7 +126,7 @@ QVariant TF_PesquisaGlobal7::Open(const QString &SQL, int ResultField, int Defau
 
 void TF_PesquisaGlobal7::showEvent(QShowEvent *event)
 {
-    QDialog::showEvent(event);
+    SearchDialog::showEvent(event);
     FormShow();
 }
 

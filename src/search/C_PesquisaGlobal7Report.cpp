@@ -253,7 +253,7 @@ void TF_PesquisaGlobal7Report::done(int r)
 
 void TF_PesquisaGlobal7Report::showEvent(QShowEvent *event)
 {
-    QDialog::showEvent(event);
+    SearchDialog::showEvent(event);
     FormShow();
 }
 

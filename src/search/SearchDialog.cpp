@@ -3,11 +3,13 @@
 #include "DataSet.h"
 #include "DataSetModel.h"
 #include "ErrorDisplay.h"
+#include "FocusMark.h"
 #include "FormFonts.h"
 #include "Errors.h"
 #include "SearchGrid.h"
 #include "SearchLayout.h"
 #include "SqlQuery.h"
+#include "WindowPlacement.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -15,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QShowEvent>
 #include <QMenu>
 #include <QRadioButton>
 #include <QTableView>
@@ -34,6 +37,16 @@ SearchDialog::SearchDialog(QWidget *parent, const QString &name) : QDialog(paren
     dataModel_ = new DataSetModel(cdsMain_, this);
     gridModel_ = new SearchGridModel(cdsMain_, this);
     gridModel_->setSourceModel(dataModel_);
+    new FocusMark(this);
+}
+
+void SearchDialog::showEvent(QShowEvent *event)
+{
+    // Centred on the screen of the window it was opened from, every time:
+    // one dialog serves every form.
+    if (!event->spontaneous())
+        WindowPlacement::centre(this);
+    QDialog::showEvent(event);
 }
 
 SearchDialog::~SearchDialog()

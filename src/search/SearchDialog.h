@@ -76,6 +76,7 @@ public:
 
 protected:
     SearchDialog(QWidget *parent, const QString &name);
+    void showEvent(QShowEvent *event) override;
 
     // Adds the tool bar and the search panel to the form; returns the panel's
     // left column (below the search row) for the dialog's own additions.

@@ -120,6 +120,10 @@ void SearchRowDelegate::initStyleOption(QStyleOptionViewItem *option, const QMod
     QColor text;
     QColor background;
     rowColours(index.row(), &text, &background);
+    // The tick is drawn in the text's colour inside a white box: black,
+    // also on the highlighted row, where white would vanish in the box.
+    if (index.flags() & Qt::ItemIsUserCheckable)
+        text = Qt::black;
     option->palette.setColor(QPalette::Text, text);
     option->palette.setColor(QPalette::HighlightedText, text);
     if (background.isValid()) {
@@ -129,6 +133,18 @@ void SearchRowDelegate::initStyleOption(QStyleOptionViewItem *option, const QMod
         // Only the current row is drawn as selected.
         option->state &= ~QStyle::State_Selected;
     }
+}
+
+void SearchRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::paint(painter, option, index);
+    if (!view_->hasFocus() || index != view_->currentIndex())
+        return;
+    painter->save();
+    painter->setPen(QPen(focusedCellFrame(), 2));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(QRectF(option.rect).adjusted(1, 1, -1, -1));
+    painter->restore();
 }
 
 RowIndicatorHeader::RowIndicatorHeader(QTableView *view) : QHeaderView(Qt::Vertical, view), view_(view)

@@ -1,8 +1,9 @@
 #pragma once
 // Pieces of the search dialogs' grids: a read-only view model over the data
 // set's model with an optional check-box column (the SEL mark), the cell
-// delegate that colours the selected row and the inactive rows, and the row
-// indicator of the single-pick grid.
+// delegate that colours the selected row and the inactive rows and frames
+// the current cell while the grid has the focus, and the row indicator of
+// the single-pick grid.
 #include <QColor>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
@@ -46,6 +47,10 @@ public:
     // Text and background colours of a row's cells; background invalid means
     // the grid's own.
     void rowColours(int row, QColor *text, QColor *background) const;
+
+    // Marks the current cell while the grid has the focus.
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    static QColor focusedCellFrame() { return QColor(255, 200, 0); }
 
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;

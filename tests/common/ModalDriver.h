@@ -74,13 +74,16 @@ inline void whenMessageBox(const Step &step)
 }
 
 // Answers the next message box with its OK button (accepts it when it has
-// none) and returns through text, and icon when given, what it said.
-inline void answerMessageBox(QString *text, QMessageBox::Icon *icon = nullptr)
+// none) and returns through text, and icon and title when given, what it
+// said.
+inline void answerMessageBox(QString *text, QMessageBox::Icon *icon = nullptr, QString *title = nullptr)
 {
-    whenShown<QMessageBox>([text, icon](QMessageBox *box) {
+    whenShown<QMessageBox>([text, icon, title](QMessageBox *box) {
         *text = box->text();
         if (icon)
             *icon = box->icon();
+        if (title)
+            *title = box->windowTitle();
         box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click() : box->accept();
     });
 }

@@ -9,8 +9,11 @@
 class ConnectionText;
 
 namespace TestSession {
-// True when the test cluster's connection.txt exists (else QSKIP/QFAIL).
+// True when the test cluster's connection.txt exists. A test that needs the
+// cluster fails without it, with this message: a missing cluster never
+// passes for a skipped suite.
 bool available();
+inline constexpr const char *MissingCluster = "the test cluster's connection.txt is missing (R08_TEST_CONNECTION)";
 // The connection.txt of the test cluster (R08_TEST_CONNECTION), parsed.
 ConnectionText connectionText();
 // The raw file content (as DBSyncXE would receive it).

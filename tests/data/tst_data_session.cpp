@@ -5,6 +5,7 @@
 #include "ConnectionText.h"
 #include "DbConnection.h"
 #include "DbHelpers.h"
+#include "ServerWait.h"
 #include "SessionRun.h"
 #include "Errors.h"
 #include "Settings.h"
@@ -352,6 +353,35 @@ private slots:
         c.close();
     }
 
+    // The client's own waits (its grace past the statement timeout, the wait
+    // for a cancelled statement) are settings in milliseconds, as tests
+    // shorten them; a bad value is named like the timeouts.
+    void clientWaitsAreSettings()
+    {
+        const auto restore = qScopeGuard([] {
+            qunsetenv("R08_DEADLINE_GRACE_MS");
+            qunsetenv("R08_CANCEL_WAIT_MS");
+            qunsetenv("R08_SETTINGS_FILE");
+        });
+        QTemporaryDir dir;
+        qputenv("R08_SETTINGS_FILE", QFile::encodeName(dir.filePath(QStringLiteral("r08.conf"))));
+        QCOMPARE(Settings::timeouts().deadlineGraceMs, 5000);
+        QCOMPARE(Settings::timeouts().cancelWaitMs, 2000);
+        qputenv("R08_DEADLINE_GRACE_MS", "250");
+        qputenv("R08_CANCEL_WAIT_MS", "0");
+        QCOMPARE(Settings::timeouts().deadlineGraceMs, 250);
+        QCOMPARE(Settings::timeouts().cancelWaitMs, 0);
+        qputenv("R08_CANCEL_WAIT_MS", "1.5");
+        try {
+            Settings::timeouts();
+            QFAIL("accepted");
+        } catch (const ConvertError &e) {
+            QCOMPARE(
+                e.message(),
+                QStringLiteral("R08_CANCEL_WAIT_MS (cancel_wait_ms): '1.5' não é um número de milissegundos válido."));
+        }
+    }
+
     void badTimeoutSettingIsNamed_data()
     {
         QTest::addColumn<QByteArray>("value");
@@ -412,7 +442,10 @@ private slots:
         TestSession::connect();
         const int pid = scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
         terminateTheSession();
-        QTest::qWait(100);
+        // The server's goodbye has reached the session's socket.
+        QVERIFY(QTest::qWaitFor(
+            [] { return ServerWait::pollSocket(PQsocket(Global_Library->DBXConnection->pgConnection()), false, 0); },
+            5000));
         SessionRun run;
         QVERIFY(scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt() != pid);
         run.requireSameSession();

@@ -3,16 +3,24 @@
 // statement sent ahead whose answer waits while others go out, giving a sent
 // statement up on the server, an answer received ahead of its conversion so
 // that the next statement goes out, an error that surfaces where the rows are
-// read, and the client's own deadline when the server stops answering.
+// read, and the client's own deadline when the server stops answering (its
+// grace and the cancel's wait shortened through their settings); one answer
+// at a time on the session, and a wait that keeps its deadline through
+// signals.
 #include "DbConnection.h"
 #include "Errors.h"
+#include "ServerWait.h"
 #include "SqlQuery.h"
+#include "SteppedRun.h"
 #include "TestSession.h"
 #include "U_Global_Library.h"
 
 #include <QSqlQuery>
 #include <QtTest>
+#include <atomic>
 #include <csignal>
+#include <sys/time.h>
+#include <unistd.h>
 
 namespace {
 SqlResult select(const QString &sql)
@@ -26,6 +34,32 @@ int backendPid()
 {
     SqlResult r = select(QStringLiteral("SELECT pg_backend_pid()"));
     return r.next() ? r.value(0).toInt() : 0;
+}
+
+// Parks the stepped run it is called from until the socket is ready, as the
+// windows' wait does, with the test resuming the run by hand.
+class ParkingWait : public ServerWait {
+public:
+    bool waitForSocket(int socket, bool forWrite, int timeoutMs) override
+    {
+        support::SteppedRun *run = support::SteppedRun::current();
+        if (!run)
+            return pollSocket(socket, forWrite, timeoutMs);
+        while (!pollSocket(socket, forWrite, 0))
+            run->yield();
+        return true;
+    }
+};
+
+// A signal handler that disarms its interval timer after a number of
+// signals, so that a wait restarting its timeout on each one still ends.
+std::atomic<int> signalsLeft{0}; // lock-free, so the handler may touch it
+void countSignal(int)
+{
+    if (signalsLeft.fetch_sub(1) <= 1) {
+        const itimerval off{};
+        setitimer(ITIMER_REAL, &off, nullptr);
+    }
 }
 
 QString stateOf(int pid)
@@ -175,9 +209,14 @@ private slots:
     void clientDeadlineWhenTheServerHangs()
     {
         qputenv("R08_STATEMENT_TIMEOUT", "1");
+        // The client's grace past the timeout and the cancel's wait, short.
+        qputenv("R08_DEADLINE_GRACE_MS", "300");
+        qputenv("R08_CANCEL_WAIT_MS", "300");
         Global_Library->DBXConnection->close(); // the next statement reconnects with it
         const auto restore = qScopeGuard([] {
             qunsetenv("R08_STATEMENT_TIMEOUT");
+            qunsetenv("R08_DEADLINE_GRACE_MS");
+            qunsetenv("R08_CANCEL_WAIT_MS");
             Global_Library->DBXConnection->close();
         });
         const int pid = backendPid();
@@ -195,6 +234,65 @@ private slots:
         ::kill(pid, SIGCONT);
         QCOMPARE(select(QStringLiteral("SELECT 9")).value(0, 0).toInt(), 9);
         QVERIFY(backendPid() != pid);
+    }
+
+    // While one statement's answer is read on a parked stack, a statement
+    // from another stack is refused at once with a clear message; the parked
+    // one then ends with its own rows, and the session serves the next.
+    void secondStatementWhileOneIsReadIsRefused()
+    {
+        QCOMPARE(select(QStringLiteral("SELECT 0")).value(0, 0).toInt(), 0); // the session is open
+        ParkingWait wait;
+        const ServerWait::Scope waiting(&wait);
+        int first = 0;
+        support::SteppedRun run([&](support::SteppedRun &) {
+            SqlResult r = select(QStringLiteral("SELECT 1 FROM pg_sleep(0.2)"));
+            first = r.next() ? r.value(0).toInt() : -1;
+        });
+        QVERIFY(run.resume());
+        QVERIFY(Global_Library->DBXConnection->statementReading());
+        try {
+            select(QStringLiteral("SELECT 2"));
+            QFAIL("a second statement went out");
+        } catch (const DatabaseError &e) {
+            QCOMPARE(e.message(), QStringLiteral("Outra consulta ainda está em andamento nesta conexão; aguarde o fim "
+                                                 "dela e tente de novo."));
+        }
+        while (run.resume()) {}
+        QVERIFY(!run.error());
+        QCOMPARE(first, 1);
+        QVERIFY(!Global_Library->DBXConnection->statementReading());
+        QCOMPARE(select(QStringLiteral("SELECT 3")).value(0, 0).toInt(), 3);
+    }
+
+    // Signals end poll() early; the wait goes on with the time left instead
+    // of its whole timeout, so a signal every 20 ms does not stretch it.
+    void pollKeepsItsDeadlineThroughSignals()
+    {
+        int fds[2];
+        QCOMPARE(::pipe(fds), 0);
+        struct sigaction action {};
+        action.sa_handler = countSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = 0; // no SA_RESTART: poll() returns EINTR
+        struct sigaction previous {};
+        QCOMPARE(sigaction(SIGALRM, &action, &previous), 0);
+        signalsLeft = 100; // two seconds at the most
+        const itimerval every{{0, 20000}, {0, 20000}};
+        QCOMPARE(setitimer(ITIMER_REAL, &every, nullptr), 0);
+        QElapsedTimer clock;
+        clock.start();
+        const bool ready = ServerWait::pollSocket(fds[0], false, 300);
+        const qint64 took = clock.elapsed();
+        const itimerval off{};
+        setitimer(ITIMER_REAL, &off, nullptr);
+        sigaction(SIGALRM, &previous, nullptr);
+        ::close(fds[0]);
+        ::close(fds[1]);
+        QVERIFY(!ready);
+        QVERIFY2(took >= 290 && took < 1000, qPrintable(QString::number(took)));
+        QVERIFY(signalsLeft > 0); // the signals did come while it waited
+        QVERIFY(signalsLeft < 100);
     }
 };
 

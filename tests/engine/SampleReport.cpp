@@ -49,6 +49,8 @@ SampleReport::SampleReport(const SampleData &data)
     items.setFilter([currentRoom](const TablePipeline::Row &row) { return row[0] == currentRoom(); });
 
     report.setPageSetup(PageSetup::a4(Orientation::Landscape));
+    report.setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    report.setPageNoDescFormat(QStringLiteral("Página %1 de %2"));
     report.setPipeline(&rooms);
     report.setPrintDateTime(QDateTime(QDate(2026, 3, 10), QTime(8, 30, 15)));
     report.setBeforePrint([this] {

@@ -46,6 +46,7 @@ PageSetup childSetup(double width)
 // "Página N de M" at the top and at the foot of every page.
 void addPageNumbers(Report &report, double bandHeight)
 {
+    report.setPageNoDescFormat(QStringLiteral("Página %1 de %2"));
     report.addBand(BandKind::PageHeader, QStringLiteral("pageHeader"), bandHeight)
         ->add<SystemVariable>(QStringLiteral("headerPage"), QRectF(0, 0, 60, 4), SystemVariableKind::PageNoDesc);
     report.addBand(BandKind::PageFooter, QStringLiteral("pageFooter"), bandHeight)

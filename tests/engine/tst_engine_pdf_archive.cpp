@@ -194,7 +194,7 @@ void TestEnginePdfArchive::describesEveryPdf_data()
 }
 
 // The document information says what the report gave (or the report's name,
-// the engine as creator and the locale's language when it gave nothing),
+// no creator and the locale's language when it gave nothing),
 // the XMP packet says the same, the creation date is the print date-time,
 // and the fonts read spaces as spaces; the bookmarks are still there.
 void TestEnginePdfArchive::describesEveryPdf()
@@ -218,7 +218,7 @@ void TestEnginePdfArchive::describesEveryPdf()
     QVERIFY2(error.isEmpty(), qPrintable(error));
     const DocumentInfo expected = given ? awkwardInfo(true) : DocumentInfo{};
     const QString title = given ? expected.title : QStringLiteral("sampleReport");
-    const QString creator = given ? expected.creator : QStringLiteral("r08 report engine");
+    const QString creator = given ? expected.creator : QString(); // the engine names no product
     const QString language = given ? expected.language : QStringLiteral("es-AR");
     const QString keywords = expected.keywords.join(QStringLiteral("; "));
     QCOMPARE(doc.info.value(QStringLiteral("/Title")), title);
@@ -227,6 +227,7 @@ void TestEnginePdfArchive::describesEveryPdf()
     QCOMPARE(doc.info.value(QStringLiteral("/Keywords")), keywords);
     QCOMPARE(doc.info.contains(QStringLiteral("/Subject")), given);
     QCOMPARE(doc.info.value(QStringLiteral("/Creator")), creator);
+    QCOMPARE(doc.info.contains(QStringLiteral("/Creator")), given);
     const QString producer = doc.info.value(QStringLiteral("/Producer"));
     QVERIFY2(producer.contains(QStringLiteral("Qt %1").arg(QString::fromLatin1(qVersion())))
                  && producer.contains(QStringLiteral("qpdf ")),

@@ -220,7 +220,7 @@ private Q_SLOTS:
     void enterInDataGrid()
     {
         if (!db)
-            QSKIP("no test database");
+            QFAIL(TestSession::MissingCluster);
         QFETCH(int, from);
         QFETCH(int, to);
         QFETCH(bool, hideLast);
@@ -271,7 +271,7 @@ private Q_SLOTS:
     void setFlagKey()
     {
         if (!db)
-            QSKIP("no test database");
+            QFAIL(TestSession::MissingCluster);
         QFETCH(QStringList, keys);
         QFETCH(QList<int>, flags);
         SqlQuery query;
@@ -288,7 +288,7 @@ private Q_SLOTS:
     void setFlagField()
     {
         if (!db)
-            QSKIP("no test database");
+            QFAIL(TestSession::MissingCluster);
         SqlQuery query;
         auto ds = openRows(query);
         for (int i = 0; i < ds->fieldCount(); ++i)

@@ -1,6 +1,10 @@
 // The driver of stepped stacks: a slice per turn of the event loop, none
-// while the body is parked, the next one on its wake; unwinding, dropping
-// and what the body threw.
+// while the body is parked, the next one on its wake; unwinding (a body that
+// would go on is cancelled at its next yield, the statement wait's pause
+// included), dropping and what the body threw.
+#include "ExceptionText.h"
+#include "GenerationCancelled.h"
+#include "RunServerWait.h"
 #include "SteppedDriver.h"
 #include "SteppedRun.h"
 
@@ -9,24 +13,13 @@
 #include <QTimer>
 #include <stdexcept>
 
-using reportengine::SteppedRun;
+using support::SteppedRun;
 
 namespace {
 // Runs the event loop's pending events once.
 void oneTurn()
 {
     QCoreApplication::processEvents();
-}
-
-QString whatOf(const std::exception_ptr &error)
-{
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    }
-    return {};
 }
 } // namespace
 
@@ -36,6 +29,8 @@ private slots:
     void oneSlicePerTurn();
     void parkedUntilWoken();
     void unwindStopsAParkedBody();
+    void unwindCancelsABodyThatWouldGoOn();
+    void unwindCancelsAtTheWaitsPause();
     void dropForgetsABodyNotBegun();
     void whatTheBodyThrowsIsPassedOn();
     void destroyedWhileParkedUnwindsQuietly();
@@ -110,6 +105,52 @@ void TestSteppedDriver::unwindStopsAParkedBody()
     QVERIFY(!woken);
     QVERIFY(!driver.isActive());
     QCOMPARE(whatOf(finished.at(0).at(0).value<std::exception_ptr>()), QStringLiteral("stopped"));
+}
+
+// A body that only yields (no park to return false) would run all its work
+// inside unwind(): it gets GenerationCancelled at its next resume instead.
+void TestSteppedDriver::unwindCancelsABodyThatWouldGoOn()
+{
+    SteppedDriver driver;
+    QSignalSpy finished(&driver, &SteppedDriver::finished);
+    int slices = 0;
+    driver.start([&](SteppedRun &run) {
+        for (int i = 0; i < 100000; ++i) {
+            ++slices;
+            run.yield();
+        }
+    });
+    oneTurn();
+    QCOMPARE(slices, 1);
+    driver.unwind();
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(slices, 1);
+    QCOMPARE(whatOf(finished.at(0).at(0).value<std::exception_ptr>()),
+             QString::fromUtf8(support::GenerationCancelled().what()));
+}
+
+// The pause that a statement's long conversion takes (ServerWait::pause) is
+// where a run being stopped ends, too.
+void TestSteppedDriver::unwindCancelsAtTheWaitsPause()
+{
+    SteppedDriver driver;
+    QSignalSpy finished(&driver, &SteppedDriver::finished);
+    RunServerWait wait;
+    const ServerWait::Scope waiting(&wait);
+    int rows = 0;
+    driver.start([&](SteppedRun &) {
+        for (int i = 0; i < 100000; ++i) {
+            ++rows;
+            ServerWait::installed()->pause();
+        }
+    });
+    oneTurn();
+    QCOMPARE(rows, 1);
+    driver.unwind();
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(rows, 1);
+    QCOMPARE(whatOf(finished.at(0).at(0).value<std::exception_ptr>()),
+             QString::fromUtf8(support::GenerationCancelled().what()));
 }
 
 void TestSteppedDriver::dropForgetsABodyNotBegun()

@@ -549,7 +549,11 @@ private slots:
         host->LibExit();
         QVERIFY(!PluginHost::hasOpenSession());
         host->LibExit();
+        // Still closed, nothing left open, and the library unloads.
+        QVERIFY(!PluginHost::hasOpenSession());
+        QVERIFY(reportForms().isEmpty());
         host.reset();
+        QVERIFY(!PluginHost::isMapped(seamsPlugin));
     }
 };
 

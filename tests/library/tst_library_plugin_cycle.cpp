@@ -35,18 +35,29 @@ int main()
                 && PluginHost::sessionValue(QStringLiteral("SELECT pkg_zovek.get_empresa()")).toInt() != 2)
                 return fail("SetEmpresa had no effect");
             host.Ex_F_RMapeamentoCamaraResfriamentoV6(0, 0);
+            // The modal form is rejected as soon as it is shown.
             bool answered = false;
-            QTimer::singleShot(100, [&answered] {
+            QTimer poll;
+            poll.setInterval(10);
+            QObject::connect(&poll, &QTimer::timeout, [&answered, &poll] {
                 if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
                     answered = true;
+                    poll.stop();
                     d->reject();
                 }
             });
+            poll.start();
             host.Ex_F_RMapeamentoCamaraResfriamentoV6(0, 1);
             if (!answered)
                 return fail("the modal report form was not shown");
             host.LibExit();
             host.LibExit();
+            // The second LibExit did nothing: no session, the library's
+            // application object still there until the unload.
+            if (host.hasSessionSeam() && PluginHost::hasOpenSession())
+                return fail("a session is open after the second LibExit");
+            if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+                return fail("the library's QApplication went before the unload");
             host.unload();
         } catch (const std::exception &e) {
             return fail(e.what());

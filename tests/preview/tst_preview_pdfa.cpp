@@ -122,7 +122,7 @@ void TestPreviewPdfA::initTestCase()
 {
     TestEnv::freshConfigHome();
     if (!TestSession::available())
-        QSKIP("no test cluster");
+        QFAIL(TestSession::MissingCluster);
     TestSession::connect();
 }
 

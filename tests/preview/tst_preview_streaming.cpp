@@ -45,6 +45,8 @@ public:
         for (int i = 1; i <= count; ++i)
             lines.appendRow({i, QStringLiteral("Linha %1").arg(i), sectionSize > 0 ? (i - 1) / sectionSize + 1 : 0});
         report.setPageSetup(PageSetup::a4(Orientation::Portrait));
+        report.setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        report.setPageNoDescFormat(QStringLiteral("Página %1 de %2"));
         report.setPipeline(&lines);
         report.setPrintDateTime(QDateTime(QDate(2026, 11, 10), QTime(8, 0)));
         report.setBeforePrint([this] { ++reportEvents; });
@@ -490,6 +492,11 @@ void TestPreviewStreaming::findAndThumbnailsFollowNewPages()
         QTest::keyClicks(w.findBar->findEdit(), QStringLiteral("de ..."));
         const int unknownTotals = w.findBar->hitCount();
         QVERIFY(unknownTotals >= 1);
+        // Not on the pages made so far: a page to come may have it.
+        QTest::keyClick(w.findBar->findEdit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(w.findBar->findEdit(), QStringLiteral("linha 3999"));
+        QCOMPARE(w.findBar->hitCount(), 0);
+        QCOMPARE(w.findBar->resultText(), QStringLiteral("procurando..."));
         QTest::keyClick(w.findBar->findEdit(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(w.findBar->findEdit(), QStringLiteral("linha 39"));
 

@@ -661,9 +661,10 @@ void TestPreview::generationErrorIsShownAndRetried()
     sample.throwAtSeq = 5;
     clearLastApplicationError();
     // Answers the error box when it shows.
-    QString shown;
+    QString shown, title;
     ModalDriver::whenShown<QMessageBox>([&](QMessageBox *box) {
         shown = box->text();
+        title = box->windowTitle();
         box->accept();
     });
     QVERIFY(runPreview(
@@ -671,6 +672,8 @@ void TestPreview::generationErrorIsShownAndRetried()
         [&](TCF_Preview7 &w) {
             QVERIFY(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 10000));
             QCOMPARE(shown, QStringLiteral("falha no evento da linha"));
+            // A window of its own: its own caption, not the program's name.
+            QCOMPARE(title, QStringLiteral("Visualização"));
             QCOMPARE(lastApplicationError(), shown);
             QVERIFY(!w.Executed);
             QVERIFY(w.isVisible());

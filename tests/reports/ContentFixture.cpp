@@ -104,11 +104,13 @@ QStringList splitCodes(const QString &text)
     return out;
 }
 
-void Fixture::init()
+bool Fixture::init()
 {
     TestEnv::freshConfigHome();
-    if (!TestSession::available())
-        QSKIP("no test database (R08_TEST_CONNECTION)");
+    if (!TestSession::available()) {
+        QTest::qFail(TestSession::MissingCluster, __FILE__, __LINE__);
+        return false;
+    }
     TestSession::connect();
     data_ = std::make_unique<R08DataSets>();
     data_->openLinhaProducao();
@@ -116,6 +118,7 @@ void Fixture::init()
     report_ = std::make_unique<R08Report>(*data_);
     report_->ppRel().setPrintDialogEnabled(false);
     dir_ = std::make_unique<QTemporaryDir>();
+    return true;
 }
 
 void Fixture::cleanup()

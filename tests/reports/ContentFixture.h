@@ -66,8 +66,9 @@ struct Produced {
 
 class Fixture {
 public:
-    // Connects the library session and builds data sets, run and template.
-    void init();
+    // Connects the library session and builds data sets, run and template;
+    // false (the test failed) when the test cluster is missing.
+    [[nodiscard]] bool init();
     void cleanup();
 
     R08DataSets &data() { return *data_; }

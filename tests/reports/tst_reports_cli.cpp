@@ -2,6 +2,7 @@
 // fails writes nothing (and leaves an existing file alone).
 #include "FileTree.h"
 #include "TestEnv.h"
+#include "TestSession.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -41,8 +42,10 @@ private:
 void TestR08Cli::initTestCase()
 {
     cli = qEnvironmentVariable("R08_CLI");
-    if (cli.isEmpty() || !QFile::exists(TestEnv::connectionFile()))
-        QSKIP("r08 command or test cluster missing");
+    if (cli.isEmpty())
+        QFAIL("the r08 command is missing (R08_CLI)");
+    if (!QFile::exists(TestEnv::connectionFile()))
+        QFAIL(TestSession::MissingCluster);
     QFile bad(tmp.filePath(QStringLiteral("unreachable.txt")));
     QVERIFY(bad.open(QIODevice::WriteOnly));
     bad.write("SERVER NAME=host=" + tmp.filePath(QStringLiteral("no-server")).toLocal8Bit()

@@ -118,7 +118,7 @@ void TestR08CliFaults::initTestCase()
 {
     cli = qEnvironmentVariable("R08_CLI");
     if (cli.isEmpty())
-        QSKIP("r08 command missing");
+        QFAIL("the r08 command is missing (R08_CLI)");
     clusterDir = TestEnv::dbDir();
     QVERIFY(QFile::exists(TestEnv::connectionFile()));
     QVERIFY(work.isValid());
@@ -315,13 +315,16 @@ void TestR08CliFaults::ignoredSignalDuringPdfWrite()
 
 // The session's server process stops answering (stopped by a signal), so
 // the server's own statement timeout cannot fire: the client's deadline
-// (the statement timeout plus its grace) gives up, the cancel is not
-// answered either, and the connection is closed.
+// (the statement timeout plus its grace, shortened here) gives up, the
+// cancel is not answered either (within its wait, shortened too), and the
+// connection is closed.
 void TestR08CliFaults::frozenBackend()
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("R08_STATEMENT_TIMEOUT"), QStringLiteral("2"));
+    env.insert(QStringLiteral("R08_DEADLINE_GRACE_MS"), QStringLiteral("300"));
+    env.insert(QStringLiteral("R08_CANCEL_WAIT_MS"), QStringLiteral("300"));
     p.setProcessEnvironment(env);
     startHeld(p);
     stoppedBackend = heldBackendPid();

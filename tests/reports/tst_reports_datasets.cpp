@@ -68,7 +68,7 @@ private:
 void TestR08DataSets::initTestCase()
 {
     if (!TestSession::available())
-        QSKIP("no test cluster");
+        QFAIL(TestSession::MissingCluster);
     TestSession::connect();
 }
 

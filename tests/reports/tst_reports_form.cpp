@@ -4,6 +4,7 @@
 #include "C_PesquisaGlobal7Report.h"
 #include "Captions.h"
 #include "ErrorDisplay.h"
+#include "FocusMark.h"
 #include "FormKeys.h"
 #include "ModalDriver.h"
 #include "QtLanguage.h"
@@ -75,12 +76,16 @@ private slots:
 
     void controlsAndShow();
     void keysMoveThroughControls();
+    void firstFocusAndTabOrder();
     void escapeKeepsTheForm();
     void typedDateIsTheDateTheRunUses_data();
     void typedDateIsTheDateTheRunUses();
     void tabAndEnterLeaveTheDateEditor_data();
     void tabAndEnterLeaveTheDateEditor();
     void dateEditorCalendar();
+    void calendarKeys_data();
+    void calendarKeys();
+    void dateTypedAfterShiftTab();
     void memoExitLabels();
     void roomSearchWithF3();
     void destinationSearchCancelled();
@@ -92,6 +97,7 @@ private slots:
     void printToPdfFile();
     void previewWindow();
     void previewBusyCursorAndEscape();
+    void formDeletedWhilePreviewing();
     void lineCloseUpReadsEmissionFlag();
     void lockTimeoutKeepsTheFormUsable();
 
@@ -105,7 +111,7 @@ private:
 void TestR08Form::initTestCase()
 {
     if (!TestSession::available())
-        QSKIP("no test cluster");
+        QFAIL(TestSession::MissingCluster);
     TestSession::connect();
     QtLanguage::useBrazilianPortuguese();
     qtTranslation = QtLanguage::loadQtTranslation();
@@ -192,6 +198,41 @@ void TestR08Form::keysMoveThroughControls()
     QTest::keyClick(form->edtCamara, Qt::Key_Return, Qt::ControlModifier);
     QTest::keyClicks(form->edtCamara, QStringLiteral("102"));
     QCOMPARE(form->edtCamara->lines(), (QStringList{QStringLiteral("101"), QStringLiteral("102")}));
+}
+
+// A form just opened has the focus in the line list, marked by a frame;
+// Tab goes through the controls in their order (the tool bar's speed
+// buttons take no focus) and comes back to the list, Shift+Tab the other
+// way; the frame follows.
+void TestR08Form::firstFocusAndTabOrder()
+{
+    TF_RMapeamentoCamaraResfriamentoV6 fresh;
+    fresh.show();
+    QVERIFY(QTest::qWaitForWindowActive(&fresh));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(fresh.DBLookupComboBoxLinha));
+    QCOMPARE(fresh.focusMark()->marked(), static_cast<QWidget *>(fresh.DBLookupComboBoxLinha));
+    QVERIFY(fresh.focusMark()->isVisible());
+    const QList<QWidget *> order{fresh.DBLookupComboBoxLinha,
+                                 fresh.cxDateEditDataAbate,
+                                 fresh.edtDestinos,
+                                 fresh.edtLote,
+                                 fresh.edtCamara,
+                                 fresh.chkExibirConformePara,
+                                 fresh.chkExibirAssinatura,
+                                 fresh.DBLookupComboBoxLinha};
+    for (int i = 1; i < order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), order[i]);
+        QCOMPARE(fresh.focusMark()->marked(), order[i]);
+        // The frame stands around the control.
+        QCOMPARE(fresh.focusMark()->geometry().center(), order[i]->geometry().center());
+    }
+    for (int i = order.size() - 2; i >= 0; --i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), order[i]);
+    }
+    for (QToolButton *button : {fresh.B_Visualiza, fresh.B_Imprime, fresh.B_Sair})
+        QCOMPARE(button->focusPolicy(), Qt::NoFocus);
 }
 
 // Esc has no role on the form: whatever control has the focus, and also
@@ -407,6 +448,61 @@ void TestR08Form::dateEditorCalendar()
     QVERIFY(!edit->date().isValid());
 }
 
+// F4 and Alt+Down drop the calendar down without changing the date; in it
+// the arrow keys move the day and Enter takes it, Esc closes the calendar
+// alone and leaves the date as it was.
+void TestR08Form::calendarKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("inCalendar");
+    QTest::addColumn<QDate>("expected");
+    QTest::newRow("F4, Right, Enter") << int(Qt::Key_F4) << 0 << int(Qt::Key_Right) << QDate(2026, 11, 11);
+    QTest::newRow("Alt+Down, Down, Enter")
+        << int(Qt::Key_Down) << int(Qt::AltModifier) << int(Qt::Key_Down) << QDate(2026, 11, 17);
+    QTest::newRow("F4, Esc") << int(Qt::Key_F4) << 0 << int(Qt::Key_Escape) << QDate(2026, 11, 10);
+}
+
+void TestR08Form::calendarKeys()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, inCalendar);
+    QFETCH(QDate, expected);
+    R08DateEdit *edit = form->cxDateEditDataAbate;
+    QCalendarWidget *calendar = edit->calendarWidget();
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QVERIFY(calendar->isVisible());
+    QCOMPARE(edit->date(), QDate(2026, 11, 10));
+    QCOMPARE(calendar->selectedDate(), QDate(2026, 11, 10));
+    // The calendar has the keys while it is open.
+    QWidget *days = calendar->findChild<QAbstractItemView *>(QStringLiteral("qt_calendar_calendarview"));
+    QVERIFY(days);
+    QTest::keyClick(days, Qt::Key(inCalendar));
+    if (inCalendar != Qt::Key_Escape)
+        QTest::keyClick(days, Qt::Key_Return);
+    QVERIFY(!calendar->isVisible());
+    QVERIFY(form->isVisible());
+    QCOMPARE(edit->date(), expected);
+    QCOMPARE(edit->text(), expected.toString(QStringLiteral("dd/MM/yyyy")));
+}
+
+// Coming back into the date with Shift+Tab, a whole date typed is that
+// date (Qt's editor had the year selected, and the digits went there).
+void TestR08Form::dateTypedAfterShiftTab()
+{
+    R08DateEdit *edit = form->cxDateEditDataAbate;
+    form->edtDestinos->setFocus();
+    QTest::keyClick(form->edtDestinos, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(edit));
+    QTest::keyClicks(edit, QStringLiteral("05122025"));
+    QCOMPARE(edit->date(), QDate(2025, 12, 5));
+    QTest::keyClick(edit, Qt::Key_Tab);
+    QCOMPARE(edit->date(), QDate(2025, 12, 5));
+    QCOMPARE(edit->text(), QStringLiteral("05/12/2025"));
+}
+
 void TestR08Form::memoExitLabels()
 {
     struct Case {
@@ -557,9 +653,9 @@ void TestR08Form::memoLineNotInteger()
             QTest::keyClick(edit, Qt::Key_Return, Qt::ControlModifier);
         QTest::keyClicks(edit, lines.at(i));
     }
-    QString text;
+    QString text, title;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
-    answerMessageBox(&text, &icon);
+    answerMessageBox(&text, &icon, &title);
     bool searched = false;
     whenShown<TF_PesquisaGlobal7Report>([&](TF_PesquisaGlobal7Report *dialog) {
         searched = true;
@@ -572,6 +668,8 @@ void TestR08Form::memoLineNotInteger()
     ModalDriver::cancelAll();
     QCOMPARE(text, message);
     QCOMPARE(icon, QMessageBox::Critical);
+    // Titled with the form's caption, as its warnings are.
+    QCOMPARE(title, QStringLiteral("R08 - Mapeamento de Câmaras de Resfriamento"));
     QCOMPARE(lastApplicationError(), message);
     QVERIFY(!searched);
     QVERIFY(!form->data().cds_Relatorio->isOpen());
@@ -725,6 +823,47 @@ void TestR08Form::previewBusyCursorAndEscape()
     QVERIFY(idleWithFirstPage);
     QVERIFY(pages > 1);
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    QVERIFY(!form->BotaoClicado);
+}
+
+// A modeless form closed by code while its preview runs: the form goes
+// inside the preview's loop, taking the preview with it, and the action
+// guard, the preview's run and the form's run end without touching what is
+// gone (the sanitized run reads every access). The session is free after:
+// the next form previews the report.
+void TestR08Form::formDeletedWhilePreviewing()
+{
+    QPointer<TF_RMapeamentoCamaraResfriamentoV6> closing(form);
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<TCF_Preview7> preview;
+    bool shown = false;
+    whenShown<TCF_Preview7>([&](TCF_Preview7 *w) {
+        preview = w;
+        shown = true;
+        closing->close();
+    });
+    QTest::mouseClick(form->B_Visualiza, Qt::LeftButton);
+    QVERIFY(shown);
+    QTRY_VERIFY(closing.isNull());
+    form = nullptr; // deleted with its window
+    QTRY_VERIFY(preview.isNull());
+    QCOMPARE(CF_Preview7, nullptr);
+    QCOMPARE(lastApplicationError(), QString());
+    QCOMPARE(Global_Library->DBXConnection->statementReading(), nullptr);
+
+    form = new TF_RMapeamentoCamaraResfriamentoV6();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    typeDate(form->cxDateEditDataAbate, QStringLiteral("10/11/2026"));
+    int pages = 0;
+    whenShown<TCF_Preview7>([&](TCF_Preview7 *w) {
+        QVERIFY(QTest::qWaitFor([w] { return w->Executed; }, 20000));
+        pages = w->ppViewer1->pageCount();
+        w->close();
+    });
+    QTest::mouseClick(form->B_Visualiza, Qt::LeftButton);
+    QCOMPARE(lastApplicationError(), QString());
+    QVERIFY(pages > 1);
     QVERIFY(!form->BotaoClicado);
 }
 

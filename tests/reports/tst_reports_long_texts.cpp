@@ -146,7 +146,7 @@ private Q_SLOTS:
 
 void ReportLongTexts::initTestCase()
 {
-    fx.init();
+    QVERIFY(fx.init());
     const QSqlDatabase db = fx.db();
     // Room 1 of line 1 gets a description as long as its column holds.
     const QString description =

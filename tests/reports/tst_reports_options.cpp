@@ -46,7 +46,7 @@ class ContentOptions : public QObject {
     Fixture fx;
 
 private Q_SLOTS:
-    void initTestCase() { fx.init(); }
+    void initTestCase() { QVERIFY(fx.init()); }
     void cleanupTestCase() { fx.cleanup(); }
 
     void filters_data()

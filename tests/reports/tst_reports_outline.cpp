@@ -113,7 +113,7 @@ private:
 void TestR08Outline::init()
 {
     clearLastApplicationError();
-    fixture.init();
+    QVERIFY(fixture.init());
 }
 
 void TestR08Outline::cleanup()

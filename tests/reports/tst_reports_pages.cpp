@@ -67,7 +67,7 @@ class ContentPages : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { fx.init(); }
+    void initTestCase() { QVERIFY(fx.init()); }
     void cleanupTestCase() { fx.cleanup(); }
 
     void rooms_data()

@@ -98,7 +98,7 @@ void TestR08Preview::init()
 {
     TestEnv::freshConfigHome();
     clearLastApplicationError();
-    fixture.init();
+    QVERIFY(fixture.init());
     QVERIFY(fixture.prepare(Fixture::input(kLineBand)));
 }
 

@@ -61,7 +61,7 @@ private:
 void ReportsPrintQueue::initTestCase()
 {
     if (!TestSession::available())
-        QSKIP("no test cluster");
+        QFAIL(TestSession::MissingCluster);
     // Before anything in this process asks CUPS for its printers.
     const QString why = queue.start();
     if (!why.isEmpty())
@@ -211,7 +211,8 @@ void ReportsPrintQueue::cancelledDialogSendsNoJob()
     QTest::keyClick(form, Qt::Key_I, Qt::AltModifier);
     QVERIFY(shown);
     QCOMPARE(lastApplicationError(), QString());
-    QTest::qWait(1000);
+    // A job would have reached the queue before the key press returned:
+    // QPrinter hands it to CUPS when its painter ends.
     QCOMPARE(queue.jobs(), jobsBefore);
     QCOMPARE(queue.outputFiles(), filesBefore);
     QVERIFY(form->isVisible());

@@ -185,7 +185,7 @@ private:
 void TestScreenPaper::init()
 {
     clearLastApplicationError();
-    fixture.init();
+    QVERIFY(fixture.init());
     QVERIFY(fixture.prepare(Fixture::input(kLineBand)));
 }
 

@@ -135,8 +135,10 @@ private:
 void TestSessionLoss::initTestCase()
 {
     cli = qEnvironmentVariable("R08_CLI");
-    if (cli.isEmpty() || !TestSession::available())
-        QSKIP("r08 command or test cluster missing");
+    if (cli.isEmpty())
+        QFAIL("the r08 command is missing (R08_CLI)");
+    if (!TestSession::available())
+        QFAIL(TestSession::MissingCluster);
     proxy.emplace(socketOfTheCluster(), superuserConninfo());
     ConnectionText text = TestSession::connectionText();
     connectionFile = work.filePath(QStringLiteral("connection.txt"));
@@ -269,16 +271,22 @@ void TestSessionLoss::commandWaitsAreBounded_data()
     QTest::addColumn<QStringList>("environment");
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("withinMs");
-    // Statement 1 is the session set-up's first: the connect timeout holds.
+    // The client's grace and the cancel's wait, shortened through their
+    // settings; each bound below adds 3 s for the command's start.
+    const QString grace = QStringLiteral("R08_DEADLINE_GRACE_MS=300");
+    const QString cancelWait = QStringLiteral("R08_CANCEL_WAIT_MS=300");
+    // Statement 1 is the session set-up's first: the connect timeout holds,
+    // then the cancel's wait.
     QTest::newRow("while the session opens")
-        << 1 << QStringList{QStringLiteral("R08_CONNECT_TIMEOUT=2")}
-        << "O banco de dados não respondeu a tempo, nem ao pedido de cancelamento" << 2000 + 2000 + 3000;
-    // The rooms' statement: statement timeout 1 s, its 5 s grace, then the
-    // cancel's own 2 s.
+        << 1 << QStringList{QStringLiteral("R08_CONNECT_TIMEOUT=2"), grace, cancelWait}
+        << "O banco de dados não respondeu a tempo, nem ao pedido de cancelamento" << 2000 + 300 + 3000;
+    // The rooms' statement: statement timeout 1 s, its grace, then the
+    // cancel's wait.
     const int rooms = int(commandStatements.indexOf(QRegularExpression(QStringLiteral(".*PRG# 8425.*")))) + 1;
-    QTest::newRow("a report statement") << qMax(rooms, 4) << QStringList{QStringLiteral("R08_STATEMENT_TIMEOUT=1")}
+    QTest::newRow("a report statement") << qMax(rooms, 4)
+                                        << QStringList{QStringLiteral("R08_STATEMENT_TIMEOUT=1"), grace, cancelWait}
                                         << "O banco de dados não respondeu a tempo, nem ao pedido de cancelamento"
-                                        << 1000 + 5000 + 2000 + 3000;
+                                        << 1000 + 300 + 300 + 3000;
 }
 
 void TestSessionLoss::commandWaitsAreBounded()

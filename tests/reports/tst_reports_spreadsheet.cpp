@@ -325,7 +325,7 @@ class ReportsSpreadsheet : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { fx.init(); }
+    void initTestCase() { QVERIFY(fx.init()); }
     void cleanupTestCase() { fx.cleanup(); }
 
     void mapping_data()

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -49,6 +50,10 @@ void multiSelect(SceneContext &ctx)
                           dlg.b_SelecionarTodos->click();
                           dlg.gridModel()->setMark(0, 0);
                           ctx.save(&dlg, name);
+                          // The grid with the focus, on a row marked: the cell framed, the tick black.
+                          dlg.cxGrid1->setFocus();
+                          QTest::keyClick(dlg.cxGrid1, Qt::Key_Down);
+                          ctx.save(&dlg, name + QStringLiteral("-grade"));
                           if (!dlg.pnlAtivo->isHidden()) {
                               QTest::mouseClick(dlg.chkInativos, Qt::LeftButton);
                               ctx.save(&dlg, name + QStringLiteral("-inativos"));

@@ -107,7 +107,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         if (!TestSession::available())
-            QSKIP("no test database");
+            QFAIL(TestSession::MissingCluster);
         TestSession::connect();
         dlg = new TF_PesquisaGlobal7Report();
     }

@@ -55,7 +55,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         if (!TestSession::available())
-            QSKIP("no test database");
+            QFAIL(TestSession::MissingCluster);
         TestSession::connect();
         dlg = new TF_PesquisaGlobal7();
     }

@@ -11,10 +11,18 @@
 // (the system's rules on following links apply). Only a regular file is
 // replaced: a folder, a device, a FIFO or a socket as the target is refused,
 // and so is a file protect() names.
+#include "R08Error.h"
+
 #include <QString>
 #include <functional>
 
-namespace reportengine::AtomicFile {
+namespace support::AtomicFile {
+
+// A file that could not be written or put in place (what() names it).
+class FileError : public R08Error {
+public:
+    using R08Error::R08Error;
+};
 
 // Hears the part file's path once it exists, and an empty text once it is
 // gone (renamed into place or removed).
@@ -40,10 +48,10 @@ bool sameTarget(const QString &a, const QString &b);
 // Writes a file at path through fill, which is given the path of the part
 // file to fill (it exists, empty). An existing target keeps its mode, a new
 // one gets the mode the umask gives. What fill throws goes on, the part file
-// removed. Throws ReportError naming path and the reason when the target may
+// removed. Throws FileError naming path and the reason when the target may
 // not be replaced (checked before fill is called) or the part file cannot be
 // made or put in place.
 void write(const QString &path, const std::function<void(const QString &part)> &fill,
            const PartFileObserver &partFileChanged = {});
 
-} // namespace reportengine::AtomicFile
+} // namespace support::AtomicFile

@@ -1,8 +1,11 @@
 #include "SteppedRun.h"
 
+#include "GenerationCancelled.h"
+
 #include <cstdint>
 #include <new>
 #include <stdexcept>
+#include <string>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <valgrind/valgrind.h>
@@ -19,7 +22,7 @@
 #include <sanitizer/common_interface_defs.h>
 #endif
 
-namespace reportengine {
+namespace support {
 
 namespace {
 thread_local SteppedRun *currentRun = nullptr;
@@ -118,28 +121,53 @@ bool SteppedRun::resume()
     running_ = true;
     outer_ = currentRun;
     currentRun = this;
+    callerException_ = std::current_exception();
+    callerUncaught_ = std::uncaught_exceptions();
     startSwitch(&callerFakeStack_, stack_, stackBytes_);
     swapcontext(&caller_, &own_);
     finishSwitch(callerFakeStack_, nullptr, nullptr);
+    callerException_ = nullptr;
     currentRun = outer_;
     running_ = false;
     return !finished_;
 }
 
-void SteppedRun::yield()
+bool SteppedRun::mayYield() const
+{
+    return running_ && std::uncaught_exceptions() == callerUncaught_ && std::current_exception() == callerException_;
+}
+
+void SteppedRun::refuseSwitch(const char *what) const
 {
     if (!running_)
-        throw std::logic_error("SteppedRun::yield outside the run");
+        throw std::logic_error(std::string("SteppedRun::") + what + " outside the run");
+    if (!mayYield())
+        throw std::logic_error(std::string("SteppedRun::") + what
+                               + " while an exception is being handled on the run's stack: the runtime keeps one "
+                                 "record of them per thread, so the other stack would see it; switch after the "
+                                 "catch block instead");
+}
+
+void SteppedRun::yield()
+{
+    refuseSwitch("yield");
+    if (stopping_)
+        throw GenerationCancelled();
     switchToCaller(false);
+    if (stopping_)
+        throw GenerationCancelled();
 }
 
 bool SteppedRun::park()
 {
+    refuseSwitch("park");
+    if (stopping_)
+        return false;
     parked_ = true;
-    yield();
+    switchToCaller(false);
     const bool woken = !parked_;
     parked_ = false;
-    return woken;
+    return woken && !stopping_;
 }
 
 void SteppedRun::wake()
@@ -151,4 +179,4 @@ void SteppedRun::wake()
         wakeHandler_();
 }
 
-} // namespace reportengine
+} // namespace support

@@ -5,7 +5,6 @@
 // write alike, and everything stays as it was.
 #include "AtomicFile.h"
 #include "FileTree.h"
-#include "ReportError.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,7 +16,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-using namespace reportengine;
+using namespace support;
 
 namespace {
 QByteArray native(const QString &path)
@@ -47,14 +46,14 @@ bool protectedSymlinksOn()
 }
 } // namespace
 
-class TestEngineAtomicFile : public QObject {
+class TestSupportAtomicFile : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void targets_data();
     void targets();
 };
 
-void TestEngineAtomicFile::targets_data()
+void TestSupportAtomicFile::targets_data()
 {
     QTest::addColumn<QString>("target");  // under the test's folder
     QTest::addColumn<QString>("refusal"); // "" = written
@@ -96,7 +95,7 @@ void TestEngineAtomicFile::targets_data()
                                                 << "" << 0;
 }
 
-void TestEngineAtomicFile::targets()
+void TestSupportAtomicFile::targets()
 {
     QFETCH(QString, target);
     QFETCH(QString, refusal);
@@ -150,7 +149,7 @@ void TestEngineAtomicFile::targets()
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("the report of today");
         });
-    } catch (const ReportError &e) {
+    } catch (const AtomicFile::FileError &e) {
         error = e.message();
     }
     char byte = 0;
@@ -182,5 +181,5 @@ void TestEngineAtomicFile::targets()
     QCOMPARE(others(FileTree::snapshot(dir.path())), others(before));
 }
 
-QTEST_GUILESS_MAIN(TestEngineAtomicFile)
-#include "tst_engine_atomic_file.moc"
+QTEST_GUILESS_MAIN(TestSupportAtomicFile)
+#include "tst_support_atomic_file.moc"

@@ -1,6 +1,6 @@
 #include "AtomicFile.h"
 
-#include "ReportError.h"
+#include "R08Error.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,7 +21,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace reportengine::AtomicFile {
+namespace support::AtomicFile {
 
 namespace {
 // The file that is written. An existing one is found as the system finds it
@@ -252,11 +252,11 @@ void write(const QString &path, const std::function<void(const QString &part)> &
     const QFileInfo target = finalTarget(path);
     const QString replacing = replaceProblem(path, target);
     if (!replacing.isEmpty())
-        throw ReportError(cannotWrite(path, replacing));
+        throw FileError(cannotWrite(path, replacing));
     removeStalePartFiles(target);
     QTemporaryFile temp(partFilePattern(target));
     if (!temp.open())
-        throw ReportError(cannotWrite(path, temp.errorString()));
+        throw FileError(cannotWrite(path, temp.errorString()));
     // The writer's lock, held while the file stays open here: a run that
     // looks for stale part files leaves this one alone.
     ::flock(temp.handle(), LOCK_EX | LOCK_NB);
@@ -280,12 +280,12 @@ void write(const QString &path, const std::function<void(const QString &part)> &
     // replaced.
     struct stat now {};
     if (::lstat(to.constData(), &now) == 0 && !S_ISREG(now.st_mode))
-        throw ReportError(cannotWrite(path, kindProblem(now.st_mode)));
+        throw FileError(cannotWrite(path, kindProblem(now.st_mode)));
     if (::chmod(from.constData(), targetMode(to)) != 0)
-        throw ReportError(cannotWrite(path, systemReason()));
+        throw FileError(cannotWrite(path, systemReason()));
     if (std::rename(from.constData(), to.constData()) != 0)
-        throw ReportError(cannotWrite(path, systemReason()));
+        throw FileError(cannotWrite(path, systemReason()));
     temp.setAutoRemove(false);
 }
 
-} // namespace reportengine::AtomicFile
+} // namespace support::AtomicFile

@@ -20,12 +20,36 @@
 // Why a hand-made switch and not a fiber library: the switch itself is two
 // swapcontext calls, the run needs nothing else, and it keeps the build and
 // the Debian package free of a further shared library.
+//
+// The rules of a stepped stack, each enforced where it can be broken:
+//
+// 1. No yield or park while an exception is being handled or unwound on the
+//    run's stack (inside a catch block, in a destructor during unwinding).
+//    The C++ runtime keeps one record of the exceptions being handled per
+//    thread, not per stack: the other stack would see, and end, the run's
+//    exception. yield() and park() refuse with std::logic_error before they
+//    switch; mayYield() says whether a switch is allowed, and a wait that
+//    may not switch waits on the spot instead (RunServerWait).
+// 2. One statement at a time on a connection: a statement that comes while
+//    another one's answer is being read on a parked stack is refused with a
+//    DatabaseError (PgStatement). Waiting its turn would block the thread
+//    the parked stack needs to finish.
+// 3. A run being stopped (stop(), SteppedDriver::unwind()) gets the
+//    cancellation at its next resume: yield() throws GenerationCancelled,
+//    park() returns false without waiting (the wait throws
+//    GenerationCancelled), so the body unwinds instead of doing its work.
+// 4. Whoever starts a run in a nested loop (a modal preview, a waiting box,
+//    a print dialog) must survive the deletion of its window during that
+//    loop: it holds the window through a QPointer and each object has one
+//    owner (TCF_Print_Form7's action guard, the form's preview).
+// 5. Every wait keeps its deadline: poll() goes on with the time left after
+//    a signal (ServerWait::pollSocket), a parked wait has a timer of its own.
 #include <cstddef>
 #include <exception>
 #include <functional>
 #include <ucontext.h>
 
-namespace reportengine {
+namespace support {
 
 class SteppedRun {
 public:
@@ -39,11 +63,22 @@ public:
     // Runs the body until it yields, parks or ends. Returns true while it has
     // more to do. Must not be called from inside the body.
     bool resume();
-    // From inside the body: back to whoever called resume().
+    // From inside the body: back to whoever called resume(). Throws
+    // std::logic_error while an exception is being handled (rule 1), and
+    // GenerationCancelled once the run is being stopped (rule 3).
     void yield();
     // From inside the body: back to whoever called resume(), until wake().
-    // Returns true when woken, false when resumed without a wake (stopped).
+    // Returns true when woken, false when resumed without a wake or when the
+    // run is being stopped (then without switching). Throws std::logic_error
+    // while an exception is being handled (rule 1).
     bool park();
+    // Whether the body may switch now (rule 1): false while an exception is
+    // being handled or unwound on the run's stack, and outside the run.
+    bool mayYield() const;
+    // The run is to end: from now on its yields throw GenerationCancelled
+    // and its parks return false. The caller then resumes it to its end.
+    void stop() { stopping_ = true; }
+    bool isStopping() const { return stopping_; }
     // Ends a park; calls the wake handler once per park.
     void wake();
     bool isParked() const { return parked_; }
@@ -61,6 +96,8 @@ public:
 
 private:
     static void entry(unsigned int high, unsigned int low);
+    // Throws std::logic_error when what (yield, park) may not switch now.
+    void refuseSwitch(const char *what) const;
     void switchToCaller(bool finishing);
 
     std::function<void(SteppedRun &)> body_;
@@ -81,8 +118,13 @@ private:
     bool running_ = false;
     bool finished_ = false;
     bool parked_ = false;
+    bool stopping_ = false;
+    // The exceptions the caller was handling when it resumed the run: the
+    // run's own are those beyond them.
+    std::exception_ptr callerException_;
+    int callerUncaught_ = 0;
     unsigned stackId_ = 0;
     std::exception_ptr error_;
 };
 
-} // namespace reportengine
+} // namespace support

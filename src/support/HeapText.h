@@ -7,7 +7,7 @@
 // it. A copy made with heapText() lives on the heap as long as Qt keeps it.
 #include <QString>
 
-namespace reportengine {
+namespace support {
 
 inline QString heapText(QString text)
 {
@@ -15,4 +15,4 @@ inline QString heapText(QString text)
     return text;
 }
 
-} // namespace reportengine
+} // namespace support
