@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPointer>
@@ -283,6 +284,9 @@ private slots:
                  base.value(QStringLiteral("USER NAME")));
         QCOMPARE(PluginHost::sessionValue(QStringLiteral("SELECT '10/11/2026'::date")).toDate(), QDate(2026, 11, 10));
         QCOMPARE(PluginHost::sessionValue(QStringLiteral("SELECT pkg_zovek.get_empresa()")).toDouble(), company);
+        // pg_stat_activity names the host program, not libpq's empty default.
+        QCOMPARE(PluginHost::sessionValue(QStringLiteral("SELECT current_setting('application_name')")).toString(),
+                 QFileInfo(QCoreApplication::applicationFilePath()).fileName());
     }
 
     void connectionErrors_data()
@@ -497,6 +501,25 @@ private slots:
         const QString added = QString::fromLocal8Bit(log.readAll());
         const QString notice = QStringLiteral("arquivo de configurações %1 ignorado").arg(settings);
         QCOMPARE(added.count(notice), 1);
+    }
+
+    // Qt's warnings while the plug-in is loaded are kept in its daily log
+    // (and still reach the handler before it, here the test's); once the
+    // plug-in is unloaded its handler is gone.
+    void qtWarningsReachTheDailyLogUntilUnload()
+    {
+        QFile log(QCoreApplication::applicationDirPath() + QStringLiteral("/LogPDV/Notificacoes_")
+                  + QDate::currentDate().toString(QStringLiteral("yyMMdd")) + QStringLiteral(".txt"));
+        const qint64 before = log.exists() ? log.size() : 0;
+        const QString mark = QStringLiteral("aviso de teste %1").arg(QCoreApplication::applicationPid());
+        qWarning("%s carregado", qUtf8Printable(mark));
+        exitAndUnload();
+        qWarning("%s descarregado", qUtf8Printable(mark));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(log.seek(before));
+        const QString added = QString::fromLocal8Bit(log.readAll());
+        QCOMPARE(added.count(QStringLiteral(" - Qt: %1 carregado\r\n").arg(mark)), 1);
+        QVERIFY2(!added.contains(QStringLiteral("%1 descarregado").arg(mark)), qPrintable(added));
     }
 
     // Qt's own texts speak Portuguese from the plug-in's start (the stock

@@ -1,6 +1,7 @@
 // "r08 report": exit statuses, its one-line messages, and that a run that
 // fails writes nothing (and leaves an existing file alone).
 #include "FileTree.h"
+#include "SessionProxy.h"
 #include "TestEnv.h"
 #include "TestSession.h"
 
@@ -194,8 +195,10 @@ QStringList superuserPsql()
 } // namespace
 
 // A database administrator tells the report's sessions from the others in
-// pg_stat_activity: a lock held on the production lines keeps r08's first
-// statement waiting while the list is read.
+// pg_stat_activity. The command logs in as a role of this test's own,
+// through a proxy that lets the login pass and then holds its first
+// statement, so the session stays in the list, alone under that role,
+// without holding up the other tests' sessions.
 void TestR08Cli::sessionNamedInTheServerList()
 {
     const auto query = [](const QString &sql) {
@@ -204,40 +207,35 @@ void TestR08Cli::sessionNamedInTheServerList()
         psql.waitForFinished();
         return QString::fromUtf8(psql.readAllStandardOutput()).trimmed();
     };
-    QProcess locker;
-    locker.start(QStringLiteral("psql"), superuserPsql());
-    QVERIFY(locker.waitForStarted());
-    const auto release = qScopeGuard([&] {
-        locker.closeWriteChannel(); // psql ends, and the server rolls its transaction back
-        locker.waitForFinished();
+    const QString role = QStringLiteral("r08_named_%1").arg(QCoreApplication::applicationPid());
+    query(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'Named-Session-1'").arg(role));
+    const auto dropRole = qScopeGuard([&] {
+        query(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = '%1'").arg(role));
+        query(QStringLiteral("DROP ROLE IF EXISTS %1").arg(role));
     });
-    locker.write("BEGIN;\nLOCK TABLE zovek_pcp.linha_producao IN ACCESS EXCLUSIVE MODE;\n");
-    QTRY_COMPARE_WITH_TIMEOUT(query(QStringLiteral("SELECT count(*) FROM pg_locks l JOIN pg_class c ON c.oid = "
-                                                   "l.relation WHERE c.relname = 'linha_producao' AND l.granted "
-                                                   "AND l.mode = 'AccessExclusiveLock'")),
-                              QStringLiteral("1"), 30000);
+    SessionProxy proxy(TestEnv::dbDir() + QStringLiteral("/.s.PGSQL.5432"),
+                       QStringLiteral("host=%1 port=5432 dbname=r08 user=postgres").arg(TestEnv::dbDir()));
+    proxy.strikeAt(1, SessionProxy::Strike::Freeze);
+    const QString conn = tmp.filePath(QStringLiteral("named.txt"));
+    QFile f(conn);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("SERVER NAME=%1\nUSER NAME=%2\nPASSWORD=Named-Session-1\n")
+                .arg(proxy.serverName(), role)
+                .toUtf8());
+    f.close();
+    QVERIFY(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     QProcess report;
-    report.start(cli, {QStringLiteral("report"), QStringLiteral("--connection"), TestEnv::connectionFile(),
-                       QStringLiteral("--line=1"), QStringLiteral("--date=10/11/2026"),
+    report.start(cli, {QStringLiteral("report"), QStringLiteral("--connection"), conn, QStringLiteral("--line=1"),
+                       QStringLiteral("--date=10/11/2026"),
                        QStringLiteral("--pdf=") + tmp.filePath(QStringLiteral("named.pdf"))});
     QVERIFY(report.waitForStarted());
-    const auto waitingSession = [] {
-        QProcess list;
-        list.start(QStringLiteral("psql"),
-                   superuserPsql()
-                       + QStringList{QStringLiteral("-c"), QStringLiteral("SELECT application_name FROM "
-                                                                          "pg_stat_activity WHERE usename = "
-                                                                          "'r08_app' AND wait_event_type = 'Lock'")});
-        list.waitForFinished();
-        return QString::fromUtf8(list.readAllStandardOutput()).trimmed();
-    };
-    QString name;
-    QTRY_VERIFY_WITH_TIMEOUT(!(name = waitingSession()).isEmpty(), 30000);
-    QCOMPARE(name, QStringLiteral("r08"));
-    locker.closeWriteChannel();
-    QVERIFY(locker.waitForFinished());
-    QVERIFY(report.waitForFinished(60000));
-    QVERIFY2(report.exitCode() == 0, report.readAllStandardError().constData());
+    const auto stop = qScopeGuard([&] {
+        report.kill();
+        report.waitForFinished();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(proxy.struck(), 30000);
+    QCOMPARE(query(QStringLiteral("SELECT application_name FROM pg_stat_activity WHERE usename = '%1'").arg(role)),
+             QStringLiteral("r08"));
 }
 
 // Without Liberation Sans the pages take another font, with other widths:
