@@ -61,7 +61,7 @@ void pause()
         return;
     run->yield();
     if (*cancelRequested)
-        throw reportengine::GenerationCancelled();
+        throw support::GenerationCancelled();
 }
 
 bool run(QWidget *parent, const QString &status, const std::function<void()> &work)

@@ -18,7 +18,7 @@ namespace WaitingRun {
 // throws is thrown again here.
 bool run(QWidget *parent, const QString &status, const std::function<void()> &work);
 // From inside work: lets the windows have a turn of the event loop; throws
-// reportengine::GenerationCancelled when the operator cancelled meanwhile.
+// support::GenerationCancelled when the operator cancelled meanwhile.
 // Outside a waiting run it does nothing.
 void pause();
 } // namespace WaitingRun

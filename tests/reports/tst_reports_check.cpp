@@ -181,7 +181,7 @@ void TestR08Check::init()
 {
     clearLastApplicationError();
     TestEnv::freshDataHome();
-    fixture.init();
+    QVERIFY(fixture.init());
     halves = fixture.halves(kLineBand, demoDate());
     QVERIFY(halves.size() > 20);
 }
