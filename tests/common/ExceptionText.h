@@ -11,7 +11,6 @@ inline QString whatOf(const std::exception_ptr &error)
             std::rethrow_exception(error);
     } catch (const std::exception &e) {
         return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
+    } catch (...) {}
     return {};
 }
