@@ -11,6 +11,7 @@
 // A widget, so it lives with the forms, over the engine's page model and
 // TextSearch.
 #include "PageModel.h"
+#include "PageOverlay.h"
 #include "PageSink.h"
 #include "TextSearch.h"
 
@@ -97,6 +98,13 @@ public:
     // Where hit number index is, in the scroll area's viewport (empty when
     // it is not on a page shown).
     QRect searchHitViewportRect(int index) const;
+    // Goes to page (0-based) and scrolls the area (mm on it) into view.
+    void revealArea(int page, const QRectF &areaMm);
+
+    // Painted over the pages (not owned; nullptr for none); overlayChanged()
+    // repaints it.
+    void setOverlay(const PageOverlay *overlay);
+    void overlayChanged();
 
 Q_SIGNALS:
     // The pages were dropped: new ones come.
@@ -161,4 +169,5 @@ private:
     std::vector<reportengine::TextHit> hits_;
     int currentHit_ = -1;
     int zoomWheel_ = 0; // Ctrl+wheel turned short of a whole step
+    const PageOverlay *overlay_ = nullptr;
 };

@@ -15,6 +15,7 @@
 #include "SharedSearchDialog.h"
 
 #include "PageView.h"
+#include "R08Check.h"
 #include "R08Overview.h"
 #include "U_Preview7.h"
 
@@ -511,6 +512,9 @@ void TF_RMapeamentoCamaraResfriamentoV6::previewReport(Report *report, const std
     window->setSpreadsheetExport({[this](const QString &path) { R08Spreadsheet::save(*data_, path); }});
     R08Overview::followGeneration(window.data(), *data_);
     const R08RunInput input = runInput();
+    // The map as the checklist of a room, kept per line and date.
+    window->setCheckSetup(
+        R08Check::setup(input.idLinhaProducao, DBLookupComboBoxLinha->currentText(), input.dataAbate));
     TCF_Preview7 *shown = window.data();
     window->Execute(
         report,
