@@ -461,6 +461,8 @@ void PageView::paintCanvas(QPainter &painter, const QRect &exposed) const
         painter.drawImage(rect.topLeft(), image_);
         paintHits(painter, page_, rect.topLeft());
         paintSelection(painter, page_, rect.topLeft());
+        if (overlay_)
+            overlay_->paintOverPage(painter, page_, rect.topLeft(), pixelsPerMm_);
         return;
     }
     if (pageTops_.empty())
@@ -475,6 +477,8 @@ void PageView::paintCanvas(QPainter &painter, const QRect &exposed) const
         painter.drawImage(rect.topLeft(), cachedPageImage(page));
         paintHits(painter, page, rect.topLeft());
         paintSelection(painter, page, rect.topLeft());
+        if (overlay_)
+            overlay_->paintOverPage(painter, page, rect.topLeft(), laidOutPixelsPerMm_);
     }
 }
 
@@ -712,12 +716,38 @@ void PageView::revealSearchHit(int index)
 {
     if (index < 0 || index >= int(hits_.size()))
         return;
-    const int page = hits_[size_t(index)].page;
+    QRectF area;
+    for (const QRectF &mm : TextSearch::hitRects(model_, hits_[size_t(index)]))
+        area |= mm;
+    revealArea(hits_[size_t(index)].page, area);
+}
+
+void PageView::setOverlay(const PageOverlay *overlay)
+{
+    overlay_ = overlay;
+    canvas_->update();
+}
+
+void PageView::overlayChanged()
+{
+    canvas_->update();
+}
+
+void PageView::revealArea(int page, const QRectF &areaMm)
+{
+    if (page < 0 || page >= model_.pageCount())
+        return;
     if (page != page_) {
         page_ = page;
         render();
     }
-    const QRect rect = hitCanvasRect(index);
+    const QRect pageOnCanvas = pageRect(page);
+    const double k = continuous_ ? laidOutPixelsPerMm_ : pixelsPerMm_;
+    const QRect rect = pageOnCanvas.isEmpty()
+                           ? QRect()
+                           : QRectF(pageOnCanvas.left() + areaMm.left() * k, pageOnCanvas.top() + areaMm.top() * k,
+                                    areaMm.width() * k, areaMm.height() * k)
+                                 .toAlignedRect();
     if (!rect.isEmpty()) {
         scrolling_ = true;
         ensureVisible(rect.center().x(), rect.center().y(), rect.width() / 2 + 60, rect.height() / 2 + 60);

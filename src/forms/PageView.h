@@ -16,6 +16,7 @@
 // A widget, so it lives with the forms, over the engine's page model and
 // TextSearch.
 #include "PageModel.h"
+#include "PageOverlay.h"
 #include "PageSink.h"
 #include "TextSearch.h"
 
@@ -102,6 +103,13 @@ public:
     // Where hit number index is, in the scroll area's viewport (empty when
     // it is not on a page shown).
     QRect searchHitViewportRect(int index) const;
+    // Goes to page (0-based) and scrolls the area (mm on it) into view.
+    void revealArea(int page, const QRectF &areaMm);
+
+    // Painted over the pages (not owned; nullptr for none); overlayChanged()
+    // repaints it.
+    void setOverlay(const PageOverlay *overlay);
+    void overlayChanged();
 
     // The text of the page under a point of the viewport becomes the
     // selection (none there: no selection); true when one was selected.
@@ -195,4 +203,5 @@ private:
     bool dragging_ = false;
     QPoint dragFrom_;       // global position where the drag began
     QPoint dragScrolledAt_; // the scroll bars' values then
+    const PageOverlay *overlay_ = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "U_Preview7.h"
 
+#include "CheckPanel.h"
 #include "DayOverview.h"
 #include "ErrorDisplay.h"
 #include "Glyphs.h"
@@ -435,6 +436,17 @@ void TCF_Preview7::buildSidePanels(QHBoxLayout *toolBar)
            style()->standardIcon(QStyle::SP_FileDialogListView), outlineAction, outlineButton);
     toggle(overview, QStringLiteral("VisaoGeral"), QStringLiteral("Visão geral"), Glyphs::barChart(), overviewAction,
            overviewButton);
+    conference = new CheckPanel(ppViewer1, outline, this);
+    conference->hide();
+    connect(conference, &CheckPanel::saveRequested, this, [this] { saveCheck(); });
+    sidePanels->addPanel(conference, SidePanels::Side::Right, QStringLiteral("conference"), 340, 280, 700);
+    toggle(conference, QStringLiteral("Conferencia"), QStringLiteral("Conferência"),
+           style()->standardIcon(QStyle::SP_DialogApplyButton), conferenceAction, conferenceButton);
+    setCheckSetup({});
+    connect(conferenceAction, &QAction::toggled, this, [this](bool on) {
+        if (!on)
+            NumEdit1->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 // The zoom keys of every document viewer; Ctrl+= too, where + needs Shift.
@@ -565,6 +577,13 @@ void TCF_Preview7::setSpreadsheetExport(SpreadsheetExport spreadsheet)
     spreadsheet_ = std::move(spreadsheet);
     spreadsheetButton->setVisible(bool(spreadsheet_));
     saveSpreadsheetAction->setVisible(bool(spreadsheet_));
+}
+
+void TCF_Preview7::setCheckSetup(const CheckSetup &setup)
+{
+    conference->setSetup(setup);
+    conferenceButton->setVisible(conference->isAvailable());
+    conferenceAction->setVisible(conference->isAvailable());
 }
 
 void TCF_Preview7::startPreparation()
@@ -754,6 +773,10 @@ void TCF_Preview7::generationEnded()
 
 void TCF_Preview7::done(int result)
 {
+    // The check's last reads go to disk first, or the operator chooses to
+    // lose them.
+    if (!conference->mayCloseWindow())
+        return;
     if (preparation_->isActive()) {
         closeWhenStopped_ = true;
         cancelPreparation();
@@ -1044,6 +1067,14 @@ void TCF_Preview7::saveSpreadsheet()
         saveTo(path, [this, path] { spreadsheet_.write(path); });
 }
 
+void TCF_Preview7::saveCheck()
+{
+    const QString path = askSavePath(QStringLiteral("Salvar conferência"), QStringLiteral("xlsx"),
+                                     QStringLiteral("Planilhas do Excel (*.xlsx)"), conference->suggestedName());
+    if (!path.isEmpty())
+        saveTo(path, [this, path] { conference->writeSpreadsheet(path); });
+}
+
 void TCF_Preview7::saveOverview()
 {
     const QString path = askSavePath(QStringLiteral("Salvar imagem"), QStringLiteral("png"),
@@ -1065,9 +1096,10 @@ void TCF_Preview7::savePdf()
 
 // The file dialog of every save: the name proposed is the window's (with the
 // file's extension), in the folder last saved in. Empty when cancelled.
-QString TCF_Preview7::askSavePath(const QString &caption, const QString &extension, const QString &filter)
+QString TCF_Preview7::askSavePath(const QString &caption, const QString &extension, const QString &filter,
+                                  const QString &proposed)
 {
-    QString name = saveName;
+    QString name = proposed.isEmpty() ? saveName : proposed;
     if (name.isEmpty()) {
         const Report *report = generation->report();
         name = !report ? windowTitle() : report->documentTitle().isEmpty() ? report->name() : report->documentTitle();
@@ -1108,8 +1140,13 @@ void TCF_Preview7::Imprime1Click(QObject *)
 }
 void TCF_Preview7::Sair1Click(QObject *)
 {
-    // The first Esc closes the find bar, the next one the window (a list or
-    // a menu open closes on its own first: PopupEscape).
+    // The first Esc closes the panel it is pressed in (the check's, the
+    // find bar), the next ones the other, then the window (a list or a menu
+    // open closes on its own first: PopupEscape).
+    if (conference->isVisible() && (conference->isAncestorOf(focusWidget()) || findBar->isHidden())) {
+        conferenceAction->setChecked(false);
+        return;
+    }
     if (findBar->isVisible()) {
         findBar->close();
         NumEdit1->setFocus(Qt::OtherFocusReason);

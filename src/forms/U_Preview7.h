@@ -37,6 +37,7 @@ class QMenu;
 class QAction;
 class QSpinBox;
 class QToolButton;
+class CheckPanel;
 class DayOverview;
 class OutlinePanel;
 class PageThumbnails;
@@ -47,6 +48,7 @@ class SessionRun;
 class SteppedDriver;
 class SteppedGeneration;
 class ViewerOutline;
+struct CheckSetup;
 namespace reportengine {
 class Report;
 } // namespace reportengine
@@ -71,6 +73,9 @@ public:
     // Offers "Salvar planilha..." (menu item and tool button "Planilha"),
     // which writes once the last page is made; hidden without one.
     void setSpreadsheetExport(SpreadsheetExport spreadsheet);
+    // Offers the check against the map ("Conferência", menu item and tool
+    // button); hidden without one.
+    void setCheckSetup(const CheckSetup &setup);
 
     // The report has been generated into the viewer since the window was
     // last shown.
@@ -142,6 +147,10 @@ public:
     QToolButton *overviewButton;
     QAction *outlineAction;
     QAction *overviewAction;
+    // Checking a room against the map with a barcode reader.
+    CheckPanel *conference;
+    QToolButton *conferenceButton;
+    QAction *conferenceAction;
 
     void FormShow(QObject *sender);
     void NumEdit1Enter(QObject *sender);
@@ -196,7 +205,10 @@ private:
     void saveSpreadsheet();
     void saveSpreadsheetClick();
     void saveOverview();
-    QString askSavePath(const QString &caption, const QString &extension, const QString &filter);
+    void saveCheck();
+    // proposed: the name offered, when not the window's.
+    QString askSavePath(const QString &caption, const QString &extension, const QString &filter,
+                        const QString &proposed = {});
     void saveTo(const QString &path, const std::function<void()> &write);
     void openFind();
     void applyZoomItem();

@@ -5,23 +5,13 @@
 #include "Errors.h"
 #include "Formats.h"
 #include "R08DataSets.h"
-#include "SystemReason.h"
-#include "XlsxReadBack.h"
+#include "XlsxBook.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QFileInfo>
 #include <QStringList>
 #include <QVector>
 #include <algorithm>
-#include <cerrno>
-#include <clocale> // with POSIX newlocale, uselocale
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
-#include <utility>
-#include <xlsxwriter.h>
 
 namespace R08Spreadsheet {
 
@@ -41,166 +31,13 @@ QString legendsSheet()
 namespace {
 
 const char *const kTitle = "R08 - Mapeamento de Câmaras de Resfriamento";
-// Widths in characters: a column fits its longest text within these.
-constexpr double kMinWidth = 6;
-constexpr double kMaxWidth = 60;
 constexpr lxw_color_t kRenderingRed = 0xFF0000;  // the pages' clRed
 constexpr lxw_color_t kHeadingSilver = 0xC0C0C0; // the pages' clSilver
-constexpr uint8_t kPaperA4 = 9;                  // the file format's paper code
-// Header and footer codes: &C centred, &P the page, &N the page count.
-const char *const kFooter = "&CPágina &P de &N";
 
-// libxlsxwriter writes numbers (values, column widths, margins) with the C
-// library's printf, which follows LC_NUMERIC; QApplication sets the process
-// locale from the environment, and pt_BR writes "0,7" where the file format
-// has "0.7". While it lives, this thread formats numbers the C way, every
-// other category left as the process has it.
-class CNumericLocale {
-public:
-    CNumericLocale()
-    {
-        const locale_t process = duplocale(LC_GLOBAL_LOCALE);
-        numeric_ = process ? newlocale(LC_NUMERIC_MASK, "C", process) : locale_t(nullptr);
-        if (!numeric_) {
-            const int error = errno;
-            if (process)
-                freelocale(process);
-            throw R08Error(QStringLiteral("Não foi possível preparar a planilha: %1").arg(SystemReason::text(error)));
-        }
-        previous_ = uselocale(numeric_);
-    }
-    ~CNumericLocale()
-    {
-        uselocale(previous_);
-        freelocale(numeric_);
-    }
-    CNumericLocale(const CNumericLocale &) = delete;
-    CNumericLocale &operator=(const CNumericLocale &) = delete;
-
-private:
-    locale_t numeric_ = nullptr;
-    locale_t previous_ = nullptr;
-};
-
-// Every libxlsxwriter step that can fail says so in its result.
-void check(lxw_error error)
-{
-    if (error != LXW_NO_ERROR)
-        throw R08Error(
-            QStringLiteral("Não foi possível montar a planilha: %1").arg(QString::fromUtf8(lxw_strerror(error))));
-}
-
-QByteArray utf8(const QString &text)
-{
-    return text.toUtf8();
-}
-
-lxw_datetime toExcel(const QDateTime &when)
-{
-    const QDate d = when.date();
-    const QTime t = when.time();
-    return lxw_datetime{d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second() + t.msec() / 1000.0};
-}
-
-// One sheet being filled row by row, with the widths its texts need and
-// the cells it was given, row by row (what the file must hold).
-class Sheet {
-public:
-    Sheet(lxw_workbook *book, const QString &name) : sheet_(workbook_add_worksheet(book, utf8(name).constData()))
-    {
-        if (!sheet_)
-            throw R08Error(QStringLiteral("Não foi possível criar a planilha %1.").arg(name));
-    }
-    lxw_worksheet *get() const { return sheet_; }
-
-    void text(int row, int col, const QString &value, lxw_format *format = nullptr)
-    {
-        if (value.isEmpty()) {
-            blank(row, col, format);
-            return;
-        }
-        check(worksheet_write_string(sheet_, row, col, utf8(value).constData(), format));
-        written(row);
-        fit(col, value.size());
-    }
-    void number(int row, int col, double value, lxw_format *format = nullptr)
-    {
-        check(worksheet_write_number(sheet_, row, col, value, format));
-        written(row);
-        fit(col, QString::number(value, 'f', 0).size());
-    }
-    void dateTime(int row, int col, const QDateTime &value, lxw_format *format, int shownLength)
-    {
-        if (!value.isValid()) {
-            blank(row, col, format);
-            return;
-        }
-        lxw_datetime when = toExcel(value);
-        check(worksheet_write_datetime(sheet_, row, col, &when, format));
-        written(row);
-        fit(col, shownLength);
-    }
-    void sum(int row, int col, int firstRow, int lastRow, double value, lxw_format *format)
-    {
-        // A formula, so a changed cell updates the total; its value is
-        // stored too, for readers that do not calculate.
-        char from[16], to[16];
-        lxw_rowcol_to_cell(from, firstRow, col);
-        lxw_rowcol_to_cell(to, lastRow, col);
-        const QByteArray formula = QByteArrayLiteral("=SUM(") + from + ':' + to + ')';
-        check(worksheet_write_formula_num(sheet_, row, col, formula.constData(), format, value));
-        written(row);
-        fit(col, QString::number(value, 'f', 0).size());
-    }
-    // Only the table's rows decide the widths, not the header block above it.
-    void ignoreWidths(bool ignore) { ignoreWidths_ = ignore; }
-    void setWidths(lxw_format *format = nullptr)
-    {
-        for (int col = 0; col < widths_.size(); ++col)
-            check(worksheet_set_column(sheet_, col, col, std::clamp(widths_[col] + 2, kMinWidth, kMaxWidth), format));
-    }
-    // Printed from a spreadsheet program: landscape A4 as wide as the page
-    // and as long as it takes, the table's heading row (when it has one) on
-    // every page, the page number and count in the footer.
-    void setUpPrinting(int headingRow)
-    {
-        worksheet_set_landscape(sheet_);
-        worksheet_set_paper(sheet_, kPaperA4);
-        worksheet_fit_to_pages(sheet_, 1, 0);
-        if (headingRow >= 0)
-            check(worksheet_repeat_rows(sheet_, headingRow, headingRow));
-        check(worksheet_set_footer(sheet_, kFooter));
-    }
-    const QVector<int> &cellsPerRow() const { return cells_; }
-
-private:
-    // A blank cell is written only to carry a format.
-    void blank(int row, int col, lxw_format *format)
-    {
-        if (!format)
-            return;
-        check(worksheet_write_blank(sheet_, row, col, format));
-        written(row);
-    }
-    void written(int row)
-    {
-        if (cells_.size() <= row)
-            cells_.resize(row + 1, 0);
-        ++cells_[row];
-    }
-    void fit(int col, qsizetype length)
-    {
-        if (ignoreWidths_)
-            return;
-        if (widths_.size() <= col)
-            widths_.resize(col + 1, 0);
-        widths_[col] = std::max(widths_[col], double(length));
-    }
-    lxw_worksheet *sheet_;
-    QVector<double> widths_;
-    QVector<int> cells_;
-    bool ignoreWidths_ = false;
-};
+using xlsx::check;
+using xlsx::Sheet;
+using xlsx::toExcel;
+using xlsx::utf8;
 
 // The run's filters as the page header prints them.
 struct Filters {
@@ -220,59 +57,13 @@ struct Filters {
     }
 };
 
-// The library reports a failed write on stderr as well as in its result;
-// the result (with the system's reason) is what the caller gets, so its own
-// lines are kept off the terminal while the file is written.
-class QuietStderr {
-public:
-    QuietStderr()
-    {
-        std::fflush(stderr);
-        saved_ = ::dup(STDERR_FILENO);
-        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (saved_ >= 0 && null >= 0)
-            ::dup2(null, STDERR_FILENO);
-        if (null >= 0)
-            ::close(null);
-    }
-    ~QuietStderr()
-    {
-        std::fflush(stderr);
-        if (saved_ >= 0) {
-            ::dup2(saved_, STDERR_FILENO);
-            ::close(saved_);
-        }
-    }
-    QuietStderr(const QuietStderr &) = delete;
-    QuietStderr &operator=(const QuietStderr &) = delete;
-
-private:
-    int saved_ = -1;
-};
-
 class Writer {
 public:
     // Writes file; messages name shownAs (the target of a part file).
-    Writer(R08DataSets &data, const QString &file, const QString &shownAs)
-        : data_(data), file_(file), path_(shownAs), temporaryFolder_(QDir::tempPath()),
-          nativeTemporaryFolder_(QFile::encodeName(temporaryFolder_))
+    Writer(R08DataSets &data, const QString &file, const QString &shownAs) : data_(data), book_(file, shownAs)
     {
-        // The temporary parts go where the system keeps temporary files
-        // ($TMPDIR), named here so that a failure can say where.
-        lxw_workbook_options options{};
-        options.tmpdir = nativeTemporaryFolder_.data();
-        book_ = workbook_new_opt(QFile::encodeName(file).constData(), &options);
-        if (!book_)
-            throw R08Error(QStringLiteral("Não foi possível gravar o arquivo %1").arg(shownAs));
         makeFormats();
     }
-    ~Writer()
-    {
-        if (book_)
-            lxw_workbook_free(book_);
-    }
-    Writer(const Writer &) = delete;
-    Writer &operator=(const Writer &) = delete;
 
     void run()
     {
@@ -281,36 +72,11 @@ public:
         writeMapping();
         writeSummary();
         writeLegends();
-        lxw_workbook *book = std::exchange(book_, nullptr);
-        lxw_error error = LXW_NO_ERROR;
-        {
-            const QuietStderr quiet;
-            errno = 0;
-            error = workbook_close(book);
-        }
-        if (error != LXW_NO_ERROR) {
-            // The system's reason where there is one ("No space left on device").
-            const QString why = errno != 0 ? SystemReason::text(errno) : QString::fromUtf8(lxw_strerror(error));
-            throw R08Error(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path_, why));
-        }
-        // The package's own writes are checked as they go, the temporary
-        // parts' are not: a part cut short is found by reading the file.
-        const QString wrong = XlsxReadBack::problem(file_, cellsPerRow_);
-        if (!wrong.isEmpty())
-            throw R08Error(QStringLiteral("Não foi possível gravar o arquivo %1: a planilha ficou incompleta ao "
-                                          "passar pela pasta temporária %2 (disco cheio ou limite de tamanho de "
-                                          "arquivo; %3).")
-                               .arg(path_, QDir::toNativeSeparators(temporaryFolder_), wrong));
+        book_.close(cellsPerRow_);
     }
 
 private:
-    lxw_format *format()
-    {
-        lxw_format *made = workbook_add_format(book_);
-        if (!made)
-            check(LXW_ERROR_MEMORY_MALLOC_FAILED);
-        return made;
-    }
+    lxw_format *format() { return book_.format(); }
 
     void makeFormats()
     {
@@ -364,17 +130,17 @@ private:
         properties.author = const_cast<char *>(author.constData());
         properties.keywords = const_cast<char *>(keywords.constData());
         properties.comments = const_cast<char *>(comments.constData());
-        check(workbook_set_properties(book_, &properties));
+        check(workbook_set_properties(book_.get(), &properties));
 
         // One property per filter, for programs that read them.
-        check(workbook_set_custom_property_string(book_, "Linha Produção", utf8(filters_.linha).constData()));
+        check(workbook_set_custom_property_string(book_.get(), "Linha Produção", utf8(filters_.linha).constData()));
         if (filters_.data.isValid()) {
             lxw_datetime date = toExcel(QDateTime(filters_.data, QTime(0, 0)));
-            check(workbook_set_custom_property_datetime(book_, "Data do Abate", &date));
+            check(workbook_set_custom_property_datetime(book_.get(), "Data do Abate", &date));
         }
-        check(workbook_set_custom_property_string(book_, "Habilitação", utf8(filters_.habilitacao).constData()));
-        check(workbook_set_custom_property_string(book_, "Lote", utf8(filters_.lote).constData()));
-        check(workbook_set_custom_property_string(book_, "Câmara", utf8(filters_.camara).constData()));
+        check(workbook_set_custom_property_string(book_.get(), "Habilitação", utf8(filters_.habilitacao).constData()));
+        check(workbook_set_custom_property_string(book_.get(), "Lote", utf8(filters_.lote).constData()));
+        check(workbook_set_custom_property_string(book_.get(), "Câmara", utf8(filters_.camara).constData()));
     }
 
     // The title and the filters above a sheet's table; returns the first
@@ -406,7 +172,7 @@ private:
 
     void writeMapping()
     {
-        Sheet sheet(book_, mappingSheet());
+        Sheet sheet(book_.get(), mappingSheet());
         const int head = writeHeaderBlock(sheet);
         QStringList names{QStringLiteral("Câmara"),
                           QStringLiteral("Data Fechamento"),
@@ -476,17 +242,14 @@ private:
 
     void finishTable(Sheet &sheet, int head, int lastRow, int columns)
     {
-        worksheet_freeze_panes(sheet.get(), head + 1, 0);
-        check(worksheet_autofilter(sheet.get(), head, 0, std::max(head, lastRow), columns - 1));
-        sheet.setWidths();
-        sheet.setUpPrinting(head);
+        sheet.finishTable(head, lastRow, columns);
         cellsPerRow_ << sheet.cellsPerRow();
     }
 
     void writeSummary()
     {
         data_.fetchSummaryAndLegends();
-        Sheet sheet(book_, summarySheet());
+        Sheet sheet(book_.get(), summarySheet());
         const int head = writeHeaderBlock(sheet);
         QStringList names{QStringLiteral("Câmara"), QStringLiteral("Habilitação")};
         if (conformePara())
@@ -527,7 +290,7 @@ private:
 
     void writeLegends()
     {
-        Sheet sheet(book_, legendsSheet());
+        Sheet sheet(book_.get(), legendsSheet());
         int row = writeHeaderBlock(sheet);
         const auto legend = [&](const QString &title, DataSet *rows, const QString &codeField) {
             sheet.text(row, 0, title, heading_);
@@ -556,15 +319,9 @@ private:
         cellsPerRow_ << sheet.cellsPerRow();
     }
 
-    // First, so that it covers the workbook from its making to its freeing.
-    CNumericLocale numbers_;
     R08DataSets &data_;
-    QString file_;
-    QString path_;
-    QString temporaryFolder_;
-    QByteArray nativeTemporaryFolder_;  // the library keeps the pointer
+    xlsx::Book book_;
     QVector<QVector<int>> cellsPerRow_; // of each sheet, in their order
-    lxw_workbook *book_ = nullptr;
     Filters filters_;
     lxw_format *title_ = nullptr;
     lxw_format *label_ = nullptr;

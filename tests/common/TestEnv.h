@@ -41,4 +41,14 @@ inline QString freshConfigHome()
     QDir(dir.filePath(QStringLiteral("r08"))).removeRecursively();
     return dir.path();
 }
+// The same for what the windows keep per user as data ($XDG_DATA_HOME: the
+// preview's checks): a folder of the test's own, emptied at every call.
+inline QString freshDataHome()
+{
+    static QTemporaryDir dir;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path()));
+    for (const QString &entry : QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+        QDir(dir.filePath(entry)).removeRecursively() || QFile::remove(dir.filePath(entry));
+    return dir.path();
+}
 } // namespace TestEnv

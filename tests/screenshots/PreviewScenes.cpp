@@ -1,12 +1,16 @@
 // The preview window over line 1 of the demo day: as it opens, with a
 // SISBOV found (the matches marked), with the page thumbnails, with the list
-// of parts, with the overview, and saving as PDF from the report form (the
-// file dialog, then the status line).
+// of parts, with the overview, during a check of a room with a barcode
+// reader (the panel and the marked page), and saving as PDF from the report
+// form (the file dialog, then the status line).
+#include "CheckPanel.h"
+#include "DataSet.h"
 #include "DayOverview.h"
 #include "OutlinePanel.h"
 #include "PageThumbnails.h"
 #include "PreviewFindBar.h"
 #include "DemoRun.h"
+#include "R08Check.h"
 #include "R08Overview.h"
 #include "R08Spreadsheet.h"
 #include "PageView.h"
@@ -16,6 +20,7 @@
 #include "U_RMapeamentoCamaraResfriamentoV6.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,6 +47,10 @@ void withPreview(SceneContext &ctx, const QString &scene, const std::function<vo
     // and the overview follows the report.
     window.setSpreadsheetExport({[&demo](const QString &path) { R08Spreadsheet::save(demo.data(), path); }});
     R08Overview::followGeneration(&window, demo.data());
+    DataSet *rooms = demo.data().cds_Relatorio;
+    window.setCheckSetup(
+        R08Check::setup(1, rooms->value(0, rooms->fieldByName(QStringLiteral("DESCRICAO_LINHA"))->index()).toString(),
+                        QDate(2026, 11, 10)));
     ctx.whenModal([&window](QWidget *modal) { return modal == &window && window.Executed; },
                   [&](QWidget *) {
                       step(&window);
@@ -187,6 +196,46 @@ const SceneRegistration previewScaled(QStringLiteral("preview-scaled-2x"), [](Sc
         const QString file = ctx.outDir() + QStringLiteral("/CF_Preview7-scaled-2x.png");
         if (!both.save(file))
             ctx.fail(QStringLiteral("preview-scaled-2x: %1 not written").arg(file));
+    });
+});
+
+// A room being checked: pieces read (one twice), one not on the map, one of
+// another room, the last one shown on its page.
+const SceneRegistration previewCheck(QStringLiteral("preview-check"), [](SceneContext &ctx) {
+    withPreview(ctx, QStringLiteral("preview-check"), [&ctx](TCF_Preview7 *w) {
+        QTest::mouseClick(w->conferenceButton, Qt::LeftButton);
+        CheckPanel *panel = w->conference;
+        const PieceIndex &index = panel->session().index();
+        if (index.parts().size() < 2) {
+            ctx.fail(QStringLiteral("preview-check: fewer than two rooms"));
+            return;
+        }
+        const QString room = index.parts().first();
+        panel->roomList()->setCurrentIndex(panel->roomList()->findData(room));
+        Q_EMIT panel->roomList()->activated(panel->roomList()->currentIndex());
+        const auto scan = [panel](const QString &text) {
+            QTest::keyClicks(panel->input(), text);
+            QTest::keyClick(panel->input(), Qt::Key_Return);
+        };
+        const auto lotSeq = [&index](int piece) {
+            const PieceKey &key = index.piece(piece).key;
+            return QStringLiteral("%1/%2/%3").arg(key.lot, key.sequence, key.band);
+        };
+        const std::vector<int> pieces = index.piecesOf(room);
+        for (size_t i = 0; i < pieces.size() && i < 14; i += (i % 3 == 2 ? 2 : 1))
+            scan(index.piece(pieces[i]).id.isEmpty() ? lotSeq(pieces[i]) : index.piece(pieces[i]).id);
+        scan(lotSeq(pieces[0]));
+        scan(QStringLiteral("076179999999999"));
+        scan(lotSeq(index.piecesOf(index.parts().at(1)).front()));
+        scan(lotSeq(pieces[15]));
+        QTreeWidgetItem *first = panel->progress()->topLevelItem(0);
+        QTest::mouseClick(panel->progress()->viewport(), Qt::LeftButton, {},
+                          panel->progress()->visualItemRect(first).center());
+        ctx.save(w, QStringLiteral("CF_Preview7-check"));
+        // The marked page up close.
+        w->AdrockComboBox1->setCurrentIndex(w->AdrockComboBox1->findText(QStringLiteral("150%")));
+        scan(lotSeq(pieces[16]));
+        ctx.save(w, QStringLiteral("CF_Preview7-check-page"));
     });
 });
 

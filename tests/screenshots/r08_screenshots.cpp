@@ -78,6 +78,7 @@ int main(int argc, char **argv)
     for (const Scene &scene : all) {
         std::printf("scene %s\n", qPrintable(scene.name));
         TestEnv::freshConfigHome(); // each scene from what the windows show the first time
+        TestEnv::freshDataHome();
         try {
             scene.run(ctx);
         } catch (const std::exception &e) {
