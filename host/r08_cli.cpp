@@ -140,7 +140,7 @@ int runReport(const ReportArguments &o)
     }
     if (company.isNull())
         throw BadInputError{QStringLiteral("Linha de produção desconhecida: %1.").arg(line)};
-    run.readCompanyParameters(company, true);
+    run.readCompanyParameters(company, R08Run::CompanyParameters::WithBandFlag);
 
     // The pages' template and fonts are made ready while the server looks
     // for the rooms.

@@ -119,7 +119,7 @@ int main(int argc, char **argv)
         R08DataSets data;
         R08Run run(data);
         R08Report report(data);
-        run.readCompanyParameters(1, true);
+        run.readCompanyParameters(1, R08Run::CompanyParameters::WithBandFlag);
 
         // Timed: what an operator waits for after pressing the button. The
         // first report of a new database session is the one measured (the

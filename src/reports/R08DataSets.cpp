@@ -8,6 +8,9 @@
 
 #include <QSet>
 
+using r08sql::key;
+using r08sql::ListKey;
+
 // ---------------------------------------------------------------------------
 
 QStringList splitLegendText(const QString &text)
@@ -287,12 +290,12 @@ void R08DataSets::openLotesForRoom()
     sendAhead();
 }
 
-void R08DataSets::addLegendValue(int key, const QVariant &value)
+void R08DataSets::addLegendValue(r08sql::ListKey list, const QVariant &value)
 {
     // A value the list cannot hold is left out of the legends; a lost
     // session is not.
     try {
-        AddInListValue(key, value);
+        AddInListValue(key(list), value);
     } catch (const R08Error &) {
         PassOnSessionLoss(SqlQuery());
     }
@@ -301,9 +304,9 @@ void R08DataSets::addLegendValue(int key, const QVariant &value)
 void R08DataSets::FillLegendLists()
 {
     requireRunSession();
-    ClearInList(5);
-    ClearInList(6);
-    ClearInList(7);
+    ClearInList(key(ListKey::LegendDestinations));
+    ClearInList(key(ListKey::LegendAnomalies));
+    ClearInList(key(ListKey::LegendConformePara));
     DataSetField *sigla = cds_Resumo->fieldByName(QStringLiteral("CLASSIFICACAO_RASTREABILIDADE"));
     DataSetField *anomalias = cds_Resumo->fieldByName(QStringLiteral("ANOMALIAS"));
     DataSetField *status = cds_Resumo->fieldByName(QStringLiteral("STATUS"));
@@ -315,7 +318,7 @@ void R08DataSets::FillLegendLists()
         const QString code = sigla->asString();
         if (!seen5.contains(code)) {
             seen5.insert(code);
-            AddInListValue(5, QVariant(code));
+            AddInListValue(key(ListKey::LegendDestinations), QVariant(code));
         }
         if (!anomalias->isNull()) {
             for (const QString &piece : splitLegendText(anomalias->asString())) {
@@ -325,7 +328,7 @@ void R08DataSets::FillLegendLists()
                 if (!ok || seen6.contains(value))
                     continue;
                 seen6.insert(value);
-                addLegendValue(6, QVariant(value));
+                addLegendValue(ListKey::LegendAnomalies, QVariant(value));
             }
         }
         if (!status->isNull()) {
@@ -333,7 +336,7 @@ void R08DataSets::FillLegendLists()
                 if (seen7.contains(piece))
                     continue;
                 seen7.insert(piece);
-                addLegendValue(7, QVariant(piece));
+                addLegendValue(ListKey::LegendConformePara, QVariant(piece));
             }
         }
     }

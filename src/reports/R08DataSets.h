@@ -27,6 +27,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace r08sql {
+enum class ListKey;
+}
+
 // The report's filter state (read by the template and the run).
 struct R08Filters {
     bool ImprimiDataEmissao = false; // footer prints "Emissão:" and the print date-time
@@ -140,7 +144,7 @@ public:
 
 private:
     void sendAhead();
-    void addLegendValue(int key, const QVariant &value);
+    void addLegendValue(r08sql::ListKey list, const QVariant &value);
 
     QStringList roomIds_;            // ID_CAMARA of the run's rooms, as fetched
     QString firstRoomId_;            // the room whose half-carcasses are read first

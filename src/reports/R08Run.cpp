@@ -2,6 +2,10 @@
 
 #include "DbHelpers.h"
 #include "Errors.h"
+#include "R08Sql.h"
+
+using r08sql::key;
+using r08sql::ListKey;
 
 namespace R08Rules {
 
@@ -64,13 +68,13 @@ QString BuildRoomCodeList(const QStringList &lines)
 void R08Run::LoadDestinationFilter(const QStringList &lines)
 {
     R08Filters &f = data_.filters;
-    ClearInList(3);
+    ClearInList(key(ListKey::Destinations));
     f.filtrarProcedencia = 0;
     f.listaProcedenciaFiltro.clear();
     for (const QString &line : lines) {
         if (line.trimmed().isEmpty())
             continue;
-        AddInListValue(3, QVariant(line));
+        AddInListValue(key(ListKey::Destinations), QVariant(line));
         f.filtrarProcedencia = 1;
         if (!f.listaProcedenciaFiltro.trimmed().isEmpty())
             f.listaProcedenciaFiltro += QStringLiteral(", ");
@@ -83,13 +87,13 @@ void R08Run::LoadDestinationFilter(const QStringList &lines)
 void R08Run::LoadLotFilter(const QStringList &lines)
 {
     R08Filters &f = data_.filters;
-    ClearInList(4);
+    ClearInList(key(ListKey::Lots));
     f.filtrarLote = 0;
     f.listaLoteFiltro.clear();
     for (const QString &line : lines) {
         if (line.trimmed().isEmpty())
             continue;
-        AddInListValue(4, QVariant(R08Rules::memoLineToInteger(line)));
+        AddInListValue(key(ListKey::Lots), QVariant(R08Rules::memoLineToInteger(line)));
         f.filtrarLote = 1;
         if (!f.listaLoteFiltro.trimmed().isEmpty())
             f.listaLoteFiltro += QStringLiteral(", ");
@@ -99,8 +103,9 @@ void R08Run::LoadLotFilter(const QStringList &lines)
         f.listaLoteFiltro = QStringLiteral("<Todas>");
 }
 
-void R08Run::readCompanyParameters(const QVariant &codigoEmpresa, bool withBandFlag)
+void R08Run::readCompanyParameters(const QVariant &codigoEmpresa, CompanyParameters which)
 {
+    const bool withBandFlag = which == CompanyParameters::WithBandFlag;
     SqlQuery q;
     if (withBandFlag)
         q.setSql({QStringLiteral("select data_emissao_relatorio, utiliza_desclassificacao_banda"),
@@ -134,11 +139,11 @@ bool R08Run::prepare(const R08RunInput &input, SummaryRows summary, const std::f
     data_.bindRunSession();
     LoadDestinationFilter(input.destinos);
     LoadLotFilter(input.lotes);
-    ClearInList(1);
+    ClearInList(key(ListKey::Rooms));
     f.exibirAssinatura = input.exibirAssinatura;
     for (const QString &line : input.camaras)
         if (!line.trimmed().isEmpty())
-            AddInListValue(1, QVariant(R08Rules::memoLineToInteger(line)));
+            AddInListValue(key(ListKey::Rooms), QVariant(R08Rules::memoLineToInteger(line)));
 
     f.idLinhaProducao = input.idLinhaProducao;
     f.dataAbate = input.dataAbate;

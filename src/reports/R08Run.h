@@ -44,9 +44,10 @@ public:
     // line that is not an integer throws ConvertError (the values before it
     // stay in the list).
     void LoadLotFilter(const QStringList &lines);
-    // ImprimiDataEmissao (and, when withBandFlag, considerar_carcaca_A_AB)
-    // from the company's parameters; a missing row or nulls give false / 0.
-    void readCompanyParameters(const QVariant &codigoEmpresa, bool withBandFlag);
+    // ImprimiDataEmissao (and, WithBandFlag, considerar_carcaca_A_AB) from
+    // the company's parameters; a missing row or nulls give false / 0.
+    enum class CompanyParameters { EmissionDate, WithBandFlag };
+    void readCompanyParameters(const QVariant &codigoEmpresa, CompanyParameters which);
 
     // The run up to the output: lists 1, 3 and 4, the filter switches, the
     // room data set, the first room's half-carcasses (the other rooms' are

@@ -6,6 +6,22 @@
 
 namespace r08sql {
 
+// The scratch lists (CLAUSULA_IN, one list per CHAVE) that the texts below
+// read through their sub-selects.
+enum class ListKey {
+    Rooms = 1,              // chilling-room codes: the room memo
+    Destinations = 3,       // destination codes: the destination memo
+    Lots = 4,               // lot sequence numbers: the lot memo
+    LegendDestinations = 5, // the summary's destination codes
+    LegendAnomalies = 6,    // the summary's anomaly codes
+    LegendConformePara = 7, // the summary's conforming-destination codes
+};
+// The CHAVE of a list, for ClearInList and AddInListValue.
+constexpr int key(ListKey list)
+{
+    return static_cast<int>(list);
+}
+
 QStringList linhaProducao();
 QStringList relatorio();
 QStringList classificado();

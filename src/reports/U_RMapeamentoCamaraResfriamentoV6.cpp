@@ -200,7 +200,8 @@ void TF_RMapeamentoCamaraResfriamentoV6::FormShow()
     data_->sqlResumoOriginal = r08sql::resumo();
     data_->sqlClassificadoOriginal = r08sql::classificado();
 
-    run_.readCompanyParameters(cds->isEmpty() ? QVariant() : cds->value(QStringLiteral("codigo_empresa")), true);
+    run_.readCompanyParameters(cds->isEmpty() ? QVariant() : cds->value(QStringLiteral("codigo_empresa")),
+                               R08Run::CompanyParameters::WithBandFlag);
 }
 
 double TF_RMapeamentoCamaraResfriamentoV6::lineKeyValue() const
@@ -222,8 +223,9 @@ void TF_RMapeamentoCamaraResfriamentoV6::DBLookupComboBoxLinhaCloseUp(QObject *)
 {
     syncLineRow();
     DataSet *cds = data_->cds_LinhaProducao;
-    run_.readCompanyParameters(
-        cds->isOpen() && !cds->isEmpty() ? cds->value(QStringLiteral("codigo_empresa")) : QVariant(), false);
+    run_.readCompanyParameters(cds->isOpen() && !cds->isEmpty() ? cds->value(QStringLiteral("codigo_empresa"))
+                                                                : QVariant(),
+                               R08Run::CompanyParameters::EmissionDate);
 }
 
 QString TF_RMapeamentoCamaraResfriamentoV6::companyNumber() const
@@ -342,17 +344,19 @@ void TF_RMapeamentoCamaraResfriamentoV6::requireIntegerLines(R08Memo *memo, cons
     }
 }
 
-void TF_RMapeamentoCamaraResfriamentoV6::runSearch(R08Memo *memo, int listKey, bool integers, const QString &sql,
+void TF_RMapeamentoCamaraResfriamentoV6::runSearch(R08Memo *memo, r08sql::ListKey list, ListValues values,
+                                                   const QString &sql,
                                                    void (TF_RMapeamentoCamaraResfriamentoV6::*exitHandler)(QObject *))
 {
+    const bool integers = values == ListValues::Integers;
     if (integers)
         requireIntegerLines(memo, memo == edtLote ? lblLote : lblCamara);
     // The values already in the memo are left out of the search.
-    ClearInList(listKey);
+    ClearInList(r08sql::key(list));
     for (const QString &line : memo->lines()) {
         if (line.trimmed().isEmpty())
             continue;
-        AddInListValue(listKey, integers ? QVariant(R08Rules::memoLineToInteger(line)) : QVariant(line));
+        AddInListValue(r08sql::key(list), integers ? QVariant(R08Rules::memoLineToInteger(line)) : QVariant(line));
     }
     TF_PesquisaGlobal7Report *dialog = searchDialog();
     dialog->parametrosPesquisa.Sql = sql;
@@ -371,7 +375,8 @@ void TF_RMapeamentoCamaraResfriamentoV6::runSearch(R08Memo *memo, int listKey, b
 
 void TF_RMapeamentoCamaraResfriamentoV6::b_pesquisaDestinoClick(QObject *)
 {
-    runSearch(edtDestinos, 3, false, destinationSearchSql(), &TF_RMapeamentoCamaraResfriamentoV6::edtDestinosExit);
+    runSearch(edtDestinos, r08sql::ListKey::Destinations, ListValues::Texts, destinationSearchSql(),
+              &TF_RMapeamentoCamaraResfriamentoV6::edtDestinosExit);
 }
 
 void TF_RMapeamentoCamaraResfriamentoV6::btnLoteClick(QObject *)
@@ -383,13 +388,15 @@ void TF_RMapeamentoCamaraResfriamentoV6::btnLoteClick(QObject *)
         return;
     }
     requireRealDate();
-    runSearch(edtLote, 4, true, lotSearchSql(), &TF_RMapeamentoCamaraResfriamentoV6::edtLoteExit);
+    runSearch(edtLote, r08sql::ListKey::Lots, ListValues::Integers, lotSearchSql(),
+              &TF_RMapeamentoCamaraResfriamentoV6::edtLoteExit);
 }
 
 void TF_RMapeamentoCamaraResfriamentoV6::btnCamaraClick(QObject *)
 {
     requireRealDate();
-    runSearch(edtCamara, 1, true, roomSearchSql(), &TF_RMapeamentoCamaraResfriamentoV6::edtCamaraExit);
+    runSearch(edtCamara, r08sql::ListKey::Rooms, ListValues::Integers, roomSearchSql(),
+              &TF_RMapeamentoCamaraResfriamentoV6::edtCamaraExit);
 }
 
 // ---------------------------------------------------------------------------

@@ -12,6 +12,10 @@
 #include <functional>
 #include <memory>
 
+namespace r08sql {
+enum class ListKey;
+}
+
 class QCheckBox;
 class QLabel;
 class QToolButton;
@@ -97,8 +101,10 @@ private:
     // stopped without one).
     void previewReport(reportengine::Report *report, const std::function<void()> &firstPageShown);
     void FillLegendLists();
-    // Steps of a search button after its own checks.
-    void runSearch(R08Memo *memo, int listKey, bool integers, const QString &sql,
+    // Steps of a search button after its own checks: the memo's lines go to
+    // the list, as texts or as integers, so the search leaves them out.
+    enum class ListValues { Texts, Integers };
+    void runSearch(R08Memo *memo, r08sql::ListKey list, ListValues values, const QString &sql,
                    void (TF_RMapeamentoCamaraResfriamentoV6::*exitHandler)(QObject *));
     TF_PesquisaGlobal7Report *searchDialog();
     // The checks before a search or a run: the date shown must be a real

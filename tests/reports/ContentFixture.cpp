@@ -142,7 +142,8 @@ R08RunInput Fixture::input(int line, const QStringList &destinos, const QStringL
 
 bool Fixture::prepare(const R08RunInput &input)
 {
-    run_->readCompanyParameters(QVariant(double(companyOfLine(int(input.idLinhaProducao)))), true);
+    run_->readCompanyParameters(QVariant(double(companyOfLine(int(input.idLinhaProducao)))),
+                                R08Run::CompanyParameters::WithBandFlag);
     if (!run_->prepare(input))
         return false;
     report_->setSwitchableParts(input.exibirConformePara, input.exibirAssinatura);

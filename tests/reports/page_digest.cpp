@@ -306,7 +306,7 @@ int main(int argc, char **argv)
             data.openLinhaProducao();
             R08Run run(data);
             R08Report report(data);
-            run.readCompanyParameters(QVariant(1.0), true);
+            run.readCompanyParameters(QVariant(1.0), R08Run::CompanyParameters::WithBandFlag);
             R08RunInput in;
             in.idLinhaProducao = 1;
             in.dataAbate = QDate(2026, 11, 10);

@@ -24,7 +24,7 @@ public:
         R08RunInput input;
         input.idLinhaProducao = 1;
         input.dataAbate = QDate(2026, 11, 10);
-        run_->readCompanyParameters(QVariant(1.0), true);
+        run_->readCompanyParameters(QVariant(1.0), R08Run::CompanyParameters::WithBandFlag);
         if (!run_->prepare(input, rows)) {
             ctx.fail(scene + QStringLiteral(": no data for line 1 on 10/11/2026"));
             return false;
