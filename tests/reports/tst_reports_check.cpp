@@ -233,7 +233,8 @@ void TestR08Check::preview(bool held, const std::function<void(TCF_Preview7 *)> 
     // As the form prepares a preview: the summary is read when it prints,
     // so nothing reads the other rooms' answer before their pages.
     const R08RunInput input = Fixture::input(kLineBand);
-    fixture.run().readCompanyParameters(QVariant(double(fixture.companyOfLine(kLineBand))), true);
+    fixture.run().readCompanyParameters(QVariant(double(fixture.companyOfLine(kLineBand))),
+                                        R08Run::CompanyParameters::WithBandFlag);
     QVERIFY(fixture.run().prepare(input, R08Run::SummaryRows::WhenPrinted));
     fixture.report().setSwitchableParts(input.exibirConformePara, input.exibirAssinatura);
     TCF_Preview7 window;
