@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QString>
 
+#include "SystemReason.h"
+
 namespace reportengine::internal {
 
 // Bumped whenever a component is added anywhere, so name caches know to rebuild.
@@ -19,7 +21,13 @@ QFont makeFont(const QString &family, double pointSize, bool bold);
 inline QString writeFailure(QFileDevice &file)
 {
     file.flush();
-    return file.errorString();
+    return SystemReason::fromSystemText(file.errorString());
+}
+
+// Why the file failed, in Portuguese where the system gave the reason.
+inline QString failure(const QFileDevice &file)
+{
+    return SystemReason::fromSystemText(file.errorString());
 }
 
 // "Não foi possível gravar o arquivo <path>", with the reason when known.

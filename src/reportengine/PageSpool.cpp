@@ -46,7 +46,7 @@ void PageSpool::push(const Page &page)
     if (!file_) {
         file_ = std::make_unique<QTemporaryFile>(QDir(QDir::tempPath()).filePath(QStringLiteral("r08-pages-XXXXXX")));
         if (!file_->open())
-            spoolFailed(file_->errorString());
+            spoolFailed(internal::failure(*file_));
         offsets_.clear();
         end_ = 0;
     }
@@ -91,7 +91,7 @@ Page PageSpool::read(size_t index)
     const qint64 length = (index + 1 < offsets_.size() ? offsets_[index + 1] : end_) - offsets_[index];
     buffer_ = file_->read(length);
     if (buffer_.size() != length)
-        spoolFailed(file_->errorString());
+        spoolFailed(internal::failure(*file_));
     const char *at = buffer_.constData();
     StoredPage stored;
     std::memcpy(&stored, at, sizeof stored);

@@ -101,7 +101,7 @@ void ParallelPdfWriter::paintEnds(int pageCount, const PageResources &resources)
         return;
     endsFile_ = std::make_unique<QTemporaryFile>(QDir(folder_).filePath(QStringLiteral(".r08-part-XXXXXX")));
     if (!endsFile_->open())
-        throw ReportError(internal::cannotWrite(target_, endsFile_->errorString()));
+        throw ReportError(internal::cannotWrite(target_, internal::failure(*endsFile_)));
     {
         QPdfWriter writer(endsFile_.get());
         writer.setResolution(TextMetrics::referenceDpi);

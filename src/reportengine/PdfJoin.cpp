@@ -45,7 +45,7 @@ public:
     {
         if (ok_ && !file_.flush()) {
             ok_ = false;
-            why_ = file_.errorString();
+            why_ = internal::failure(file_);
         }
     }
     bool ok() const { return ok_; }
@@ -62,11 +62,11 @@ private:
 std::unique_ptr<QPDF> open(QFileDevice &part)
 {
     if (!part.flush())
-        throw std::runtime_error(part.errorString().toStdString());
+        throw std::runtime_error(internal::failure(part).toStdString());
     const int fd = ::dup(part.handle());
     FILE *stream = fd >= 0 ? ::fdopen(fd, "rb") : nullptr;
     if (!stream) {
-        const std::string why = std::strerror(errno);
+        const std::string why = SystemReason::text(errno).toStdString();
         if (fd >= 0)
             ::close(fd);
         throw std::runtime_error(why);

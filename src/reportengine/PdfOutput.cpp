@@ -18,12 +18,12 @@ void writeDocument(const QString &part, const QString &path, const ParallelPdfWr
     QFile file(part);
     // Read as well: the outline and the metadata are added to the finished document.
     if (!file.open(QIODevice::ReadWrite | QIODevice::Truncate))
-        throw ReportError(internal::cannotWrite(path, file.errorString()));
+        throw ReportError(internal::cannotWrite(path, internal::failure(file)));
     pages.writeDocument(file);
     PdfArchive::finish(file, pages.outline(), metadata);
     file.close();
     if (file.error() != QFileDevice::NoError)
-        throw ReportError(internal::cannotWrite(path, file.errorString()));
+        throw ReportError(internal::cannotWrite(path, internal::failure(file)));
 }
 } // namespace
 

@@ -16,7 +16,7 @@ PdfPagePainter::PdfPagePainter(const QString &folder, const QString &target)
     : target_(target), file_(QDir(folder).filePath(QStringLiteral(".r08-part-XXXXXX")))
 {
     if (!file_.open())
-        throw ReportError(internal::cannotWrite(target_, file_.errorString()));
+        throw ReportError(internal::cannotWrite(target_, internal::failure(file_)));
     thread_ = std::thread([this] { run(); });
 }
 

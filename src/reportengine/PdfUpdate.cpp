@@ -1,5 +1,6 @@
 #include "PdfUpdate_p.h"
 
+#include "EngineInternal_p.h"
 #include "ReportError.h"
 
 #include <QDateTime>
@@ -28,7 +29,7 @@ QString cannotWrite(const QString &file, const QString &why)
 
 QString systemError()
 {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return SystemReason::text(errno);
 }
 
 // The byte offset the file's last "startxref" gives: where the cross-reference
@@ -143,14 +144,14 @@ PdfUpdate::PdfUpdate(const QString &path)
     : ownFile_(std::make_unique<QFile>(path)), file_(ownFile_.get()), name_(path), reader_(std::make_unique<Reader>())
 {
     if (!ownFile_->open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
-        throw ReportError(cannotWrite(name_, ownFile_->errorString()));
+        throw ReportError(cannotWrite(name_, internal::failure(*ownFile_)));
     read();
 }
 
 void PdfUpdate::read()
 {
     if (!file_->flush())
-        throw ReportError(cannotWrite(name_, file_->errorString()));
+        throw ReportError(cannotWrite(name_, internal::failure(*file_)));
     const int fd = file_->handle();
     struct stat st {};
     if (fd < 0 || ::fstat(fd, &st) != 0)

@@ -1,5 +1,7 @@
 #include "AtomicFile.h"
 
+#include "SystemReason.h"
+
 #include "R08Error.h"
 
 #include <QCoreApplication>
@@ -136,7 +138,7 @@ QString cannotWrite(const QString &path, const QString &why)
 
 QString systemReason()
 {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return SystemReason::text(errno);
 }
 
 // Why a file of this kind is not replaced, or "" for a regular file.
@@ -256,7 +258,7 @@ void write(const QString &path, const std::function<void(const QString &part)> &
     removeStalePartFiles(target);
     QTemporaryFile temp(partFilePattern(target));
     if (!temp.open())
-        throw FileError(cannotWrite(path, temp.errorString()));
+        throw FileError(cannotWrite(path, SystemReason::fromSystemText(temp.errorString())));
     // The writer's lock, held while the file stays open here: a run that
     // looks for stale part files leaves this one alone.
     ::flock(temp.handle(), LOCK_EX | LOCK_NB);

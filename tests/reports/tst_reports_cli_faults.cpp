@@ -11,6 +11,7 @@
 // trigger there holds the run at its first summary legend row (written while
 // the PDF is being painted) for as long as the test holds an advisory lock:
 // the faults strike at a known point of the run, without any timing.
+#include "SystemReason.h"
 #include "DayCluster.h"
 #include "TestEnv.h"
 
@@ -356,8 +357,7 @@ void TestR08CliFaults::fileSizeLimit()
     });
     p.start(cli, reportArgs());
     QVERIFY(p.waitForFinished(120000));
-    checkFailure(p, 1, QStringLiteral("Não foi possível gravar o arquivo %1: ").arg(target),
-                 QString::fromLocal8Bit(std::strerror(EFBIG)));
+    checkFailure(p, 1, QStringLiteral("Não foi possível gravar o arquivo %1: ").arg(target), SystemReason::text(EFBIG));
     checkNothingLeftBehind();
     QCOMPARE(QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }

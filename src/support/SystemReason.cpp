@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cerrno>
+#include <cstring>
+#include <locale.h>
 
 namespace {
 
@@ -47,4 +49,16 @@ QString SystemReason::text(int error)
         if (r.error == error)
             return QString::fromUtf8(r.text);
     return QStringLiteral("erro do sistema número %1").arg(error);
+}
+
+QString SystemReason::fromSystemText(const QString &reason)
+{
+    // Qt words the commonest ones itself, in English whatever the locale;
+    // the others are strerror's, in the process's locale.
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    for (const Reason &r : kReasons)
+        if (reason == QString::fromLocal8Bit(std::strerror(r.error))
+            || (c && reason == QString::fromLatin1(strerror_l(r.error, c))))
+            return QString::fromUtf8(r.text);
+    return reason;
 }

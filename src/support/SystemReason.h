@@ -7,4 +7,8 @@
 
 namespace SystemReason {
 QString text(int error);
+// A reason as Qt's file classes give it (errorString(): the system's text in
+// the process's locale) in Portuguese when it is one of those values; any
+// other text comes back as it is.
+QString fromSystemText(const QString &reason);
 } // namespace SystemReason
