@@ -3,7 +3,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <locale.h>
+#include <clocale>
 
 namespace {
 
